@@ -1,0 +1,54 @@
+// The hand-over block: the values every program of the package declares the same way,
+// the shared pictures and word lists, and what the next program needs to show the same
+// screen in the same window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/image.h"
+#include "runtime/platform/platform.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+struct HandOverValues {
+    std::string studentName;
+    std::string studentKey;
+    int16_t recordNumber = 0;
+
+    // Word lists, entry 0 always empty.
+    std::array<std::string, 6> optionNames;
+    std::array<std::string, 10> choiceLabels;
+    std::array<std::string, 7> praiseWords;
+    std::array<std::string, 5> endChoices;
+
+    ImageBlock cornerPicture{501};
+    ImageBlock pressKeyPicture{701};
+    ImageBlock bannerPicture{1001};
+    std::array<ImageBlock, 10> digitPictures{ImageBlock{31}, ImageBlock{31}, ImageBlock{31}, ImageBlock{31},
+                                             ImageBlock{31}, ImageBlock{31}, ImageBlock{31}, ImageBlock{31},
+                                             ImageBlock{31}, ImageBlock{31}};
+    ImageBlock programTitlePicture{1201};
+    ImageBlock guidePicture{901};
+    ImageBlock donePicture{901};
+};
+
+// Everything a hand-over carries.
+struct HandOverBlock {
+    HandOverValues values;
+    std::array<uint8_t, screenWidth * screenHeight> pixels{};
+    int cursorRow = 1, cursorColumn = 1;
+    WindowPlace window;
+};
+
+constexpr std::size_t maxTextBytes = 255;
+
+std::vector<uint8_t> encodeHandOver(const HandOverBlock& block);
+// Refuses (nullopt) a block that is torn, of another version, or has any size out of range.
+std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes);
+
+}  // namespace rt

@@ -1,0 +1,101 @@
+// The platform for tests: the framebuffer stays in memory, keys come from a script, the
+// clock is virtual and jumps whenever the program waits, notes and printer jobs are logged,
+// and a hand-over or the end of the key script ends the run with a clear result.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/platform.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+// How a headless run ended.
+struct RunEnd {
+    enum class Why { outOfKeys, handOver, exited, timeLimit } why = Why::outOfKeys;
+    std::string program;  // the program handed over to
+    int status = 0;       // exit status
+    std::vector<uint8_t> block;
+};
+
+struct ScriptedKey {
+    KeyText key;
+    double delaySeconds = 0;  // virtual time that passes before it is typed
+};
+
+class HeadlessPlatform : public Platform {
+public:
+    HeadlessPlatform();
+
+    // ---- set-up by the test --------------------------------------------------------------
+    // Keys are typed one by one whenever the program waits for a key and has none.
+    void type(const KeyText& key, double delaySeconds = 0);
+    // Each character of `text` as one key ("\r" is Enter, "\x1b" Esc, "\b" Backspace).
+    void typeText(const std::string& text);
+    // Puts a key straight into the queue, as if typed before the program's next step.
+    void typeNow(const KeyText& key) { immediate_.push_back(key); }
+    void setRandomValues(std::vector<double> values) { randoms_.assign(values.begin(), values.end()); }
+    void setWallClock(double secondsSinceMidnight) { wallStart_ = secondsSinceMidnight - virtualNow_; }
+    void setDate(int year, int month, int day) { year_ = year; month_ = month; day_ = day; }
+    void setBlock(std::vector<uint8_t> block) { received_ = std::move(block); }
+    // A run that goes on longer than this in virtual time ends with timeLimit.
+    void setTimeLimit(double seconds) { timeLimit_ = seconds; }
+    // Lets a program be started by name; false makes startProgram fail.
+    void setProgramsStartable(bool startable) { startable_ = startable; }
+    // Makes printer jobs fail, as a full disk would.
+    void setPrintFailure(std::string why) { printFailure_ = std::move(why); }
+
+    // ---- what the run left ---------------------------------------------------------------
+    struct LoggedNote {
+        double startSeconds, soundSeconds, frequencyHz;
+    };
+    const std::vector<LoggedNote>& notes() const { return notes_; }
+    const std::vector<PrintJob>& printJobs() const { return jobs_; }
+    const Screen& lastFrame() const { return frame_; }
+    int framesPresented() const { return frames_; }
+    double now() const { return virtualNow_; }
+    std::size_t keysLeft() const { return script_.size() + immediate_.size(); }
+
+    // Runs `program` until it hands over, exits, runs out of keys or passes the time limit.
+    RunEnd run(const std::function<void()>& program);
+
+    // ---- Platform ------------------------------------------------------------------------
+    double monotonicSeconds() override { return virtualNow_; }
+    double secondsSinceMidnight() override;
+    void today(int& year, int& month, int& day) override;
+    void present(const Screen& screen) override;
+    void collectKeys(std::vector<KeyText>& keys) override;
+    void sleepUntil(double deadline, bool waitingForKey) override;
+    void playNotes(const std::vector<Note>& notes) override;
+    void stopNotes() override {}
+    void printJob(const PrintJob& job) override;
+    std::string lastPrintError() override { return printFailure_; }
+    std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
+    std::vector<uint8_t> receivedBlock() override { return received_; }
+    [[noreturn]] void exitProgram(int status) override;
+    bool fixedRandom(double& value) override;
+
+private:
+    void advanceTo(double t);
+
+    std::deque<ScriptedKey> script_;
+    std::deque<KeyText> immediate_;
+    std::deque<double> randoms_;
+    std::vector<LoggedNote> notes_;
+    std::vector<PrintJob> jobs_;
+    std::vector<uint8_t> received_;
+    Screen frame_;
+    int frames_ = 0;
+    double virtualNow_ = 0;
+    double wallStart_ = 10 * 3600.0;
+    int year_ = 2026, month_ = 12, day_ = 18;
+    double timeLimit_ = 4 * 3600.0;
+    bool startable_ = true;
+    std::string printFailure_;
+};
+
+}  // namespace rt

@@ -1,0 +1,80 @@
+// The one door between the runtime and the outside world. The runtime keeps the screen,
+// cursor, key queue and printer stream; a platform only shows finished frames, delivers
+// keys, keeps time, sounds notes, takes finished printer jobs and starts other programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class Screen;
+
+// One square-wave note in the platform's own time line (seconds of monotonicSeconds()).
+// A frequency of 0 is a rest.
+struct Note {
+    double startSeconds = 0;
+    double soundSeconds = 0;  // how long the tone sounds
+    double frequencyHz = 0;
+};
+
+// A key as the programs read it: one character, or character 0 plus a scan code.
+using KeyText = std::string;
+
+// Where and how large the window is, carried across hand-overs.
+struct WindowPlace {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    uint8_t fullScreen = 0;
+    uint8_t aspect43 = 0;  // pixels 1.2 times as tall as wide
+    uint8_t muted = 0;
+    bool known() const { return width > 0 && height > 0; }
+};
+
+struct PrintJob {
+    std::string program;  // e.g. "factsheet"
+    std::string stream;   // the exact bytes the program sent
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Seconds on a clock that never goes back; all deadlines are in this time.
+    virtual double monotonicSeconds() = 0;
+    // Local wall time: seconds since midnight, and the date.
+    virtual double secondsSinceMidnight() = 0;
+    virtual void today(int& year, int& month, int& day) = 0;
+
+    // Shows the screen. Called only when it changed since the last call.
+    virtual void present(const Screen& screen) = 0;
+
+    // Moves keys that have arrived into `keys` (in order) and returns at once.
+    virtual void collectKeys(std::vector<KeyText>& keys) = 0;
+    // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
+    // virtual clock instead; waitingForKey tells it that the program has nothing to do but
+    // wait for a key, so that a finished key script can end the run.
+    virtual void sleepUntil(double deadline, bool waitingForKey) = 0;
+
+    virtual void playNotes(const std::vector<Note>& notes) = 0;
+    virtual void stopNotes() = 0;
+
+    virtual void printJob(const PrintJob& job) = 0;
+    // Said on the screen by the runtime when a job could not be kept.
+    virtual std::string lastPrintError() { return {}; }
+
+    // Replaces this program by another of the package, handing it `block`. Returns only
+    // when the program could not be started; the text says why.
+    virtual std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) = 0;
+    // The block this program was started with (empty when there was none).
+    virtual std::vector<uint8_t> receivedBlock() = 0;
+    // Ends the program with this exit status.
+    [[noreturn]] virtual void exitProgram(int status) = 0;
+
+    virtual WindowPlace windowPlace() { return {}; }
+
+    // A test's own next value for random(); false lets the runtime's generator decide.
+    virtual bool fixedRandom(double& value) { (void)value; return false; }
+};
+
+}  // namespace rt

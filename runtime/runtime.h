@@ -1,0 +1,88 @@
+// The operations every program of the package is written in: screen, text, images,
+// keys, tunes, clock, chance, printer and hand-over, all on one program-wide machine.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/data.h"
+#include "runtime/format.h"
+#include "runtime/handover.h"
+#include "runtime/image.h"
+#include "runtime/platform/platform.h"
+#include "runtime/print_items.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+// ---- the machine -------------------------------------------------------------------
+// Installs the platform the program runs on and takes over what the previous program
+// handed on (screen, cursor, shared values). Call once, first thing in main().
+void startMachine(Platform& platform, const std::string& programName);
+Platform& platform();
+Screen& screen();
+const std::string& programName();
+
+// ---- screen and text -----------------------------------------------------------------
+void clearScreen();
+// Rows 1-25, columns 1-40; 0 keeps the current value. Out of range: refused.
+void setCursor(int row, int column = 0);
+void setCursorShape(bool visible, int firstLine);
+int cursorRow();
+int cursorColumn();
+void displaySetup(int argument);  // the early set-up call every program makes
+
+// A print statement: items written at the cursor; printLine ends with a new line.
+void printItems(const std::vector<PrintItem>& list, bool newLine);
+template <typename... Items> void print(const Items&... parts) { printItems(items(parts...), false); }
+template <typename... Items> void printLine(const Items&... parts) { printItems(items(parts...), true); }
+
+void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape = LineShape::line);
+void paintRegion(int x, int y, int paintColour, int borderColour);
+void captureImage(int x1, int y1, int x2, int y2, ImageBlock& block);
+void drawImage(int x, int y, const ImageBlock& block, int action);
+
+// ---- keys ------------------------------------------------------------------------------
+constexpr char keyEnter = 13, keyEsc = 27, keyBackspace = 8;
+constexpr int scanLeft = 75, scanRight = 77, scanDelete = 83;
+inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan); }
+
+// The next key as its one- or two-character text, or "" at once when none is waiting.
+KeyText pollKey();
+enum class ArrowKey { left, right };
+void armArrowTrap(ArrowKey key, std::function<void()> handler);
+void enableArrowTraps();
+void disableArrowTraps();
+
+// ---- tunes, clock, chance ----------------------------------------------------------------
+void playTune(const std::string& tune);
+void beep();
+double secondsClock();  // seconds since midnight, in ticks of 1/18.2 second
+void waitSeconds(double seconds);
+void seedRandom();
+double random();  // 0 <= r < 1
+std::string currentDate();  // "mm-dd-yyyy"
+
+// ---- printer -------------------------------------------------------------------------------
+void printerItems(const std::vector<PrintItem>& list, bool newLine);
+template <typename... Items> void printerLine(const Items&... parts) { printerItems(items(parts...), true); }
+template <typename... Items> void printerText(const Items&... parts) { printerItems(items(parts...), false); }
+// Ends the job under way: a worksheet and its answer sheet make one job.
+void endPrintJob();
+
+// ---- hand-over ---------------------------------------------------------------------------
+// The values that travel with every hand-over.
+HandOverValues& shared();
+// Ends this program and starts the named one of the package. When it cannot be started,
+// says so on the screen and ends with a non-zero status.
+[[noreturn]] void handOver(const std::string& name);
+// Ends the program (and with it the package).
+[[noreturn]] void endProgram(int status = 0);
+
+// Shows a one-line message on row 25 without moving the cursor (for faults the programs
+// themselves cannot report, such as a file that cannot be written).
+void showNotice(const std::string& text);
+
+}  // namespace rt
