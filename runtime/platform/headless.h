@@ -72,8 +72,7 @@ public:
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override {}
-    void printJob(const PrintJob& job) override;
-    std::string lastPrintError() override { return printFailure_; }
+    std::string printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;

@@ -59,9 +59,9 @@ public:
     virtual void playNotes(const std::vector<Note>& notes) = 0;
     virtual void stopNotes() = 0;
 
-    virtual void printJob(const PrintJob& job) = 0;
-    // Said on the screen by the runtime when a job could not be kept.
-    virtual std::string lastPrintError() { return {}; }
+    // Keeps a finished printer job. Returns "" when it was kept, otherwise a short
+    // sentence saying why not, which the runtime shows on the screen.
+    virtual std::string printJob(const PrintJob& job) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.
@@ -71,6 +71,9 @@ public:
     // Ends the program with this exit status.
     [[noreturn]] virtual void exitProgram(int status) = 0;
 
+    // Opens the window (where the previous program's was, when `place` is known) before
+    // the first frame is shown.
+    virtual void openWindow(const std::string& title, const WindowPlace& place) { (void)title; (void)place; }
     virtual WindowPlace windowPlace() { return {}; }
 
     // A test's own next value for random(); false lets the runtime's generator decide.

@@ -1,0 +1,434 @@
+// The program-wide machine behind runtime.h: one screen, cursor, key queue, tune queue,
+// printer stream and set of shared values for the running program.
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <random>
+
+#include "runtime/runtime.h"
+#include "runtime/tune.h"
+
+namespace rt {
+
+namespace {
+
+constexpr double ticksPerSecond = 18.2;
+constexpr double secondsPerDay = 86400.0;
+
+struct Machine {
+    Platform* platform = nullptr;
+    std::string program;
+    Screen screen;
+    int row = 1, column = 1;
+    bool justWrapped = false;  // the last character filled column 40
+    HandOverValues values;
+
+    std::deque<KeyText> keys;
+    std::function<void()> trapHandlers[2];
+    bool trapsEnabled = false;
+    std::deque<ArrowKey> pendingTraps;
+    bool inTrapHandler = false;
+    uint64_t presentedGeneration = ~uint64_t(0);
+    uint64_t lastEmptyPollGeneration = ~uint64_t(0);
+
+    double tuneEnd = 0;  // monotonic time at which the queued tunes end
+    std::mt19937 generator{12345};
+
+    std::string printerStream;
+    int printerColumn = 0;  // printable characters since the last line end
+};
+
+std::unique_ptr<Machine> theMachine;
+
+Machine& m() {
+    if (!theMachine) theMachine = std::make_unique<Machine>();
+    return *theMachine;
+}
+
+void presentIfChanged() {
+    Machine& mc = m();
+    if (!mc.platform || mc.screen.generation() == mc.presentedGeneration) return;
+    mc.presentedGeneration = mc.screen.generation();
+    mc.platform->present(mc.screen);
+}
+
+void routeKey(const KeyText& key) {
+    Machine& mc = m();
+    if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
+        int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
+        if (index >= 0 && mc.trapHandlers[index]) {
+            mc.pendingTraps.push_back(index == 0 ? ArrowKey::left : ArrowKey::right);
+            return;
+        }
+    }
+    mc.keys.push_back(key);
+}
+
+void collectKeys() {
+    Machine& mc = m();
+    std::vector<KeyText> arrived;
+    mc.platform->collectKeys(arrived);
+    for (const KeyText& k : arrived) routeKey(k);
+}
+
+// Trapped keys are served here, between the program's own steps, never inside a handler.
+void runTrapHandlers() {
+    Machine& mc = m();
+    if (mc.inTrapHandler) return;
+    mc.inTrapHandler = true;
+    while (!mc.pendingTraps.empty()) {
+        ArrowKey k = mc.pendingTraps.front();
+        mc.pendingTraps.pop_front();
+        auto& handler = mc.trapHandlers[k == ArrowKey::left ? 0 : 1];
+        if (mc.trapsEnabled && handler) handler();
+    }
+    mc.inTrapHandler = false;
+}
+
+// Sleeps in the platform until a key arrives or `deadline` passes.
+void idleUntil(double deadline, bool waitingForKey) {
+    presentIfChanged();
+    m().platform->sleepUntil(deadline, waitingForKey);
+    collectKeys();
+    runTrapHandlers();
+}
+
+double nextTickDeadline() {
+    Platform& p = *m().platform;
+    double wall = p.secondsSinceMidnight();
+    double nextTick = (std::floor(wall * ticksPerSecond) + 1) / ticksPerSecond;
+    return p.monotonicSeconds() + std::max(nextTick - wall, 0.001);
+}
+
+void scrollUp() {
+    Screen& s = m().screen;
+    auto pixels = s.pixels();
+    std::move(pixels.begin() + 8 * screenWidth, pixels.end(), pixels.begin());
+    std::fill(pixels.end() - 8 * screenWidth, pixels.end(), uint8_t(0));
+    s.setPixels(pixels);
+}
+
+void newLine() {
+    Machine& mc = m();
+    mc.column = 1;
+    if (mc.row < textRows) ++mc.row;
+    else scrollUp();
+}
+
+void putCharacter(unsigned char c) {
+    Machine& mc = m();
+    if (c == 7) { beep(); mc.justWrapped = false; return; }
+    if (c == 13) {
+        if (!mc.justWrapped) newLine();
+        mc.justWrapped = false;
+        return;
+    }
+    if (c == 29) {
+        if (mc.column > 1) --mc.column;
+        else if (mc.row > 1) { --mc.row; mc.column = textColumns; }
+        mc.justWrapped = false;
+        return;
+    }
+    mc.screen.drawCharacter(mc.row, mc.column, c);
+    mc.justWrapped = false;
+    if (++mc.column > textColumns) {
+        newLine();
+        mc.justWrapped = true;
+    }
+}
+
+void putText(const std::string& s) {
+    for (char c : s) putCharacter(static_cast<unsigned char>(c));
+}
+
+int clampTab(double column, int width) {
+    int n = std::isfinite(column) ? int(std::clamp(column, -1.0, 1000.0)) : 1;
+    if (n < 1) n = 1;
+    if (n > width) n = (n - 1) % width + 1;
+    return n;
+}
+
+void screenTab(int n) {
+    Machine& mc = m();
+    n = clampTab(n, textColumns);
+    if (mc.column > n) {
+        if (!mc.justWrapped) newLine();
+    }
+    while (mc.column < n) putCharacter(' ');
+    mc.justWrapped = false;
+}
+
+}  // namespace
+
+// ---- machine ----------------------------------------------------------------------------
+
+void startMachine(Platform& platform, const std::string& name) {
+    theMachine = std::make_unique<Machine>();
+    Machine& mc = m();
+    mc.platform = &platform;
+    mc.program = name;
+    WindowPlace place;
+    if (auto block = decodeHandOver(platform.receivedBlock())) {
+        mc.values = std::move(block->values);
+        mc.screen.setPixels(block->pixels);
+        mc.row = block->cursorRow;
+        mc.column = block->cursorColumn;
+        place = block->window;
+    }
+    for (auto* list : {&mc.values.optionNames[0], &mc.values.choiceLabels[0], &mc.values.praiseWords[0],
+                       &mc.values.endChoices[0]})
+        list->clear();
+    mc.tuneEnd = platform.monotonicSeconds();
+    platform.openWindow(name, place);
+    presentIfChanged();
+}
+
+Platform& platform() { return *m().platform; }
+Screen& screen() { return m().screen; }
+const std::string& programName() { return m().program; }
+HandOverValues& shared() { return m().values; }
+
+// ---- screen and text ----------------------------------------------------------------------
+
+void clearScreen() {
+    m().screen.clear();
+    m().row = m().column = 1;
+    m().justWrapped = false;
+}
+
+void setCursor(int row, int column) {
+    Machine& mc = m();
+    if (row < 0 || row > textRows || column < 0 || column > textColumns) return;
+    if (row > 0) mc.row = row;
+    if (column > 0) mc.column = column;
+    mc.justWrapped = false;
+}
+
+void setCursorShape(bool, int) {}
+void displaySetup(int) {}
+int cursorRow() { return m().row; }
+int cursorColumn() { return m().column; }
+
+void printItems(const std::vector<PrintItem>& list, bool endLine) {
+    for (const PrintItem& item : list) {
+        switch (item.kind) {
+            case PrintItem::Kind::text: putText(item.text); break;
+            case PrintItem::Kind::number: putText(printedNumber(item.value)); break;
+            case PrintItem::Kind::formatted: putText(formatNumber(item.text, item.value)); break;
+            case PrintItem::Kind::tab: screenTab(int(std::clamp(item.value, -1.0, 1000.0))); break;
+            case PrintItem::Kind::spaces:
+                for (int i = 0; i < int(std::clamp(item.value, 0.0, 1000.0)); ++i) putCharacter(' ');
+                break;
+        }
+    }
+    if (endLine) putCharacter(13);
+}
+
+void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape) {
+    m().screen.drawLine(x1, y1, x2, y2, colour, shape);
+}
+void paintRegion(int x, int y, int paintColour, int borderColour) {
+    m().screen.paintRegion(x, y, paintColour, borderColour);
+}
+void captureImage(int x1, int y1, int x2, int y2, ImageBlock& block) {
+    m().screen.captureImage(x1, y1, x2, y2, block);
+}
+void drawImage(int x, int y, const ImageBlock& block, int action) { m().screen.drawImage(x, y, block, action); }
+
+void showNotice(const std::string& text) {
+    Machine& mc = m();
+    int row = mc.row, column = mc.column;
+    bool wrapped = mc.justWrapped;
+    std::string line = text.substr(0, textColumns);
+    line.resize(textColumns, ' ');
+    for (int c = 0; c < textColumns; ++c) {
+        unsigned char ch = static_cast<unsigned char>(line[c]);
+        mc.screen.drawCharacter(textRows, c + 1, ch >= 32 && ch < 127 ? ch : '?');
+    }
+    mc.row = row;
+    mc.column = column;
+    mc.justWrapped = wrapped;
+    presentIfChanged();
+}
+
+// ---- keys --------------------------------------------------------------------------------------
+
+KeyText pollKey() {
+    Machine& mc = m();
+    runTrapHandlers();
+    collectKeys();
+    runTrapHandlers();
+    if (mc.keys.empty() && mc.lastEmptyPollGeneration == mc.screen.generation()) {
+        // A second empty poll in a row with nothing drawn in between: the program is
+        // waiting, so let the platform sleep until something happens.
+        idleUntil(nextTickDeadline(), true);
+    }
+    if (mc.keys.empty()) {
+        mc.lastEmptyPollGeneration = mc.screen.generation();
+        return {};
+    }
+    mc.lastEmptyPollGeneration = ~uint64_t(0);
+    KeyText k = mc.keys.front();
+    mc.keys.pop_front();
+    return k;
+}
+
+void armArrowTrap(ArrowKey key, std::function<void()> handler) {
+    m().trapHandlers[key == ArrowKey::left ? 0 : 1] = std::move(handler);
+}
+void enableArrowTraps() { m().trapsEnabled = true; }
+void disableArrowTraps() {
+    m().trapsEnabled = false;
+    m().pendingTraps.clear();
+}
+
+// ---- tunes, clock, chance ------------------------------------------------------------------
+
+namespace {
+void waitMonotonic(double until) {
+    Platform& p = *m().platform;
+    while (p.monotonicSeconds() < until) idleUntil(until, false);
+}
+}  // namespace
+
+void playTune(const std::string& text) {
+    Machine& mc = m();
+    Tune tune = parseTune(text);
+    double now = mc.platform->monotonicSeconds();
+    double at = std::max(now, mc.tuneEnd);
+    std::vector<Note> notes;
+    for (const TuneNote& n : tune.notes) {
+        if (n.frequencyHz > 0) notes.push_back({at, n.lengthSeconds * soundingShare, n.frequencyHz});
+        at += n.lengthSeconds;
+    }
+    mc.tuneEnd = at;
+    if (!notes.empty()) mc.platform->playNotes(notes);
+    if (!tune.background) waitMonotonic(at);
+}
+
+void beep() {
+    Platform& p = *m().platform;
+    double now = p.monotonicSeconds();
+    p.playNotes({Note{now, 0.25, 800.0}});
+    waitMonotonic(now + 0.25);
+}
+
+double secondsClock() {
+    runTrapHandlers();
+    double wall = m().platform->secondsSinceMidnight();
+    return std::floor(wall * ticksPerSecond) / ticksPerSecond;
+}
+
+void waitSeconds(double seconds) {
+    if (!(seconds > 0)) return;
+    seconds = std::min(seconds, secondsPerDay / 2);
+    // The clock starts again at 0 at midnight; count the day it passed so the wait holds.
+    double previous = secondsClock(), dayOffset = 0;
+    double end = previous + seconds;
+    for (;;) {
+        double reading = secondsClock();
+        if (reading + dayOffset < previous - secondsPerDay / 2) dayOffset += secondsPerDay;
+        reading += dayOffset;
+        previous = reading;
+        if (reading >= end) return;
+        Platform& p = *m().platform;
+        idleUntil(std::min(nextTickDeadline(), p.monotonicSeconds() + (end - reading)), false);
+    }
+}
+
+void seedRandom() {
+    m().generator.seed(uint32_t(secondsClock() * ticksPerSecond) ^ 0x9E3779B9u);
+}
+
+double random() {
+    double r;
+    if (m().platform && m().platform->fixedRandom(r)) return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m().generator);
+}
+
+std::string currentDate() {
+    int y = 0, mo = 0, d = 0;
+    m().platform->today(y, mo, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", std::clamp(mo, 0, 99), std::clamp(d, 0, 99),
+                  std::clamp(y, 0, 9999));
+    return buf;
+}
+
+// ---- printer ----------------------------------------------------------------------------------
+
+namespace {
+void printerPut(const std::string& s) {
+    Machine& mc = m();
+    for (char c : s) {
+        mc.printerStream += c;
+        // Control characters reach the printer but take no column.
+        if (c == '\r' || c == '\n') mc.printerColumn = 0;
+        else if (static_cast<unsigned char>(c) >= 32) ++mc.printerColumn;
+    }
+}
+void printerNewLine() { printerPut("\r\n"); }
+}  // namespace
+
+void printerItems(const std::vector<PrintItem>& list, bool endLine) {
+    Machine& mc = m();
+    for (const PrintItem& item : list) {
+        switch (item.kind) {
+            case PrintItem::Kind::text: printerPut(item.text); break;
+            case PrintItem::Kind::number: printerPut(printedNumber(item.value)); break;
+            case PrintItem::Kind::formatted: printerPut(formatNumber(item.text, item.value)); break;
+            case PrintItem::Kind::tab: {
+                int n = clampTab(item.value, 255);
+                if (mc.printerColumn + 1 > n) printerNewLine();
+                while (mc.printerColumn + 1 < n) printerPut(" ");
+                break;
+            }
+            case PrintItem::Kind::spaces:
+                printerPut(std::string(std::size_t(std::clamp(item.value, 0.0, 255.0)), ' '));
+                break;
+        }
+    }
+    if (endLine) printerNewLine();
+}
+
+void endPrintJob() {
+    Machine& mc = m();
+    if (mc.printerStream.empty()) return;
+    PrintJob job{mc.program, mc.printerStream};
+    mc.printerStream.clear();
+    mc.printerColumn = 0;
+    std::string error = mc.platform->printJob(job);
+    if (!error.empty()) showNotice(error);
+}
+
+// ---- hand-over -----------------------------------------------------------------------------
+
+void handOver(const std::string& name) {
+    Machine& mc = m();
+    endPrintJob();
+    presentIfChanged();
+    HandOverBlock block;
+    block.values = mc.values;
+    block.pixels = mc.screen.pixels();
+    block.cursorRow = mc.row;
+    block.cursorColumn = mc.column;
+    block.window = mc.platform->windowPlace();
+    std::string why = mc.platform->startProgram(name, encodeHandOver(block));
+    showNotice("Cannot start " + name + ": " + why);
+    // Leave the message up long enough to be read, or until a key is pressed.
+    double until = mc.platform->monotonicSeconds() + 15;
+    while (mc.platform->monotonicSeconds() < until && m().keys.empty()) idleUntil(until, false);
+    mc.platform->exitProgram(1);
+    std::abort();
+}
+
+void endProgram(int status) {
+    endPrintJob();
+    presentIfChanged();
+    m().platform->exitProgram(status);
+    std::abort();
+}
+
+}  // namespace rt

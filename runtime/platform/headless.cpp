@@ -1,0 +1,84 @@
+#include "runtime/platform/headless.h"
+
+#include <cmath>
+
+namespace rt {
+
+HeadlessPlatform::HeadlessPlatform() = default;
+
+void HeadlessPlatform::type(const KeyText& key, double delaySeconds) { script_.push_back({key, delaySeconds}); }
+
+void HeadlessPlatform::typeText(const std::string& text) {
+    for (char c : text) type(std::string(1, c));
+}
+
+RunEnd HeadlessPlatform::run(const std::function<void()>& program) {
+    try {
+        program();
+    } catch (RunEnd& end) {
+        return end;
+    }
+    return RunEnd{RunEnd::Why::exited, {}, 0, {}};
+}
+
+double HeadlessPlatform::secondsSinceMidnight() { return std::fmod(wallStart_ + virtualNow_, 86400.0); }
+
+void HeadlessPlatform::today(int& year, int& month, int& day) {
+    year = year_;
+    month = month_;
+    day = day_;
+}
+
+void HeadlessPlatform::present(const Screen& screen) {
+    frame_ = screen;
+    ++frames_;
+}
+
+void HeadlessPlatform::collectKeys(std::vector<KeyText>& keys) {
+    keys.insert(keys.end(), immediate_.begin(), immediate_.end());
+    immediate_.clear();
+}
+
+void HeadlessPlatform::advanceTo(double t) {
+    if (t > virtualNow_) virtualNow_ = t;
+    if (virtualNow_ > timeLimit_) throw RunEnd{RunEnd::Why::timeLimit, {}, 0, {}};
+}
+
+void HeadlessPlatform::sleepUntil(double deadline, bool waitingForKey) {
+    if (!immediate_.empty()) return;
+    if (waitingForKey) {
+        if (script_.empty()) throw RunEnd{RunEnd::Why::outOfKeys, {}, 0, {}};
+        ScriptedKey next = script_.front();
+        script_.pop_front();
+        advanceTo(virtualNow_ + next.delaySeconds);
+        immediate_.push_back(next.key);
+        return;
+    }
+    advanceTo(deadline);
+}
+
+void HeadlessPlatform::playNotes(const std::vector<Note>& notes) {
+    for (const Note& n : notes) notes_.push_back({n.startSeconds, n.soundSeconds, n.frequencyHz});
+}
+
+std::string HeadlessPlatform::printJob(const PrintJob& job) {
+    if (!printFailure_.empty()) return printFailure_;
+    jobs_.push_back(job);
+    return {};
+}
+
+std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
+    if (!startable_) return "the program is not there.";
+    throw RunEnd{RunEnd::Why::handOver, name, 0, block};
+}
+
+void HeadlessPlatform::exitProgram(int status) { throw RunEnd{RunEnd::Why::exited, {}, status, {}}; }
+
+bool HeadlessPlatform::fixedRandom(double& value) {
+    if (randoms_.empty()) return false;
+    value = randoms_.front();
+    randoms_.pop_front();
+    return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "runtime/format.h"
+
+namespace {
+
+struct NumberCase {
+    double value;
+    const char* text;
+};
+
+class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTextTest, SignPositionThenShortestDigits) {
+    EXPECT_EQ(rt::numberText(GetParam().value), GetParam().text);
+    EXPECT_EQ(rt::printedNumber(GetParam().value), std::string(GetParam().text) + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberTextTest,
+                         ::testing::Values(NumberCase{5, " 5"}, NumberCase{-5, "-5"}, NumberCase{0, " 0"},
+                                           NumberCase{100, " 100"}, NumberCase{989901, " 989901"},
+                                           NumberCase{0.5, " .5"}, NumberCase{-0.25, "-.25"},
+                                           NumberCase{1.5, " 1.5"}, NumberCase{1234567, " 1234567"},
+                                           NumberCase{1.0 / 3, " .3333333"},
+                                           NumberCase{12345678, " 1.234568E+07"}));
+
+struct FormatCase {
+    const char* format;
+    double value;
+    const char* text;
+};
+
+class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatNumberTest, RightAlignedWithPercentOnOverflow) {
+    EXPECT_EQ(rt::formatNumber(GetParam().format, GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatNumberTest,
+    ::testing::Values(FormatCase{"##", 7, " 7"}, FormatCase{"##", 0, " 0"}, FormatCase{"##", 81, "81"},
+                      FormatCase{"##", 123, "%123"}, FormatCase{"##", 6.5, " 7"},
+                      FormatCase{"####", 12, "  12"}, FormatCase{"####", 12345, "%12345"},
+                      FormatCase{"#,###", 45, "   45"}, FormatCase{"#,###", 1234, "1,234"},
+                      FormatCase{"#,######", 12345, "  12,345"}, FormatCase{"#,#######", 9899901, "9,899,901"},
+                      FormatCase{"#,###", 999, "  999"}, FormatCase{"#,###", 123456, "%123,456"}));
+
+struct ParseCase {
+    const char* text;
+    double value;
+};
+
+class TextNumberTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(TextNumberTest, LeadingNumberOrZero) { EXPECT_DOUBLE_EQ(rt::textNumber(GetParam().text), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextNumberTest,
+                         ::testing::Values(ParseCase{"12", 12}, ParseCase{" 5", 5}, ParseCase{"-7", -7},
+                                           ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{"07", 7},
+                                           ParseCase{"1.5x", 1.5}, ParseCase{"\r", 0}, ParseCase{"12,345", 12},
+                                           ParseCase{"b.sp", 0}, ParseCase{".25", 0.25}));
+
+}  // namespace

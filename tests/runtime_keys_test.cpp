@@ -1,0 +1,80 @@
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using testkit::MachineTest;
+
+class KeysTest : public MachineTest {};
+
+TEST_F(KeysTest, PollReturnsEmptyAtOnceWhenNothingWaits) {
+    platform.type("5");
+    EXPECT_EQ(rt::pollKey(), "");
+    EXPECT_EQ(platform.now(), 0);
+}
+
+TEST_F(KeysTest, ArrowsArriveAsTwoCharacterKeysWhenNotTrapped) {
+    platform.typeNow(rt::extendedKey(rt::scanLeft));
+    rt::KeyText k = rt::pollKey();
+    ASSERT_EQ(k.size(), 2u);
+    EXPECT_EQ(k[0], '\0');
+    EXPECT_EQ(k[1], char(75));
+}
+
+TEST_F(KeysTest, TrappedArrowsRunTheirHandlerBetweenStepsAndNeverQueue) {
+    int lefts = 0, rights = 0;
+    rt::armArrowTrap(rt::ArrowKey::left, [&] { ++lefts; });
+    rt::armArrowTrap(rt::ArrowKey::right, [&] { ++rights; });
+    rt::enableArrowTraps();
+    platform.type(rt::extendedKey(rt::scanLeft));
+    platform.type(rt::extendedKey(rt::scanLeft));
+    platform.type(rt::extendedKey(rt::scanRight));
+    platform.type(rt::extendedKey(rt::scanDelete));
+    platform.type("\r");
+    std::vector<rt::KeyText> seen;
+    auto end = platform.run([&] {
+        for (;;) {
+            rt::KeyText k = rt::pollKey();
+            if (k.empty()) continue;
+            seen.push_back(k);
+            if (k == "\r") break;
+        }
+    });
+    EXPECT_EQ(end.why, rt::RunEnd::Why::exited);
+    EXPECT_EQ(lefts, 2);
+    EXPECT_EQ(rights, 1);
+    ASSERT_EQ(seen.size(), 2u);  // Delete is not trapped; Enter ends
+    EXPECT_EQ(seen[0], rt::extendedKey(rt::scanDelete));
+    rt::disableArrowTraps();
+    platform.typeNow(rt::extendedKey(rt::scanLeft));
+    EXPECT_EQ(rt::pollKey(), rt::extendedKey(rt::scanLeft));
+    EXPECT_EQ(lefts, 2);
+}
+
+TEST_F(KeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
+    int depth = 0, maxDepth = 0, calls = 0;
+    rt::armArrowTrap(rt::ArrowKey::left, [&] {
+        ++calls;
+        maxDepth = std::max(maxDepth, ++depth);
+        rt::beep();
+        --depth;
+    });
+    rt::enableArrowTraps();
+    platform.typeNow(rt::extendedKey(rt::scanLeft));
+    platform.typeNow(rt::extendedKey(rt::scanLeft));
+    rt::pollKey();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(KeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {
+    platform.typeText("ab");
+    int got = 0;
+    auto end = platform.run([&] {
+        for (;;)
+            if (!rt::pollKey().empty()) ++got;
+    });
+    EXPECT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
+    EXPECT_EQ(got, 2);
+}
+
+}  // namespace

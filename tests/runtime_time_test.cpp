@@ -1,0 +1,114 @@
+#include <cmath>
+
+#include "runtime/tune.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using testkit::MachineTest;
+
+class TimeTest : public MachineTest {};
+
+TEST_F(TimeTest, PraiseTuneReturnsAtOnceAndSoundsFiveNotes) {
+    double before = platform.now();
+    rt::playTune("mb L30 n35n40n45n40n45");
+    EXPECT_EQ(platform.now(), before);
+    const auto& n = platform.notes();
+    ASSERT_EQ(n.size(), 5u);
+    const double expected[] = {233, 311, 415, 311, 415};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(n[i].frequencyHz, expected[i], 0.5) << i;
+        EXPECT_NEAR(n[i].startSeconds, before + i / 15.0, 1e-9) << i;
+        EXPECT_NEAR(n[i].soundSeconds, 7.0 / 8 / 15, 1e-9) << i;
+    }
+}
+
+TEST_F(TimeTest, LowerCaseLengthReadsTheSame) {
+    EXPECT_EQ(rt::parseTune("mb l35 n45n40").notes.size(), 2u);
+    auto a = rt::parseTune("mb l35 n45n40"), b = rt::parseTune("MB L35 N45N40");
+    ASSERT_EQ(a.notes.size(), b.notes.size());
+    for (std::size_t i = 0; i < a.notes.size(); ++i) {
+        EXPECT_DOUBLE_EQ(a.notes[i].lengthSeconds, 2.0 / 35);
+        EXPECT_DOUBLE_EQ(a.notes[i].frequencyHz, b.notes[i].frequencyHz);
+    }
+    EXPECT_TRUE(a.background);
+    EXPECT_NEAR(rt::noteFrequency(37), 261.63, 1e-9);
+}
+
+TEST_F(TimeTest, ATuneQueuedWhileAnotherSoundsFollowsIt) {
+    rt::playTune("mb L15 n45n15n15");
+    rt::playTune("mb l35 n45n40");
+    const auto& n = platform.notes();
+    ASSERT_EQ(n.size(), 5u);
+    EXPECT_NEAR(n[3].startSeconds, 3 * 2.0 / 15, 1e-9);
+}
+
+TEST_F(TimeTest, RestsTakeTimeButSoundNothing) {
+    rt::playTune("mb L4 n0 n37");
+    ASSERT_EQ(platform.notes().size(), 1u);
+    EXPECT_NEAR(platform.notes()[0].startSeconds, 0.5, 1e-9);
+}
+
+TEST_F(TimeTest, ForegroundTuneWaitsToItsEnd) {
+    rt::playTune("L4 n37 n37");
+    EXPECT_NEAR(platform.now(), 1.0, 1e-6);
+}
+
+TEST_F(TimeTest, MalformedTunesNeverFail) {
+    for (const char* t : {"", "n", "L", "L0 n99999999999", "m", "xyz n-5 L65 n85", "n37n"})
+        EXPECT_NO_FATAL_FAILURE(rt::parseTune(t));
+    EXPECT_TRUE(rt::parseTune("L0 n85 n-1").notes.empty());
+}
+
+TEST_F(TimeTest, ClockTicksEighteenPointTwoTimesASecond) {
+    platform.setWallClock(100.0);
+    double r = rt::secondsClock();
+    EXPECT_NEAR(r, std::floor(100.0 * 18.2) / 18.2, 1e-9);
+}
+
+TEST_F(TimeTest, WaitSecondsLastsItsTimeAndLeavesKeysWaiting) {
+    double before = platform.now();
+    rt::waitSeconds(0);
+    EXPECT_EQ(platform.now(), before);
+    platform.typeNow("7");
+    platform.typeNow("\r");
+    rt::waitSeconds(2);
+    EXPECT_NEAR(platform.now() - before, 2.0, 0.06);
+    EXPECT_EQ(rt::pollKey(), "7");
+    EXPECT_EQ(rt::pollKey(), "\r");
+}
+
+TEST_F(TimeTest, WaitSecondsHoldsAcrossMidnight) {
+    platform.setWallClock(86400.0 - 0.5);
+    double before = platform.now();
+    rt::waitSeconds(2);
+    EXPECT_NEAR(platform.now() - before, 2.0, 0.06);
+}
+
+TEST_F(TimeTest, BeepLastsAQuarterSecondAt800Hz) {
+    rt::beep();
+    ASSERT_EQ(platform.notes().size(), 1u);
+    EXPECT_DOUBLE_EQ(platform.notes()[0].frequencyHz, 800);
+    EXPECT_DOUBLE_EQ(platform.notes()[0].soundSeconds, 0.25);
+    EXPECT_NEAR(platform.now(), 0.25, 1e-9);
+}
+
+TEST_F(TimeTest, RandomComesFromTheTestsListThenStaysInRange) {
+    platform.setRandomValues({0.5, 0.0, 0.999});
+    EXPECT_EQ(rt::random(), 0.5);
+    EXPECT_EQ(rt::random(), 0.0);
+    EXPECT_EQ(rt::random(), 0.999);
+    rt::seedRandom();
+    for (int i = 0; i < 1000; ++i) {
+        double r = rt::random();
+        ASSERT_GE(r, 0.0);
+        ASSERT_LT(r, 1.0);
+    }
+}
+
+TEST_F(TimeTest, DateHasTenCharacters) {
+    platform.setDate(2026, 3, 7);
+    EXPECT_EQ(rt::currentDate(), "03-07-2026");
+}
+
+}  // namespace
