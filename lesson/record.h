@@ -1,0 +1,47 @@
+// The progress record file scores.DAT: one 54-byte record per student, key 1 (15 bytes),
+// key 2 (7 bytes) and 32 digits of results, without a header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lesson {
+
+constexpr int recordLength = 54;
+constexpr int key1Length = 15, key2Length = 7, resultsLength = 32;
+inline const char* recordFileName = "scores.DAT";
+
+// results(p, m, e): program index p 1-4, mode m 1-2; e 1 problems, 2 right, 5 status.
+struct Results {
+    std::array<std::array<std::array<int16_t, 6>, 3>, 5> values{};
+    int16_t& at(int p, int m, int e) { return values[p][m][e]; }
+    int16_t at(int p, int m, int e) const { return values[p][m][e]; }
+};
+
+// 3: none yet; 2: practised (fewer than 5 problems or below 80 %); 1: done well.
+int status(int problems, int right);
+
+// The 32 characters of the results field, and back; other characters than digits read as 0.
+std::string encodeResults(const Results& results);
+Results decodeResults(const std::string& field);
+
+// One record as stored: keys blank-padded and cut to their fields.
+std::string encodeRecord(const std::string& key1, const std::string& key2, const Results& results);
+
+// Finds the student's record (studentKey, studentName of the lesson state), appending a new
+// one when there is none; keeps the file locked until writeRecord. On a file fault it says
+// so on the screen, leaves the file as it was and returns false.
+bool readRecord(Results& results);
+// Writes the record found by the last readRecord, then releases the file.
+bool writeRecord(const Results& results);
+
+// For the menu: the student's record number and results, read only; 0 when none.
+struct FoundRecord {
+    int number = 0;
+    Results results;
+};
+FoundRecord lookUpRecord(const std::string& key1, const std::string& key2);
+
+}  // namespace lesson

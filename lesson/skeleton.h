@@ -1,0 +1,45 @@
+// The lesson skeleton: start-up, title screen, option menu, problem count, problem loop,
+// summary with the result sentence and record, and the end menu.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lesson/lesson.h"
+
+namespace lesson {
+
+// What a lesson program supplies to the skeleton.
+struct Lesson {
+    Program program = Program::longprod;
+    int programIndex = 2;  // in the progress record
+    int optionCount = 4;
+    bool dotAfterLabel = false;  // menu lines read label, ". ", name
+    int whichRow = 13, optionFirstRow = 15, choiceRow = 20, countRow = 22;
+    bool startUpOnRestart = true;
+
+    std::function<void()> readOwnData;       // start-up: own pictures and texts
+    std::function<void()> showTitleScreen;   // everything up to the option menu
+    std::function<void()> beforeChoiceKey;   // after the choice prompt, before its key
+    std::function<void()> beforeCountPrompt; // every time the count prompt is printed
+    std::function<void()> runProblemLoop;    // the problem loop with its screen set-up
+    std::function<void()> afterStartUp;      // once start-up has run
+};
+
+// Runs the lesson from start-up until it hands over or ends; never returns.
+[[noreturn]] void runLesson(const Lesson& lesson);
+
+// The steps, for programs that need them on their own.
+void startUp(const Lesson& lesson);
+void chooseOption(const Lesson& lesson);
+void askProblemCount(const Lesson& lesson);
+// Returns the row after the sentence (10 without one).
+void showSummary(const Lesson& lesson);
+// True when the student chose to play again.
+bool showEndMenu(const Lesson& lesson);
+
+// Reads `count` option names from the data into optionNames(1..count).
+void readOptionNames(rt::DataReader& data, int count);
+
+}  // namespace lesson

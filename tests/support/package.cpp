@@ -1,0 +1,76 @@
+#include "tests/support/package.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "menu/menu.h"
+#include "runtime/runtime.h"
+#include "start/start.h"
+
+namespace testkit {
+
+std::vector<uint8_t> packageBlock(const std::string& studentName, const std::string& studentKey) {
+    static std::vector<uint8_t> afterStart = [] {
+        rt::HeadlessPlatform p;
+        rt::RunEnd end = p.run([&] {
+            rt::startMachine(p, "start");
+            start::runStart();
+        });
+        if (end.why != rt::RunEnd::Why::handOver) throw std::runtime_error("start did not hand over");
+        return end.block;
+    }();
+    rt::HeadlessPlatform p;
+    p.setBlock(afterStart);
+    rt::startMachine(p, "menu");
+    menu::buildMenuPictures();
+    rt::shared().studentName = studentName;
+    rt::shared().studentKey = studentKey;
+    rt::HandOverBlock block;
+    block.values = rt::shared();
+    block.pixels = rt::screen().pixels();
+    block.cursorRow = rt::cursorRow();
+    block.cursorColumn = rt::cursorColumn();
+    return rt::encodeHandOver(block);
+}
+
+rt::RunEnd runProgram(rt::HeadlessPlatform& platform, const std::string& name, void (*program)(),
+                      std::vector<uint8_t> block) {
+    platform.setBlock(std::move(block));
+    return platform.run([&] {
+        rt::startMachine(platform, name);
+        program();
+    });
+}
+
+TemporaryWorkingDirectory::TemporaryWorkingDirectory() {
+    previous_ = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "multiplication-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+TemporaryWorkingDirectory::~TemporaryWorkingDirectory() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string TemporaryWorkingDirectory::read(const std::string& file) const {
+    std::ifstream in(path_ + "/" + file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TemporaryWorkingDirectory::write(const std::string& file, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + file, std::ios::binary) << bytes;
+}
+
+}  // namespace testkit

@@ -1,0 +1,34 @@
+// Whole-program runs on the headless platform, started the way the package starts them:
+// after `start` has built the shared pictures and word lists and `menu` has chosen the
+// student and filled its two pictures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/platform/headless.h"
+
+namespace testkit {
+
+// The hand-over block a lesson finds when `menu` starts it for this student.
+std::vector<uint8_t> packageBlock(const std::string& studentName = "Kim", const std::string& studentKey = "Room 4");
+
+// Runs `program` as the named program with `block` (by default packageBlock()).
+rt::RunEnd runProgram(rt::HeadlessPlatform& platform, const std::string& name, void (*program)(),
+                      std::vector<uint8_t> block = packageBlock());
+
+// Runs a program with a scores.DAT of its own in a fresh temporary working directory,
+// which it leaves afterwards (the tests never touch the real one).
+class TemporaryWorkingDirectory {
+public:
+    TemporaryWorkingDirectory();
+    ~TemporaryWorkingDirectory();
+    const std::string& path() const { return path_; }
+    std::string read(const std::string& file) const;
+    void write(const std::string& file, const std::string& bytes) const;
+
+private:
+    std::string path_, previous_;
+};
+
+}  // namespace testkit
