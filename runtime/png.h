@@ -1,0 +1,32 @@
+// A small PNG writer for pictures and screens of the package: colour indices 0-3 in, a
+// palette PNG out (uncompressed deflate), each pixel scaled to a square of `scale` pixels.
+// Used by the gallery, the tests' golden screens and the build's icon step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// The colour-graphics palette: 0 black, 1 cyan, 2 magenta, 3 white.
+inline constexpr std::array<Rgb, 4> graphicsPalette{{{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
+
+// `indices` holds width x height colour indices (0-3), row by row. Indices above 3 are
+// drawn as colour 3. `transparentZero` makes colour 0 fully transparent (for icons).
+std::vector<uint8_t> encodePng(const uint8_t* indices, int width, int height, int scale,
+                               bool transparentZero = false);
+
+// Writes the file; false (and nothing left half written) when it cannot be written.
+bool writePng(const std::string& path, const uint8_t* indices, int width, int height, int scale,
+              bool transparentZero = false);
+
+uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0);
+uint32_t adler32(const uint8_t* data, std::size_t size);
+
+}  // namespace rt
