@@ -1,0 +1,214 @@
+#include "runtime/platform/printer_pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace rt {
+
+namespace {
+
+constexpr double pageWidthPoints = 612, pageHeightPoints = 792;  // US Letter
+constexpr double columnPoints = 72.0 / 10, linePoints = 72.0 / 6;
+// A quarter inch all round keeps column 1 of line 1 inside what a real printer can reach.
+constexpr double marginPoints = 18;
+constexpr double fontPoints = 12;       // DejaVu Sans Mono at 12 pt advances 7.2 pt a character
+constexpr double baselinePoints = 9.5;  // from the top of a line
+
+constexpr char shiftOut = 14, formFeed = 12;
+
+struct Layout {
+    std::vector<PrintedPage> pages{1};
+    int line = 0, column = 0;
+    bool doubleWidth = false;
+
+    void newPage() {
+        pages.emplace_back();
+        line = 0;
+    }
+    void lineFeed() {
+        doubleWidth = false;
+        if (++line >= printerLinesPerSheet) newPage();
+    }
+    void put(unsigned char c) {
+        int width = doubleWidth ? 2 : 1;
+        // A line too long for the carriage goes on at the start of the next one.
+        if (column + width > printerColumns) {
+            bool keep = doubleWidth;
+            lineFeed();
+            doubleWidth = keep;
+            column = 0;
+        }
+        if (c != ' ')
+            pages.back().characters.push_back({line, column, c < 127 ? char(c) : '?', doubleWidth});
+        column += width;
+    }
+};
+
+}  // namespace
+
+std::vector<PrintedPage> layOutPrinterStream(const std::string& stream) {
+    Layout l;
+    for (char ch : stream) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\r') l.column = 0;
+        else if (c == '\n') l.lineFeed();
+        else if (c == formFeed) {
+            l.doubleWidth = false;
+            l.newPage();
+        } else if (c == shiftOut) l.doubleWidth = true;
+        else if (c >= 32) l.put(c);
+        // Other control characters move nothing on paper.
+    }
+    if (l.pages.size() > 1 && l.pages.back().characters.empty()) l.pages.pop_back();
+    return l.pages;
+}
+
+namespace {
+
+std::string reasonFor(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return "disk full.";
+        case EACCES:
+        case EPERM: return "no access.";
+        case EROFS: return "read-only.";
+        case ENOTDIR:
+        case EEXIST: return "no folder.";
+        default: return "I/O error.";
+    }
+}
+
+std::string failure(int error) { return "Could not save the worksheet: " + reasonFor(error); }
+
+struct FileSink {
+    int fd;
+    int error = 0;
+};
+
+bool writeAll(FileSink& sink, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(sink.fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sink.error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
+    auto& sink = *static_cast<FileSink*>(closure);
+    return writeAll(sink, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void drawPages(cairo_t* cr, const std::vector<PrintedPage>& pages) {
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, fontPoints);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const PrintedPage& page : pages) {
+        for (const PrintedCharacter& pc : page.characters) {
+            char text[2] = {pc.character, '\0'};
+            cairo_save(cr);
+            cairo_translate(cr, marginPoints + pc.column * columnPoints,
+                            marginPoints + pc.line * linePoints + baselinePoints);
+            if (pc.doubleWidth) cairo_scale(cr, 2, 1);
+            cairo_move_to(cr, 0, 0);
+            cairo_show_text(cr, text);
+            cairo_restore(cr);
+        }
+        cairo_show_page(cr);
+    }
+}
+
+// Returns 0 or the errno that stopped the PDF.
+int writePdf(int fd, const std::string& stream) {
+    FileSink sink{fd};
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(writeToSink, &sink, pageWidthPoints, pageHeightPoints);
+    cairo_t* cr = cairo_create(surface);
+    drawPages(cr, layOutPrinterStream(stream));
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (sink.error) return sink.error;
+    return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
+}
+
+int ensureFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return 0;
+    int error = errno;
+    struct stat st {};
+    if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    return error;
+}
+
+std::string stamp(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+int createNew(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool finish(int fd, int& error) {
+    if (close(fd) != 0 && !error) error = errno == EINTR ? 0 : errno;
+    return error == 0;
+}
+
+}  // namespace
+
+std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {
+    std::string dir = folder + "/printouts";
+    if (int error = ensureFolder(dir)) return failure(error);
+
+    std::string base = dir + "/" + job.program + "-" + stamp(when);
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        std::string pdf = name + ".pdf", prn = name + ".prn";
+        int pdfFd = createNew(pdf);
+        if (pdfFd < 0 && errno == EEXIST) continue;
+        if (pdfFd < 0) return failure(errno);
+        int prnFd = createNew(prn);
+        if (prnFd < 0) {
+            int error = errno;
+            close(pdfFd);
+            unlink(pdf.c_str());
+            if (error == EEXIST) continue;
+            return failure(error);
+        }
+
+        FileSink prnSink{prnFd};
+        writeAll(prnSink, reinterpret_cast<const unsigned char*>(job.stream.data()), job.stream.size());
+        int prnError = prnSink.error;
+        int pdfError = prnError ? 0 : writePdf(pdfFd, job.stream);
+        bool ok = finish(prnFd, prnError) & finish(pdfFd, pdfError);
+        if (!ok) {
+            unlink(prn.c_str());
+            unlink(pdf.c_str());
+            return failure(prnError ? prnError : pdfError);
+        }
+        if (pdfPath) *pdfPath = pdf;
+        return {};
+    }
+    return "Could not save the worksheet: too many.";
+}
+
+}  // namespace rt

@@ -1,0 +1,592 @@
+#include "runtime/platform/sdl.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+
+#include "runtime/platform/exec_handover.h"
+#include "runtime/platform/printer_pdf.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+namespace {
+
+constexpr uint32_t palette[4] = {0xFF000000, 0xFF55FFFF, 0xFFFF55FF, 0xFFFFFFFF};
+constexpr int audioBufferSamples = 512;
+constexpr int16_t amplitude = 6000;
+constexpr std::size_t keptTimings = 256;
+// Room left for a title bar when choosing the first window size.
+constexpr int titleBarAllowance = 48;
+
+volatile std::sig_atomic_t stopStatus = -1;
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+KeyText extended(int scan) { return std::string(1, '\0') + char(scan); }
+
+// The scan code a PC keyboard gives for a key with no character of its own.
+int pcScanCode(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_LEFT: return 75;
+        case SDL_SCANCODE_RIGHT: return 77;
+        case SDL_SCANCODE_UP: return 72;
+        case SDL_SCANCODE_DOWN: return 80;
+        case SDL_SCANCODE_HOME: return 71;
+        case SDL_SCANCODE_END: return 79;
+        case SDL_SCANCODE_PAGEUP: return 73;
+        case SDL_SCANCODE_PAGEDOWN: return 81;
+        case SDL_SCANCODE_INSERT: return 82;
+        case SDL_SCANCODE_DELETE: return 83;
+        default: break;
+    }
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 59 + (sc - SDL_SCANCODE_F1);
+    return 0;
+}
+
+// The keypad's digits and point give their character whether or not NumLock is on.
+char keypadCharacter(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return char('1' + (sc - SDL_SCANCODE_KP_1));
+    if (sc == SDL_SCANCODE_KP_0) return '0';
+    if (sc == SDL_SCANCODE_KP_PERIOD) return '.';
+    return 0;
+}
+
+std::string configFile() {
+    std::string base;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/') base = std::string(home) + "/.config";
+    else return {};
+    return base + "/multiplication/window";
+}
+
+bool readSavedPlace(WindowPlace& place) {
+    std::string path = configFile();
+    if (path.empty()) return false;
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    int v[7];
+    bool ok = std::fscanf(f, "%d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7;
+    std::fclose(f);
+    if (!ok) return false;
+    place = {v[0], v[1], v[2], v[3], uint8_t(v[4] != 0), uint8_t(v[5] != 0), uint8_t(v[6] != 0)};
+    return true;
+}
+
+// Best effort: a place that cannot be kept costs nothing but the place.
+void writeSavedPlace(const WindowPlace& place) {
+    std::string path = configFile();
+    if (path.empty() || !place.known()) return;
+    std::string folder = path.substr(0, path.rfind('/'));
+    mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    std::string temporary = path + ".new";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "%d %d %d %d %d %d %d\n", place.x, place.y, place.width, place.height, place.fullScreen,
+                 place.aspect43, place.muted);
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) std::rename(temporary.c_str(), path.c_str());
+    else std::remove(temporary.c_str());
+}
+
+struct QueuedNote {
+    Note note;
+    double queuedSeconds;
+    uint64_t id;
+    bool sounded;
+};
+
+// Shared with the audio callback; touched by the program only with the device locked.
+struct Sound {
+    SDL_AudioDeviceID device = 0;
+    int rate = 0;
+    std::vector<QueuedNote> notes;  // by start time
+    uint64_t nextId = 1, playing = 0;
+    double phase = 0;
+    std::atomic<bool> muted{false};
+    std::deque<SdlPlatform::NoteTiming> timings;
+};
+
+void renderSound(void* user, Uint8* stream, int length) {
+    Sound& s = *static_cast<Sound*>(user);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    int count = length / int(sizeof(int16_t));
+    // The stream's time line is laid on the program's clock at each callback, so a note
+    // lands in the buffer at the sample where it is due.
+    double start = steadySeconds();
+    bool muted = s.muted.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        double t = start + double(i) / s.rate;
+        QueuedNote* active = nullptr;
+        for (QueuedNote& q : s.notes) {
+            if (q.note.startSeconds > t) break;
+            if (t < q.note.startSeconds + q.note.soundSeconds) active = &q;
+        }
+        int16_t value = 0;
+        if (active) {
+            if (!active->sounded) {
+                active->sounded = true;
+                s.timings.push_back({active->queuedSeconds, active->note.startSeconds, t});
+                if (s.timings.size() > keptTimings) s.timings.pop_front();
+            }
+            if (active->id != s.playing) {
+                s.playing = active->id;
+                s.phase = 0;
+            }
+            s.phase += active->note.frequencyHz / s.rate;
+            s.phase -= std::floor(s.phase);
+            value = s.phase < 0.5 ? amplitude : int16_t(-amplitude);
+        } else {
+            s.playing = 0;
+        }
+        out[i] = muted ? 0 : value;
+    }
+    double end = start + double(count) / s.rate;
+    std::erase_if(s.notes, [end](const QueuedNote& q) { return q.note.startSeconds + q.note.soundSeconds <= end; });
+}
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+    std::vector<uint8_t> received;
+    std::string title;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;
+    SDL_Texture* tall = nullptr;  // the frame at a whole vertical factor, for the 4:3 shape
+    int tallWidth = 0, tallHeight = 0;
+    std::array<uint8_t, screenWidth * screenHeight> shown{};
+    bool haveFrame = false;
+    bool aspect43 = false;
+    bool fullScreen = false;
+    WindowPlace windowed;  // the last place and size outside full screen
+    std::deque<KeyText> keys;
+    char keypadText = 0;  // the text event that follows a keypad digit's key event
+    Sound sound;
+    bool soundTried = false;
+    bool sdlUp = false;
+
+    // ---- window --------------------------------------------------------------------------
+    SDL_Rect usableBounds() {
+        SDL_Rect r{0, 0, 1024, 768};
+        int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0) SDL_GetDisplayBounds(0, &r);
+        return r;
+    }
+
+    int screenRows() const { return aspect43 ? 240 : 200; }
+
+    // The largest whole factor at which the screen fits the desktop, at least 2.
+    int fittingScale() {
+        SDL_Rect r = usableBounds();
+        int scale = std::min(r.w / screenWidth, (r.h - titleBarAllowance) / screenRows());
+        return std::max(scale, 2);
+    }
+
+    bool onSomeDisplay(const WindowPlace& p) {
+        SDL_Rect want{p.x, p.y, p.width, p.height};
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds, overlap;
+            if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&want, &bounds, &overlap) &&
+                overlap.w >= 64 && overlap.h >= 32)
+                return true;
+        }
+        return false;
+    }
+
+    void open(const std::string& name, WindowPlace place) {
+        title = name;
+        if (!place.known()) readSavedPlace(place);
+        aspect43 = place.aspect43;
+        sound.muted = place.muted != 0;
+        int width = place.width, height = place.height;
+        int x = place.x, y = place.y;
+        if (!place.known() || width < screenWidth || height < screenRows() || width > 16384 || height > 16384) {
+            int scale = fittingScale();
+            width = screenWidth * scale;
+            height = screenRows() * scale;
+            x = y = int(SDL_WINDOWPOS_CENTERED);
+        } else if (!onSomeDisplay(place)) {
+            x = y = int(SDL_WINDOWPOS_CENTERED);
+        }
+        fullScreen = place.fullScreen;
+        uint32_t flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+        if (!window) fail("Cannot open the window");
+        SDL_SetWindowMinimumSize(window, screenWidth, screenRows());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) fail("Cannot draw in the window");
+        frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
+                                  screenHeight);
+        if (!frame) fail("Cannot draw in the window");
+        SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+        windowed = {x, y, width, height};
+        rememberWindowed();
+        SDL_StartTextInput();
+        render();
+    }
+
+    [[noreturn]] void fail(const char* what) {
+        std::fprintf(stderr, "%s: %s: %s\n", title.empty() ? "multiplication" : title.c_str(), what, SDL_GetError());
+        std::exit(1);
+    }
+
+    void rememberWindowed() {
+        if (!window || fullScreen) return;
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+        // The outer corner, where a window manager puts a new window that asks for a place.
+        windowed.x -= left;
+        windowed.y -= top;
+    }
+
+    WindowPlace place() {
+        rememberWindowed();
+        WindowPlace p = windowed;
+        p.fullScreen = fullScreen;
+        p.aspect43 = aspect43;
+        p.muted = sound.muted.load();
+        return p;
+    }
+
+    void toggleFullScreen() {
+        rememberWindowed();
+        fullScreen = !fullScreen;
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        render();
+    }
+
+    void toggleAspect() {
+        rememberWindowed();
+        int scale = std::max(1, std::min(windowed.width / screenWidth, windowed.height / screenRows()));
+        aspect43 = !aspect43;
+        SDL_SetWindowMinimumSize(window, screenWidth, screenRows());
+        if (!fullScreen) {
+            SDL_Rect r = usableBounds();
+            while (scale > 1 && (screenWidth * scale > r.w || screenRows() * scale > r.h - titleBarAllowance)) --scale;
+            SDL_SetWindowSize(window, screenWidth * scale, screenRows() * scale);
+        }
+        render();
+    }
+
+    // ---- frames --------------------------------------------------------------------------
+    void upload(const Screen& screen) {
+        shown = screen.pixels();
+        haveFrame = true;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(frame, nullptr, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < screenHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            const uint8_t* from = shown.data() + y * screenWidth;
+            for (int x = 0; x < screenWidth; ++x) row[x] = palette[from[x] & 3];
+        }
+        SDL_UnlockTexture(frame);
+    }
+
+    // Whole factors keep every pixel sharp. The 4:3 shape needs 1.2 output rows a row: the
+    // frame is first made taller by a whole factor, then shrunk smoothly to the exact
+    // height, which blends only the one output row where two screen rows meet.
+    void render() {
+        if (!renderer) return;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        if (haveFrame) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            int scale = std::max(1, std::min(w / screenWidth, h / screenRows()));
+            SDL_Rect to{(w - screenWidth * scale) / 2, (h - screenRows() * scale) / 2, screenWidth * scale,
+                        screenRows() * scale};
+            int rowFactor = (6 * scale + 4) / 5;
+            if (!aspect43 || 6 * scale == 5 * rowFactor) {
+                SDL_RenderCopy(renderer, frame, nullptr, &to);
+            } else if (prepareTall(screenWidth * scale, screenHeight * rowFactor)) {
+                SDL_SetRenderTarget(renderer, tall);
+                SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer, nullptr);
+                SDL_RenderCopy(renderer, tall, nullptr, &to);
+            } else {
+                SDL_RenderCopy(renderer, frame, nullptr, &to);
+            }
+        }
+        SDL_RenderPresent(renderer);
+    }
+
+    bool prepareTall(int width, int height) {
+        if (tall && tallWidth == width && tallHeight == height) return true;
+        if (tall) SDL_DestroyTexture(tall);
+        tall = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!tall) return false;
+        SDL_SetTextureScaleMode(tall, SDL_ScaleModeLinear);
+        tallWidth = width;
+        tallHeight = height;
+        return true;
+    }
+
+    // ---- events --------------------------------------------------------------------------
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: end(0);
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: end(0);
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: render(); break;
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_RESIZED: rememberWindowed(); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN: keyDown(e.key); break;
+            case SDL_TEXTINPUT: text(e.text.text); break;
+            default: break;
+        }
+    }
+
+    void keyDown(const SDL_KeyboardEvent& k) {
+        SDL_Scancode sc = k.keysym.scancode;
+        bool alt = k.keysym.mod & KMOD_ALT, ctrl = k.keysym.mod & KMOD_CTRL;
+        keypadText = 0;
+        // Keys that belong to the window; the program never sees them.
+        bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+        if (sc == SDL_SCANCODE_F11 || (alt && enter)) {
+            if (!k.repeat) toggleFullScreen();
+            return;
+        }
+        if (sc == SDL_SCANCODE_F9) {
+            if (!k.repeat) toggleAspect();
+            return;
+        }
+        if (sc == SDL_SCANCODE_F12) {
+            if (!k.repeat) saveScreenshot();
+            return;
+        }
+        if (ctrl && !alt && k.keysym.sym == SDLK_m) {
+            if (!k.repeat) sound.muted = !sound.muted;
+            return;
+        }
+        if (ctrl || alt) return;
+        if (enter) keys.push_back("\r");
+        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back("\x1b");
+        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back("\b");
+        else if (sc == SDL_SCANCODE_TAB) keys.push_back("\t");
+        else if (char c = keypadCharacter(sc)) {
+            keys.push_back(std::string(1, c));
+            keypadText = c;
+        } else if (int scan = pcScanCode(sc)) {
+            keys.push_back(extended(scan));
+        }
+    }
+
+    void text(const char* utf8) {
+        SDL_Keymod mod = SDL_GetModState();
+        if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
+        for (const char* p = utf8; *p; ++p) {
+            auto c = static_cast<unsigned char>(*p);
+            if (c < 32 || c > 126) continue;  // the font has ASCII only
+            if (char(c) == keypadText) {
+                keypadText = 0;
+                continue;
+            }
+            keys.push_back(std::string(1, char(c)));
+        }
+    }
+
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+
+    void checkStop() {
+        if (stopStatus >= 0) end(int(stopStatus));
+    }
+
+    void saveScreenshot() {}
+
+    // ---- sound ---------------------------------------------------------------------------
+    void openSound() {
+        soundTried = true;
+        // No sound device is common (servers, tests): the program then runs silent, on time.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec want{}, have{};
+        want.freq = 48000;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = audioBufferSamples;
+        want.callback = renderSound;
+        want.userdata = &sound;
+        sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (sound.device == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        sound.rate = have.freq;
+        SDL_PauseAudioDevice(sound.device, 0);
+    }
+
+    // ---- ending --------------------------------------------------------------------------
+    [[noreturn]] void end(int status) {
+        writeSavedPlace(place());
+        shutDown();
+        std::exit(status);
+    }
+
+    void shutDown() {
+        if (sound.device) SDL_CloseAudioDevice(sound.device);
+        sound.device = 0;
+        if (tall) SDL_DestroyTexture(tall);
+        if (frame) SDL_DestroyTexture(frame);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        tall = frame = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        if (sdlUp) SDL_Quit();
+        sdlUp = false;
+    }
+};
+
+SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
+    impl_->received = takeHandOverBlock();
+    // The software renderer starts in a fraction of the time and memory of OpenGL on a
+    // machine without a graphics card, and a 320 x 200 screen needs nothing more.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A program waiting at a prompt should not keep a classroom screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->fail("Cannot open the window");
+    impl_->sdlUp = true;
+}
+
+SdlPlatform::~SdlPlatform() { impl_->shutDown(); }
+
+void SdlPlatform::requestStop(int status) noexcept { stopStatus = status; }
+
+double SdlPlatform::monotonicSeconds() { return steadySeconds(); }
+
+double SdlPlatform::secondsSinceMidnight() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm t{};
+    localtime_r(&ts.tv_sec, &t);
+    return t.tm_hour * 3600.0 + t.tm_min * 60.0 + t.tm_sec + ts.tv_nsec * 1e-9;
+}
+
+void SdlPlatform::today(int& year, int& month, int& day) {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    year = t.tm_year + 1900;
+    month = t.tm_mon + 1;
+    day = t.tm_mday;
+}
+
+void SdlPlatform::openWindow(const std::string& title, const WindowPlace& place) {
+    if (!impl_->window) impl_->open(title, place);
+}
+
+WindowPlace SdlPlatform::windowPlace() { return impl_->place(); }
+
+void SdlPlatform::present(const Screen& screen) {
+    if (!impl_->window) impl_->open("multiplication", {});
+    impl_->upload(screen);
+    impl_->render();
+    // Opened after the first frame so that the window shows as soon as it can.
+    if (!impl_->soundTried) impl_->openSound();
+}
+
+void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
+    impl_->checkStop();
+    impl_->pump();
+    impl_->checkStop();
+    keys.insert(keys.end(), impl_->keys.begin(), impl_->keys.end());
+    impl_->keys.clear();
+}
+
+void SdlPlatform::sleepUntil(double deadline, bool) {
+    Impl& d = *impl_;
+    d.checkStop();
+    d.pump();
+    while (d.keys.empty()) {
+        d.checkStop();
+        double left = deadline - steadySeconds();
+        if (left <= 0) return;
+        // Woken by any event; the cap bounds how long a stop request can wait.
+        int ms = int(std::clamp(std::ceil(left * 1000), 1.0, 100.0));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) {
+            d.handle(e);
+            d.pump();
+        }
+    }
+    d.checkStop();
+}
+
+void SdlPlatform::playNotes(const std::vector<Note>& notes) {
+    Impl& d = *impl_;
+    if (!d.soundTried) d.openSound();
+    if (!d.sound.device) return;
+    double now = steadySeconds();
+    SDL_LockAudioDevice(d.sound.device);
+    for (const Note& n : notes) d.sound.notes.push_back({n, now, d.sound.nextId++, false});
+    std::stable_sort(d.sound.notes.begin(), d.sound.notes.end(),
+                     [](const QueuedNote& a, const QueuedNote& b) { return a.note.startSeconds < b.note.startSeconds; });
+    SDL_UnlockAudioDevice(d.sound.device);
+}
+
+void SdlPlatform::stopNotes() {
+    Impl& d = *impl_;
+    if (!d.sound.device) return;
+    SDL_LockAudioDevice(d.sound.device);
+    d.sound.notes.clear();
+    SDL_UnlockAudioDevice(d.sound.device);
+}
+
+std::vector<SdlPlatform::NoteTiming> SdlPlatform::noteTimings() {
+    Impl& d = *impl_;
+    if (!d.sound.device) return {};
+    SDL_LockAudioDevice(d.sound.device);
+    std::vector<NoteTiming> out(d.sound.timings.begin(), d.sound.timings.end());
+    SDL_UnlockAudioDevice(d.sound.device);
+    return out;
+}
+
+bool SdlPlatform::hasSound() {
+    if (!impl_->soundTried) impl_->openSound();
+    return impl_->sound.device != 0;
+}
+
+std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
+
+std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
+    writeSavedPlace(impl_->place());
+    return execPackageProgram(executableFolder(), name, block);
+}
+
+std::vector<uint8_t> SdlPlatform::receivedBlock() { return impl_->received; }
+
+void SdlPlatform::exitProgram(int status) { impl_->end(status); }
+
+}  // namespace rt

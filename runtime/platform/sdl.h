@@ -1,0 +1,54 @@
+// The real platform: an SDL2 window drawn by SDL's software renderer, keys translated to
+// the programs' key strings, square-wave notes through an SDL audio callback, printer jobs
+// as files under printouts/, and hand-over by exec of the package's own programs.
+#pragma once
+
+#include <memory>
+
+#include "runtime/platform/platform.h"
+
+namespace rt {
+
+class SdlPlatform : public Platform {
+public:
+    // Takes the hand-over block first, before anything else opens a descriptor, then starts
+    // SDL's video. Without a display there is nothing to show: it says so and exits(1).
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    double monotonicSeconds() override;
+    double secondsSinceMidnight() override;
+    void today(int& year, int& month, int& day) override;
+    void present(const Screen& screen) override;
+    void collectKeys(std::vector<KeyText>& keys) override;
+    void sleepUntil(double deadline, bool waitingForKey) override;
+    void playNotes(const std::vector<Note>& notes) override;
+    void stopNotes() override;
+    std::string printJob(const PrintJob& job) override;
+    std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
+    std::vector<uint8_t> receivedBlock() override;
+    [[noreturn]] void exitProgram(int status) override;
+    void openWindow(const std::string& title, const WindowPlace& place) override;
+    WindowPlace windowPlace() override;
+
+    // For the benchmarks: when recent notes were queued, were due, and had their first
+    // sample written into the audio stream (monotonicSeconds). Empty without a sound device.
+    struct NoteTiming {
+        double queuedSeconds, dueSeconds, firstSampleSeconds;
+    };
+    std::vector<NoteTiming> noteTimings();
+    bool hasSound();
+
+    // Async-signal-safe: the program ends with `status` at its next call to the platform,
+    // which happens only between the runtime's own steps (never inside a file write).
+    static void requestStop(int status) noexcept;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rt
