@@ -3,7 +3,7 @@
 //   artgen font   <font.txt> <out.cpp>                     the 8 x 8 font as rt::fontGlyphs
 //   artgen data   <program> <manifest> <artdir> <out.cpp>  a program's built-in data
 //   artgen png    <art.txt> <scale> <out.png>              a picture as a PNG (the icon)
-//   artgen check  <artdir>                                 checks every catalogue picture
+//   artgen check  <artdir> [picture]                       checks every catalogue picture
 //
 // Every picture is checked against the picture catalogue (tools/picture_catalogue.h): its
 // size, the number of values in every table run, and that every pixel word outside the
@@ -389,11 +389,13 @@ int main(int argc, char** argv) {
             fail("cannot write " + a[3]);
     } else if (a.size() == 2 && a[0] == "check") {
         checkAll(a[1]);
+    } else if (a.size() == 3 && a[0] == "check") {
+        pictureTables(a[1], a[2]);
     } else {
         std::cerr << "usage: artgen font <font.txt> <out.cpp>\n"
                      "       artgen data <program> <manifest> <artdir> <out.cpp>\n"
                      "       artgen png <art.txt> <scale> <out.png>\n"
-                     "       artgen check <artdir>\n";
+                     "       artgen check <artdir> [picture]\n";
         return 2;
     }
     return 0;
