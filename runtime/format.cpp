@@ -45,9 +45,11 @@ std::string formatNumber(const std::string& format, double value) {
     double rounded = std::round(value);
     if (std::fabs(rounded) > 1e15) rounded = std::copysign(1e15, rounded);
     long long whole = std::llabs((long long)rounded);
-    std::string digits = std::to_string(whole);
-    if (comma)
-        for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
+    std::string plain = std::to_string(whole), digits;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (comma && i > 0 && (plain.size() - i) % 3 == 0) digits += ',';
+        digits += plain[i];
+    }
     if (rounded < 0) digits = "-" + digits;
     if (digits.size() > width) return "%" + digits;
     return std::string(width - digits.size(), ' ') + digits;

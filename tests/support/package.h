@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/platform/headless.h"
+#include "tests/support/temp_dir.h"
 
 namespace testkit {
 
@@ -17,18 +18,6 @@ std::vector<uint8_t> packageBlock(const std::string& studentName = "Kim", const 
 rt::RunEnd runProgram(rt::HeadlessPlatform& platform, const std::string& name, void (*program)(),
                       std::vector<uint8_t> block = packageBlock());
 
-// Runs a program with a scores.DAT of its own in a fresh temporary working directory,
-// which it leaves afterwards (the tests never touch the real one).
-class TemporaryWorkingDirectory {
-public:
-    TemporaryWorkingDirectory();
-    ~TemporaryWorkingDirectory();
-    const std::string& path() const { return path_; }
-    std::string read(const std::string& file) const;
-    void write(const std::string& file, const std::string& bytes) const;
 
-private:
-    std::string path_, previous_;
-};
 
 }  // namespace testkit

@@ -6,13 +6,17 @@ namespace testkit {
 
 char cellCharacter(const rt::Screen& screen, int row, int column) {
     int x0 = (column - 1) * 8, y0 = (row - 1) * 8;
+    // Characters are colour 3; the paper behind them may have been painted over, but
+    // only in one colour.
     uint8_t cell[8];
+    int paper = -1;
     for (int gy = 0; gy < 8; ++gy) {
         cell[gy] = 0;
         for (int gx = 0; gx < 8; ++gx) {
             int c = screen.pixel(x0 + gx, y0 + gy);
-            if (c != 0 && c != 3) return '~';
             if (c == 3) cell[gy] |= uint8_t(0x80 >> gx);
+            else if (paper < 0) paper = c;
+            else if (c != paper) return '~';
         }
     }
     auto matches = [&](int code) {

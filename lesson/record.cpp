@@ -1,0 +1,204 @@
+#include "lesson/record.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "lesson/detail/record_faults.h"
+#include "lesson/lesson.h"
+#include "runtime/runtime.h"
+
+namespace lesson {
+
+namespace {
+
+// The file stays open and locked from readRecord to writeRecord.
+int lockedFile = -1;
+int foundNumber = 0;
+int injectedWriteError = 0;
+
+std::string field(const std::string& key, std::size_t width) {
+    std::string f = key.substr(0, width);
+    f.resize(width, ' ');
+    return f;
+}
+
+std::string withoutTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool readAll(int fd, std::string& bytes) {
+    bytes.clear();
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buf, std::size_t(n));
+        if (bytes.size() > (64u << 20)) return false;  // no real class has that many students
+    }
+}
+
+bool writeAt(int fd, const std::string& bytes, off_t offset) {
+    if (injectedWriteError != 0) {
+        errno = injectedWriteError;
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+std::string reason(int error) {
+    switch (error) {
+        case ENOSPC: case EDQUOT: return "the disk is full";
+        case EACCES: case EPERM: case EROFS: return "it may not be changed here";
+        case EISDIR: return "a folder has its name";
+        case ENOTSUP: return "it is not a file";
+        default: return std::strerror(error);
+    }
+}
+
+bool fault(int error) {
+    rt::showNotice("Scores not saved: " + reason(error) + ".");
+    if (lockedFile >= 0) {
+        ::close(lockedFile);
+        lockedFile = -1;
+    }
+    return false;
+}
+
+// Record n (from 1) of the file, or npos when the file holds no whole record n.
+std::size_t findMatch(const std::string& bytes, const std::string& key1, const std::string& key2) {
+    // Keys are compared as stored: cut to their fields, so a long key finds its record again.
+    const std::string want1 = withoutTrailingBlanks(key1.substr(0, key1Length));
+    const std::string want2 = withoutTrailingBlanks(key2.substr(0, key2Length));
+    std::size_t records = bytes.size() / recordLength;
+    for (std::size_t n = 0; n < records; ++n) {
+        const char* r = bytes.data() + n * recordLength;
+        if (withoutTrailingBlanks(std::string(r, key1Length)) == want1 &&
+            withoutTrailingBlanks(std::string(r + key1Length, key2Length)) == want2)
+            return n + 1;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void detail::failRecordWrites(int error) { injectedWriteError = error; }
+
+int status(int problems, int right) {
+    if (problems == 0) return 3;
+    if (problems < 5) return 2;
+    return float(right) / float(problems) >= 0.8f ? 1 : 2;
+}
+
+std::string encodeResults(const Results& results) {
+    std::string text;
+    for (int p = 1; p <= 4; ++p)
+        for (int m = 1; m <= 2; ++m)
+            for (int e = 1; e <= 2; ++e) {
+                int v = std::abs(int(results.at(p, m, e)));
+                text += char('0' + (v / 10) % 10);
+                text += char('0' + v % 10);
+            }
+    return text;
+}
+
+Results decodeResults(const std::string& fieldText) {
+    Results results;
+    std::string f = fieldText;
+    f.resize(resultsLength, '0');
+    auto value = [&](std::size_t at) {
+        char a = f[at], b = f[at + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+        return (a - '0') * 10 + (b - '0');
+    };
+    for (int p = 1; p <= 4; ++p)
+        for (int m = 1; m <= 2; ++m) {
+            std::size_t at = std::size_t(8 * p + 4 * m - 11 - 1);
+            results.at(p, m, 1) = int16_t(value(at));
+            results.at(p, m, 2) = int16_t(value(at + 2));
+            results.at(p, m, 5) = int16_t(status(results.at(p, m, 1), results.at(p, m, 2)));
+        }
+    return results;
+}
+
+std::string encodeRecord(const std::string& key1, const std::string& key2, const Results& results) {
+    return field(key1, key1Length) + field(key2, key2Length) + encodeResults(results);
+}
+
+bool readRecord(Results& results) {
+    State& s = state();
+    if (lockedFile >= 0) ::close(lockedFile);
+    lockedFile = ::open(recordFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockedFile < 0) return fault(errno);
+    struct stat st {};
+    if (::fstat(lockedFile, &st) != 0) return fault(errno);
+    if (!S_ISREG(st.st_mode)) return fault(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
+    // Two programs finishing at once take turns instead of writing over each other.
+    while (::flock(lockedFile, LOCK_EX) != 0)
+        if (errno != EINTR) return fault(errno);
+    std::string bytes;
+    if (!readAll(lockedFile, bytes)) return fault(errno);
+
+    std::size_t n = findMatch(bytes, s.studentKey, s.studentName);
+    std::string record;
+    if (n == std::string::npos) {
+        // A torn tail is the only thing the new record may replace.
+        n = bytes.size() / recordLength + 1;
+        record = encodeRecord(s.studentKey, s.studentName, Results{});
+        if (!writeAt(lockedFile, record, off_t((n - 1) * recordLength))) return fault(errno);
+    } else {
+        record = bytes.substr((n - 1) * recordLength, recordLength);
+    }
+    foundNumber = int(n);
+    s.recordNumber = int(n);
+    results = decodeResults(record.substr(key1Length + key2Length));
+    return true;
+}
+
+bool writeRecord(const Results& results) {
+    State& s = state();
+    if (lockedFile < 0 || foundNumber < 1) return false;
+    std::string record = encodeRecord(s.studentKey, s.studentName, results);
+    if (!writeAt(lockedFile, record, off_t(foundNumber - 1) * recordLength)) return fault(errno);
+    ::close(lockedFile);  // releases the lock
+    lockedFile = -1;
+    return true;
+}
+
+FoundRecord lookUpRecord(const std::string& key1, const std::string& key2) {
+    FoundRecord found;
+    int fd = ::open(recordFileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return found;
+    struct stat st {};
+    std::string bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH) == 0 && readAll(fd, bytes)) {
+        std::size_t n = findMatch(bytes, key1, key2);
+        if (n != std::string::npos) {
+            found.number = int(n);
+            found.results = decodeResults(bytes.substr((n - 1) * recordLength + key1Length + key2Length, resultsLength));
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+}  // namespace lesson

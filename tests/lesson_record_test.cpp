@@ -1,0 +1,187 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "lesson/detail/record_faults.h"
+#include "lesson/record.h"
+#include "tests/support/lesson_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using lesson::Results;
+using testkit::LessonTest;
+
+std::string record(const std::string& key1, const std::string& key2, const std::string& results) {
+    std::string r = key1;
+    r.resize(15, ' ');
+    std::string k2 = key2;
+    k2.resize(7, ' ');
+    return r + k2 + results;
+}
+const std::string zeros(32, '0');
+
+class RecordTest : public LessonTest {
+protected:
+    void student(const std::string& name, const std::string& key) {
+        lesson::state().studentName = name;
+        lesson::state().studentKey = key;
+    }
+    // A scored lesson's update: the pair of one program and mode.
+    bool finish(int program, int mode, int problems, int right) {
+        Results r;
+        if (!lesson::readRecord(r)) return false;
+        r.at(program, mode, 1) = int16_t(problems);
+        r.at(program, mode, 2) = int16_t(right);
+        return lesson::writeRecord(r);
+    }
+    testkit::TemporaryWorkingDirectory dir;
+};
+
+TEST_F(RecordTest, NewStudentThenASecondLessonByteForByte) {
+    student("Kim", "Room 4");
+    ASSERT_TRUE(finish(2, 1, 10, 7));
+    EXPECT_EQ(dir.read("scores.DAT"), record("Room 4", "Kim", "00000000" "1007" + std::string(20, '0')));
+    Results r;
+    ASSERT_TRUE(lesson::readRecord(r));
+    lesson::writeRecord(r);
+    EXPECT_EQ(r.at(2, 1, 5), 2);
+    for (int p = 1; p <= 4; ++p)
+        for (int m = 1; m <= 2; ++m)
+            if (!(p == 2 && m == 1)) {
+                EXPECT_EQ(r.at(p, m, 5), 3) << p << m;
+            }
+    ASSERT_TRUE(finish(2, 2, 10, 9));
+    EXPECT_EQ(dir.read("scores.DAT"), record("Room 4", "Kim", "00000000" "1007" "1009" + std::string(16, '0')));
+    ASSERT_TRUE(lesson::readRecord(r));
+    lesson::writeRecord(r);
+    EXPECT_EQ(r.at(2, 2, 5), 1);
+    EXPECT_EQ(lesson::state().recordNumber, 1);
+}
+
+TEST_F(RecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
+    dir.write("scores.DAT", record("Room 4", "Ann", zeros));
+    student("Ann", "Room 4");
+    ASSERT_TRUE(finish(1, 1, 5, 5));
+    EXPECT_EQ(dir.read("scores.DAT").size(), 54u);
+    student("ANN", "Room 4");
+    ASSERT_TRUE(finish(1, 1, 5, 1));
+    EXPECT_EQ(dir.read("scores.DAT").size(), 108u);
+    EXPECT_EQ(lesson::state().recordNumber, 2);
+}
+
+TEST_F(RecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
+    std::string file;
+    for (int i = 1; i <= 12; ++i) file += record("Class " + std::to_string(i), "Pupil", zeros);
+    dir.write("scores.DAT", file);
+    student("Lee", "Room 9");
+    ASSERT_TRUE(finish(3, 1, 20, 15));
+    std::string after = dir.read("scores.DAT");
+    ASSERT_EQ(after.size(), 13u * 54);
+    EXPECT_EQ(after.substr(0, 12 * 54), file);
+    EXPECT_EQ(after.substr(12 * 54), record("Room 9", "Lee", std::string(16, '0') + "2015" + std::string(12, '0')));
+    EXPECT_EQ(lesson::state().recordNumber, 13);
+}
+
+TEST_F(RecordTest, LongKeysAreCutAndFoundAgain) {
+    student("Alexandra", "Mrs Oldcastle-Smith 3B");
+    ASSERT_TRUE(finish(2, 2, 4, 4));
+    ASSERT_TRUE(finish(2, 2, 6, 6));
+    std::string after = dir.read("scores.DAT");
+    ASSERT_EQ(after.size(), 54u);
+    EXPECT_EQ(after.substr(0, 22), "Mrs Oldcastle-SAlexand");
+}
+
+TEST_F(RecordTest, OnlyTheStudentsOwnRecordChanges) {
+    std::string others = record("A", "One", std::string(31, '1') + "2") + record("B", "Two", zeros);
+    dir.write("scores.DAT", others + record("C", "Kim", zeros) + record("D", "Four", std::string(32, '9')));
+    student("Kim", "C");
+    ASSERT_TRUE(finish(1, 2, 12, 11));
+    std::string after = dir.read("scores.DAT");
+    EXPECT_EQ(after.substr(0, 108), others);
+    EXPECT_EQ(after.substr(108, 54), record("C", "Kim", "00001211" + std::string(24, '0')));
+    EXPECT_EQ(after.substr(162), record("D", "Four", std::string(32, '9')));
+}
+
+TEST_F(RecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
+    dir.write("scores.DAT", record("C", "Kim", "0a05xx" + std::string(22, '0') + "\xff\x01" "12"));
+    student("Kim", "C");
+    Results r;
+    ASSERT_TRUE(lesson::readRecord(r));
+    EXPECT_EQ(r.at(1, 1, 1), 0);   // "0a"
+    EXPECT_EQ(r.at(1, 1, 2), 5);
+    EXPECT_EQ(r.at(1, 2, 1), 0);   // "xx"
+    EXPECT_EQ(r.at(4, 2, 1), 0);
+    EXPECT_EQ(r.at(4, 2, 2), 12);
+    ASSERT_TRUE(lesson::writeRecord(r));
+    EXPECT_EQ(dir.read("scores.DAT"), record("C", "Kim", "0005" + std::string(26, '0') + "12"));
+}
+
+TEST_F(RecordTest, ATornTailIsAllThatANewRecordReplaces) {
+    std::string whole = record("A", "One", zeros) + record("B", "Two", zeros);
+    dir.write("scores.DAT", whole + "Room");
+    student("Kim", "Room 4");
+    ASSERT_TRUE(finish(2, 1, 3, 3));
+    std::string after = dir.read("scores.DAT");
+    ASSERT_EQ(after.size(), 3u * 54);
+    EXPECT_EQ(after.substr(0, 108), whole);
+    EXPECT_EQ(lesson::state().recordNumber, 3);
+}
+
+TEST_F(RecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
+    ::mkdir("scores.DAT", 0755);
+    student("Kim", "Room 4");
+    EXPECT_FALSE(finish(2, 1, 3, 3));
+    EXPECT_EQ(row(25), "Scores not saved: a folder has its name.");
+    struct stat st {};
+    ASSERT_EQ(::stat("scores.DAT", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(RecordTest, AFullDiskLosesNoRecord) {
+    const std::string before = record("A", "One", zeros) + record("Room 4", "Kim", std::string(32, '1'));
+    dir.write("scores.DAT", before);
+    lesson::detail::failRecordWrites(ENOSPC);
+    student("Kim", "Room 4");
+    EXPECT_FALSE(finish(2, 1, 3, 3));  // the student's own record: the update fails
+    student("New", "Room 4");
+    EXPECT_FALSE(finish(2, 1, 3, 3));  // a new student: the append fails
+    lesson::detail::failRecordWrites(0);
+    EXPECT_EQ(row(25), "Scores not saved: the disk is full.");
+    EXPECT_EQ(dir.read("scores.DAT"), before);
+}
+
+TEST_F(RecordTest, ADeviceInPlaceOfTheFileIsNotWritten) {
+    if (::symlink("/dev/null", "scores.DAT") != 0) GTEST_SKIP() << "no symlinks here";
+    student("Kim", "Room 4");
+    EXPECT_FALSE(finish(2, 1, 3, 3));
+    EXPECT_EQ(row(25), "Scores not saved: it is not a file.");
+}
+
+struct StatusCase {
+    int problems, right, status;
+};
+
+TEST(RecordStatusTest, DoneWellFromFiveProblemsAtEightyPercent) {
+    const StatusCase cases[] = {{0, 0, 3}, {4, 4, 2}, {1, 0, 2}, {5, 4, 1}, {5, 3, 2},
+                                {8, 10, 1}, {10, 8, 1}, {20, 16, 1}, {20, 15, 2}};
+    for (const StatusCase& c : cases) EXPECT_EQ(lesson::status(c.problems, c.right), c.status) << c.problems << "/" << c.right;
+}
+
+TEST(RecordCodingTest, RoundTripAndFieldPositions) {
+    Results r;
+    int v = 1;
+    for (int p = 1; p <= 4; ++p)
+        for (int m = 1; m <= 2; ++m) {
+            r.at(p, m, 1) = int16_t(v++);
+            r.at(p, m, 2) = int16_t(v++);
+        }
+    EXPECT_EQ(lesson::encodeResults(r), "01020304050607080910111213141516");
+    Results back = lesson::decodeResults(lesson::encodeResults(r));
+    for (int p = 1; p <= 4; ++p)
+        for (int m = 1; m <= 2; ++m)
+            for (int e : {1, 2}) EXPECT_EQ(back.at(p, m, e), r.at(p, m, e));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "tests/support/lesson_fixture.h"
+
+namespace {
+
+using lesson::Program;
+using testkit::LessonTest;
+
+class RoutinesTest : public LessonTest {
+protected:
+    int beeps() const {
+        int n = 0;
+        for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
+        return n;
+    }
+};
+
+struct DigitCase {
+    const char* name;
+    Program program;
+    const char* countText;
+    bool prompted;
+    std::vector<rt::KeyText> keys;
+    rt::KeyText returned;
+};
+
+class DigitEntryTest : public RoutinesTest, public ::testing::WithParamInterface<DigitCase> {};
+
+TEST_P(DigitEntryTest, ReturnsTheKeyItAccepts) {
+    const DigitCase& c = GetParam();
+    form(c.program);
+    lesson::state().countText = c.countText;
+    lesson::state().problemCount = std::string(c.countText).empty() ? 0 : 5;
+    for (const auto& k : c.keys) platform.type(k);
+    rt::KeyText got = "(none)";
+    run([&] { got = c.prompted ? lesson::readDigitPrompted() : lesson::readDigit(); });
+    EXPECT_EQ(got, c.returned) << c.name;
+}
+
+const rt::KeyText left = rt::extendedKey(rt::scanLeft), del = rt::extendedKey(rt::scanDelete),
+                  right = rt::extendedKey(rt::scanRight);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DigitEntryTest,
+    ::testing::Values(
+        DigitCase{"digit", Program::longprod, "12", true, {"7"}, "7"},
+        DigitCase{"Enter ignored with count 12", Program::longprod, "12", true, {"\r", "4"}, "4"},
+        DigitCase{"Enter returned with count 5", Program::longprod, "5", true, {"\r"}, "\r"},
+        DigitCase{"letter returned before any count", Program::longprod, "", true, {"a"}, "a"},
+        DigitCase{"letter ignored unprompted before a count", Program::longprod, "", false, {"a", "3"}, "3"},
+        DigitCase{"Backspace erases", Program::longprod, "12", false, {"\b"}, "b.sp"},
+        DigitCase{"left arrow erases", Program::longprod, "12", false, {left}, "b.sp"},
+        DigitCase{"Delete erases", Program::longprod, "12", false, {del}, "b.sp"},
+        DigitCase{"right arrow ignored", Program::longprod, "12", false, {right, "1"}, "1"},
+        DigitCase{"pointprod Esc", Program::pointprod, "12", true, {"\x1b"}, "\x1b"},
+        DigitCase{"pointprod no letter pass", Program::pointprod, "", true, {"a", "8"}, "8"},
+        DigitCase{"pointprod erase while counting", Program::pointprod, "", true, {"\b"}, "b.sp"},
+        DigitCase{"pointprod no erase later", Program::pointprod, "12", true, {"\b", "2"}, "2"},
+        DigitCase{"timesdrill Backspace once counted", Program::timesdrill, "7", true, {"\b"}, "15"},
+        DigitCase{"timesdrill no Backspace before", Program::timesdrill, "", true, {"\b", "x", "4"}, "4"},
+        DigitCase{"worksheet digit only", Program::prodsheet, "", true, {"a", "\r", "9"}, "9"}));
+
+TEST_F(RoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
+    lesson::state().countText = "12";
+    rt::setCursor(5, 10);
+    platform.typeText("3\b");
+    rt::KeyText k;
+    run([&] {
+        k = lesson::readDigitPrompted();
+        rt::print(k);
+        k = lesson::readDigitPrompted();
+    });
+    EXPECT_EQ(k, "b.sp");
+    EXPECT_EQ(row(5), "");
+    EXPECT_EQ(rt::cursorColumn(), 10);
+}
+
+TEST_F(RoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
+    platform.typeText("x5");
+    run([&] { lesson::readChoiceKey(4); });
+    // "x" beeps, "5" is outside 1-4 and beeps too; then the keys run out.
+    EXPECT_EQ(beeps(), 2);
+    form(Program::timesdrill);
+    platform.typeText("x5\r3");
+    rt::KeyText got;
+    run([&] { got = lesson::readChoiceKey(4); });
+    EXPECT_EQ(got, "3");
+    EXPECT_EQ(lesson::state().digitValue, 3);
+    EXPECT_EQ(beeps(), 2);
+    form(Program::factsheet);
+    platform.typeText("0a2");
+    run([&] { got = lesson::readKeyInRange('1', '3', lesson::Refusal::silent); });
+    EXPECT_EQ(got, "2");
+    EXPECT_EQ(beeps(), 2);
+}
+
+TEST_F(RoutinesTest, AskYesNoTakesEitherCase) {
+    platform.typeText("qY");
+    std::string got;
+    rt::setCursor(3, 35);
+    run([&] { got = lesson::askYesNo(); });
+    EXPECT_EQ(got, "y");
+    EXPECT_EQ(row(3), std::string(34, ' ') + "y");
+}
+
+TEST_F(RoutinesTest, CentredTextStartsAtTwentyLessHalfItsLength) {
+    for (auto [length, column] : {std::pair{15, 13}, {10, 15}, {11, 15}}) {
+        lesson::state().messageRow = 6;
+        rt::setCursor(6, 1);
+        rt::print(rt::Spaces{40});
+        lesson::printCentred(std::string(std::size_t(length), 'w'));
+        EXPECT_EQ(row(6), std::string(std::size_t(column - 1), ' ') + std::string(std::size_t(length), 'w'));
+        EXPECT_EQ(lesson::state().savedColumn, column + length);
+    }
+}
+
+TEST_F(RoutinesTest, WrappedTextBreaksAtTheLastBlankWithinTheWidth) {
+    const std::string text = "The quick brown fox jumps over the lazy dog again.";  // 50 characters
+    for (auto [spacing, secondRow] : {std::pair{1, 11}, {0, 12}}) {
+        rt::clearScreen();
+        lesson::printWrappedAt(10, 34, 5, spacing, text);
+        EXPECT_EQ(row(10), "    The quick brown fox jumps over");
+        EXPECT_EQ(row(secondRow), "    the lazy dog again.");
+        EXPECT_EQ(lesson::state().messageRow, secondRow);
+        EXPECT_EQ(lesson::state().wrapSpacing, 0);
+    }
+}
+
+TEST_F(RoutinesTest, ShortTextWithNoLeftColumnIsCentred) {
+    lesson::printWrappedAt(12, 36, 0, 0, "Short one.");
+    EXPECT_EQ(row(12), std::string(14, ' ') + "Short one.");
+}
+
+TEST_F(RoutinesTest, PausesReturnToTwoSeconds) {
+    double t0 = platform.now();
+    lesson::pauseHalf();
+    double t1 = platform.now();
+    lesson::pause();
+    double t2 = platform.now();
+    EXPECT_NEAR(t1 - t0, 0.5, 0.06);
+    EXPECT_NEAR(t2 - t1, 2.0, 0.06);
+    form(Program::timesdrill);
+    lesson::pauseLong();
+    EXPECT_NEAR(platform.now() - t2, 0.1, 0.06);
+}
+
+TEST_F(RoutinesTest, ScoreBoxShowsTheScoreInsidePaintedFrame) {
+    lesson::state().score = 12;
+    lesson::drawScoreBox();
+    EXPECT_EQ(row(2).substr(1, 5), "SCORE");
+    EXPECT_EQ(row(4).substr(1, 4), "  12");
+    EXPECT_EQ(rt::screen().pixel(0, 6), 3);
+    EXPECT_EQ(rt::screen().pixel(57, 38), 3);
+    EXPECT_EQ(rt::screen().pixel(3, 12), 2);  // painted around the word
+    EXPECT_EQ(rt::screen().pixel(54, 30), 2);
+}
+
+TEST_F(RoutinesTest, TimesdrillClearingNeverTouchesTheTop) {
+    form(Program::timesdrill);
+    rt::drawLine(0, 0, 319, 199, 1, rt::LineShape::filledBox);
+    lesson::clearFromRow(7);
+    EXPECT_EQ(rt::screen().pixel(0, 59), 1);
+    EXPECT_EQ(rt::screen().pixel(0, 60), 0);
+    lesson::clearFromRow(19);
+    form(Program::longprod);
+    rt::drawLine(0, 0, 319, 199, 1, rt::LineShape::filledBox);
+    lesson::clearFromRow(7);
+    EXPECT_EQ(rt::screen().pixel(0, 48), 0);
+    EXPECT_EQ(rt::screen().pixel(0, 47), 1);
+}
+
+TEST_F(RoutinesTest, BottomPromptWaitsForSpaceOrEscAndClearsItsStrip) {
+    rt::drawLine(0, 160, 319, 199, 2, rt::LineShape::filledBox);
+    platform.typeText("a\r5 ");
+    run([&] { lesson::bottomPrompt(); });
+    EXPECT_EQ(lesson::state().keyText, " ");
+    EXPECT_EQ(platform.keysLeft(), 0u);
+    EXPECT_EQ(testkit::countColour(rt::screen(), 0, 171, 319, 199, 0), 320 * 29);
+    EXPECT_EQ(rt::screen().pixel(0, 170), 2);
+    EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(RoutinesTest, PraiseNamesTheStudentAndRaisesTheScore) {
+    lesson::state().option = 4;
+    platform.setRandomValues({0.99});
+    lesson::praise();
+    EXPECT_EQ(lesson::state().score, 1);
+    EXPECT_EQ(row(9), std::string(11, ' ') + "Fantastic!, Kim!");
+    EXPECT_EQ(row(4), "    1");
+    ASSERT_EQ(platform.notes().size(), 5u);
+}
+
+TEST_F(RoutinesTest, TimesdrillDrillPraisesInWordsOnlyEveryThirdScore) {
+    form(Program::timesdrill);
+    lesson::state().option = 4;
+    platform.setRandomValues({0.3, 0.3, 0.3});
+    lesson::praise();
+    lesson::praise();
+    EXPECT_EQ(row(9), "");
+    EXPECT_EQ(platform.notes().size(), 4u);  // two short tunes
+    lesson::praise();
+    EXPECT_EQ(row(9), std::string(26, ' ') + "Good job!");
+    EXPECT_EQ(lesson::state().score, 3);
+}
+
+TEST_F(RoutinesTest, DigitsToggleToColourOneAndFillWhite) {
+    rt::ImageBlock& seven = rt::shared().digitPictures[7];
+    rt::Screen s;
+    rt::ImageBlock tmp(31);
+    // A small stroke picture: a 3-pixel-thick bar through (4,3) and (5,3).
+    s.drawLine(3, 2, 10, 4, 1, rt::LineShape::filledBox);
+    s.captureImage(0, 0, 13, 13, tmp);
+    seven = tmp;
+    lesson::toggleDigit(7, 100, 50);
+    EXPECT_EQ(rt::screen().pixel(104, 53), 1);
+    lesson::fillDigit(100, 50);
+    EXPECT_EQ(rt::screen().pixel(104, 53), 3);
+    lesson::toggleDigit(7, 100, 50);
+    EXPECT_EQ(rt::screen().pixel(104, 53), 2);
+    lesson::fillDigit(100, 50);
+    EXPECT_EQ(rt::screen().pixel(104, 53), 3);
+    EXPECT_EQ(testkit::countColour(rt::screen(), 0, 0, 319, 199, 3), 8 * 3);
+}
+
+}  // namespace
