@@ -1,0 +1,10 @@
+// The long multiplication tutor: a number of two to four digits times one of one or two
+// digits, worked column by column with carries, placeholder and partial products.
+#pragma once
+
+namespace longprod {
+
+// The whole program, from start-up to the hand-over to the menu.
+void runLongprod();
+
+}  // namespace longprod
