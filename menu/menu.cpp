@@ -1,0 +1,231 @@
+#include "menu/menu.h"
+
+#include <string>
+#include <vector>
+
+#include "lesson/lesson.h"
+#include "lesson/record.h"
+#include "runtime/builtin.h"
+#include "runtime/runtime.h"
+
+namespace menu {
+
+namespace {
+
+constexpr int cyan = 1, magenta = 2;
+
+// A scored mode of a lesson, as the record file keeps it, with the name the child saw
+// on that lesson's option menu.
+struct ScoredMode {
+    int programIndex, mode;
+    const char* label;
+};
+
+// One choice of the menu; `program` is empty for the two that start nothing.
+struct Choice {
+    const char* title;
+    const char* program;
+    std::vector<ScoredMode> modes;
+};
+
+const std::vector<Choice>& choices() {
+    static const std::vector<Choice> list{
+        {"Times Tables", "timesdrill", {{1, 1, "Do it yourself"}, {1, 2, "Speed Drill"}}},
+        {"Long Multiplication", "longprod", {{2, 1, "Step-by-Step"}, {2, 2, "Answers Only"}}},
+        {"Multiplying Decimals", "pointprod", {{3, 1, "Answers only"}}},
+        {"Facts Worksheets", "factsheet", {}},
+        {"Multiplication Worksheets", "prodsheet", {}},
+        {"Someone else plays", "", {}},
+        {"Exit", "", {}},
+    };
+    return list;
+}
+constexpr int someoneElseChoice = 6, exitChoice = 7;
+
+// Where the screens put things: text rows and columns, pixels for the pictures.
+constexpr int nameQuestionRow = 12, nameAnswerRow = 14;
+constexpr int classQuestionRow = 17, classAnswerRow = 19;
+constexpr int questionColumn = 4, answerColumn = 6;
+constexpr int nameLength = 7, classLength = 15;
+constexpr int firstChoiceRow = 9, choicePromptRow = 23, loadingRow = 24;
+constexpr int digitColumn = 3, titleColumn = 5, modeColumn = 7, standingColumn = 21;
+
+// Gives text cells a coloured paper: or-ing a solid block turns the black behind the
+// letters into `colour` and leaves the white letters white, so the text still reads.
+void paintPaper(int row, int firstColumn, int lastColumn, int colour) {
+    const int width = 8 * (lastColumn - firstColumn + 1);
+    rt::ImageBlock paper(2 + std::size_t(width));
+    paper.setWord(0, uint16_t(2 * width));
+    paper.setWord(1, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < width; ++x) paper.setPixel(x, y, colour);
+    rt::drawImage(8 * (firstColumn - 1), 8 * (row - 1), paper, rt::actionOr);
+}
+
+// ---- who is playing --------------------------------------------------------------------
+
+void drawAnswerField(int row, int column, int length, const std::string& answer) {
+    rt::setCursor(row, column);
+    std::string shown = answer;
+    if (int(shown.size()) < length) shown += '_';
+    shown.resize(std::size_t(length) + 1, ' ');
+    rt::print(shown);
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Reads one answer of up to `length` printable characters: Backspace takes back the last
+// one, Enter ends the answer; an answer of nothing but blanks is asked again.
+std::string readAnswer(int row, int column, int length) {
+    std::string answer;
+    for (;;) {
+        drawAnswerField(row, column, length, answer);
+        rt::KeyText key = lesson::waitKey();
+        const bool printable = key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
+        if (lesson::isEnter(key)) {
+            std::string text = trimmed(answer);
+            if (!text.empty()) return text;
+            answer.clear();
+            rt::beep();
+        } else if (key == "\b" && !answer.empty()) {
+            answer.pop_back();
+        } else if (printable && int(answer.size()) < length) {
+            answer += key;
+        } else {
+            rt::beep();
+        }
+    }
+}
+
+void frameAnswer(int row, int column, int length) {
+    const int x1 = 8 * (column - 1) - 4, x2 = 8 * (column + length) + 3;
+    const int y1 = 8 * (row - 1) - 4, y2 = 8 * row + 3;
+    rt::drawLine(x1, y1, x2, y2, cyan, rt::LineShape::box);
+}
+
+void drawStudentScreen() {
+    const rt::HandOverValues& v = rt::shared();
+    rt::clearScreen();
+    rt::drawImage(5, 0, v.cornerPicture, rt::actionXor);
+    rt::drawImage(70, 15, v.bannerPicture, rt::actionXor);
+    rt::drawImage(264, 104, v.guidePicture, rt::actionXor);
+    lesson::state().messageRow = 9;
+    lesson::printCentred("Hello! Who is playing today?");
+    paintPaper(9, 2, 39, magenta);
+    lesson::state().messageRow = 23;
+    lesson::printCentred("Backspace corrects, Enter is done.");
+}
+
+// Asks for the student's first name and class; they become the keys of the record.
+void askStudent() {
+    rt::HandOverValues& v = rt::shared();
+    drawStudentScreen();
+    rt::setCursor(nameQuestionRow, questionColumn);
+    rt::print("What is your first name?");
+    frameAnswer(nameAnswerRow, answerColumn, nameLength);
+    v.studentName = readAnswer(nameAnswerRow, answerColumn, nameLength);
+    drawAnswerField(nameAnswerRow, answerColumn, nameLength, v.studentName);
+    rt::setCursor(classQuestionRow, questionColumn);
+    rt::print("What is your class?");
+    frameAnswer(classAnswerRow, answerColumn, classLength);
+    v.studentKey = readAnswer(classAnswerRow, answerColumn, classLength);
+}
+
+// ---- the choices -----------------------------------------------------------------------
+
+// How the student stands in one scored mode, in words for a child and a teacher.
+std::string standingWords(const lesson::Results& results, const ScoredMode& mode) {
+    const int problems = results.at(mode.programIndex, mode.mode, 1);
+    const int right = results.at(mode.programIndex, mode.mode, 2);
+    const int standing = lesson::status(problems, right);
+    if (standing == 3) return "not tried yet";
+    const std::string score = std::to_string(right) + " of " + std::to_string(problems);
+    return (standing == 1 ? "done well, " : "practised, ") + score;
+}
+
+void drawChoicesScreen() {
+    const rt::HandOverValues& v = rt::shared();
+    rt::clearScreen();
+    rt::drawImage(5, 0, v.cornerPicture, rt::actionXor);
+    rt::drawImage(270, 4, v.guidePicture, rt::actionXor);
+    lesson::state().messageRow = 3;
+    lesson::printCentred("Hello, " + v.studentName + "!");
+    lesson::state().messageRow = 5;
+    lesson::printCentred("Choose a program:");
+    rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan, rt::LineShape::box);
+}
+
+// Lists the choices with the student's standing beside each scored mode. Returns the
+// student's record number, 0 when the student has none yet.
+int listChoices() {
+    const rt::HandOverValues& v = rt::shared();
+    const lesson::FoundRecord record = lesson::lookUpRecord(v.studentKey, v.studentName);
+    int row = firstChoiceRow;
+    int digit = 1;
+    for (const Choice& choice : choices()) {
+        if (digit == someoneElseChoice) ++row;  // a gap between the programs and the rest
+        rt::setCursor(row, digitColumn);
+        rt::print(std::to_string(digit));
+        paintPaper(row, digitColumn, digitColumn, magenta);
+        rt::setCursor(row, titleColumn);
+        rt::print(choice.title);
+        ++row;
+        for (const ScoredMode& mode : choice.modes) {
+            rt::setCursor(row, modeColumn);
+            rt::print(mode.label);
+            rt::setCursor(row, standingColumn);
+            rt::print(standingWords(record.results, mode));
+            ++row;
+        }
+        ++digit;
+    }
+    return record.number;
+}
+
+void startProgram(const Choice& choice) {
+    rt::setCursor(loadingRow, digitColumn);
+    rt::print("Loading ", choice.title, "...");
+    rt::setCursor(1, 1);
+    rt::handOver(choice.program);
+}
+
+}  // namespace
+
+void buildMenuPictures() {
+    rt::HandOverValues& v = rt::shared();
+    rt::DataReader data(builtin::menu);
+    rt::buildPicture(v.guidePicture, 0, 0, 39, 47, -1, {{242, 900}}, {{1, 241}}, data);
+    rt::buildPicture(v.donePicture, 0, 0, 39, 39, -1, {{202, 900}}, {{1, 201}}, data);
+}
+
+void runMenu() {
+    lesson::beginProgram(lesson::Program::longprod);
+    rt::displaySetup(0);
+    // Built once a run: nothing changes them before the run's one hand-over.
+    buildMenuPictures();
+    rt::HandOverValues& v = rt::shared();
+    if (v.studentName.empty()) askStudent();
+    for (;;) {
+        drawChoicesScreen();
+        v.recordNumber = int16_t(listChoices());
+        rt::setCursor(choicePromptRow, digitColumn);
+        rt::print("Your choice? (1-7) ");
+        rt::KeyText key = lesson::readChoiceKey(exitChoice);
+        rt::print(key);
+        const int picked = lesson::state().digitValue;
+        if (picked == exitChoice) rt::endProgram(0);
+        if (picked == someoneElseChoice) {
+            v.studentName.clear();
+            v.studentKey.clear();
+            askStudent();
+            continue;
+        }
+        startProgram(choices()[std::size_t(picked - 1)]);
+    }
+}
+
+}  // namespace menu
