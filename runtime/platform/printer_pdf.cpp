@@ -1,13 +1,12 @@
 #include "runtime/platform/printer_pdf.h"
 
+#include "runtime/platform/files.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace rt {
 
@@ -74,7 +73,8 @@ namespace {
 std::string reasonFor(int error) {
     switch (error) {
         case ENOSPC:
-        case EDQUOT: return "disk full.";
+        case EDQUOT:
+        case EFBIG: return "disk full.";
         case EACCES:
         case EPERM: return "no access.";
         case EROFS: return "read-only.";
@@ -91,23 +91,10 @@ struct FileSink {
     int error = 0;
 };
 
-bool writeAll(FileSink& sink, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(sink.fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            sink.error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
     auto& sink = *static_cast<FileSink*>(closure);
-    return writeAll(sink, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    if (!sink.error) sink.error = writeAll(sink.fd, data, length);
+    return sink.error ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 void drawPages(cairo_t* cr, const std::vector<PrintedPage>& pages) {
@@ -144,49 +131,20 @@ int writePdf(int fd, const std::string& stream) {
     return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
 }
 
-int ensureFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0) return 0;
-    int error = errno;
-    struct stat st {};
-    if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-    return error;
-}
-
-std::string stamp(std::time_t when) {
-    std::tm t{};
-    localtime_r(&when, &t);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return buf;
-}
-
-int createNew(const std::string& path) {
-    int fd;
-    do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool finish(int fd, int& error) {
-    if (close(fd) != 0 && !error) error = errno == EINTR ? 0 : errno;
-    return error == 0;
-}
-
 }  // namespace
 
 std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {
     std::string dir = folder + "/printouts";
     if (int error = ensureFolder(dir)) return failure(error);
 
-    std::string base = dir + "/" + job.program + "-" + stamp(when);
+    std::string base = dir + "/" + job.program + "-" + fileTimeStamp(when);
     for (int n = 1; n < 1000; ++n) {
         std::string name = n == 1 ? base : base + "-" + std::to_string(n);
         std::string pdf = name + ".pdf", prn = name + ".prn";
-        int pdfFd = createNew(pdf);
+        int pdfFd = createNewFile(pdf);
         if (pdfFd < 0 && errno == EEXIST) continue;
         if (pdfFd < 0) return failure(errno);
-        int prnFd = createNew(prn);
+        int prnFd = createNewFile(prn);
         if (prnFd < 0) {
             int error = errno;
             close(pdfFd);
@@ -195,15 +153,14 @@ std::string savePrintJob(const PrintJob& job, const std::string& folder, std::ti
             return failure(error);
         }
 
-        FileSink prnSink{prnFd};
-        writeAll(prnSink, reinterpret_cast<const unsigned char*>(job.stream.data()), job.stream.size());
-        int prnError = prnSink.error;
+        int prnError = writeAll(prnFd, job.stream.data(), job.stream.size());
         int pdfError = prnError ? 0 : writePdf(pdfFd, job.stream);
-        bool ok = finish(prnFd, prnError) & finish(pdfFd, pdfError);
-        if (!ok) {
+        int prnClosed = closeFile(prnFd), pdfClosed = closeFile(pdfFd);
+        int error = prnError ? prnError : pdfError ? pdfError : prnClosed ? prnClosed : pdfClosed;
+        if (error) {
             unlink(prn.c_str());
             unlink(pdf.c_str());
-            return failure(prnError ? prnError : pdfError);
+            return failure(error);
         }
         if (pdfPath) *pdfPath = pdf;
         return {};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,7 +18,9 @@
 #include <deque>
 
 #include "runtime/platform/exec_handover.h"
+#include "runtime/platform/files.h"
 #include "runtime/platform/printer_pdf.h"
+#include "runtime/png.h"
 #include "runtime/screen.h"
 
 namespace rt {
@@ -171,8 +174,8 @@ struct SdlPlatform::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
-    SDL_Texture* tall = nullptr;  // the frame at a whole vertical factor, for the 4:3 shape
-    int tallWidth = 0, tallHeight = 0;
+    int frameRows = 0;
+    bool converted = false;  // the texture shows `shown`
     std::array<uint8_t, screenWidth * screenHeight> shown{};
     bool haveFrame = false;
     bool aspect43 = false;
@@ -234,10 +237,7 @@ struct SdlPlatform::Impl {
         SDL_SetWindowMinimumSize(window, screenWidth, screenRows());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) fail("Cannot draw in the window");
-        frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
-                                  screenHeight);
-        if (!frame) fail("Cannot draw in the window");
-        SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+        if (!prepareFrame(screenHeight)) fail("Cannot draw in the window");
         windowed = {x, y, width, height};
         rememberWindowed();
         SDL_StartTextInput();
@@ -284,7 +284,14 @@ struct SdlPlatform::Impl {
         if (!fullScreen) {
             SDL_Rect r = usableBounds();
             while (scale > 1 && (screenWidth * scale > r.w || screenRows() * scale > r.h - titleBarAllowance)) --scale;
-            SDL_SetWindowSize(window, screenWidth * scale, screenRows() * scale);
+            int width = screenWidth * scale, height = screenRows() * scale;
+            SDL_SetWindowSize(window, width, height);
+            // A window grown past the bottom of the desktop moves up to stay whole.
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window, &x, &y);
+            int keptX = std::max(r.x, std::min(x, r.x + r.w - width));
+            int keptY = std::max(r.y, std::min(y, r.y + r.h - height));
+            if (keptX != x || keptY != y) SDL_SetWindowPosition(window, keptX, keptY);
         }
         render();
     }
@@ -293,54 +300,70 @@ struct SdlPlatform::Impl {
     void upload(const Screen& screen) {
         shown = screen.pixels();
         haveFrame = true;
+        converted = false;
+    }
+
+    // The texture holds the screen 320 pixels wide and as many rows tall as it is shown;
+    // the renderer then only widens it by a whole factor, which keeps every pixel sharp.
+    bool prepareFrame(int rows) {
+        if (frame && frameRows == rows) return true;
+        if (frame) SDL_DestroyTexture(frame);
+        frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth, rows);
+        frameRows = frame ? rows : 0;
+        converted = false;
+        if (frame) SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+        return frame != nullptr;
+    }
+
+    // Square pixels take one texture row a screen row. The 4:3 shape takes 1.2 output rows
+    // a screen row: an output row that straddles two screen rows mixes their colours by how
+    // much of it each covers, so only the one row where two colours meet is blended.
+    void convert() {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(frame, nullptr, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < screenHeight; ++y) {
+        for (int y = 0; y < frameRows; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* from = shown.data() + y * screenWidth;
-            for (int x = 0; x < screenWidth; ++x) row[x] = palette[from[x] & 3];
+            // Output row y spans [y * 200, (y + 1) * 200) in units where a screen row is frameRows.
+            int from = y * screenHeight, to = from + screenHeight;
+            int first = from / frameRows, last = (to - 1) / frameRows;
+            const uint8_t* a = shown.data() + first * screenWidth;
+            if (first == last) {
+                for (int x = 0; x < screenWidth; ++x) row[x] = palette[a[x] & 3];
+                continue;
+            }
+            const uint8_t* b = shown.data() + last * screenWidth;
+            uint32_t share = uint32_t(last * frameRows - from);  // of screenHeight, for row `first`
+            for (int x = 0; x < screenWidth; ++x) row[x] = mix(palette[a[x] & 3], palette[b[x] & 3], share);
         }
         SDL_UnlockTexture(frame);
+        converted = true;
     }
 
-    // Whole factors keep every pixel sharp. The 4:3 shape needs 1.2 output rows a row: the
-    // frame is first made taller by a whole factor, then shrunk smoothly to the exact
-    // height, which blends only the one output row where two screen rows meet.
+    static uint32_t mix(uint32_t c0, uint32_t c1, uint32_t share) {
+        if (c0 == c1) return c0;
+        uint32_t out = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            uint32_t v0 = (c0 >> shift) & 0xFF, v1 = (c1 >> shift) & 0xFF;
+            out |= ((v0 * share + v1 * (uint32_t(screenHeight) - share)) / uint32_t(screenHeight)) << shift;
+        }
+        return out;
+    }
+
     void render() {
         if (!renderer) return;
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        if (haveFrame) {
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
-            int scale = std::max(1, std::min(w / screenWidth, h / screenRows()));
-            SDL_Rect to{(w - screenWidth * scale) / 2, (h - screenRows() * scale) / 2, screenWidth * scale,
-                        screenRows() * scale};
-            int rowFactor = (6 * scale + 4) / 5;
-            if (!aspect43 || 6 * scale == 5 * rowFactor) {
-                SDL_RenderCopy(renderer, frame, nullptr, &to);
-            } else if (prepareTall(screenWidth * scale, screenHeight * rowFactor)) {
-                SDL_SetRenderTarget(renderer, tall);
-                SDL_RenderCopy(renderer, frame, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer, nullptr);
-                SDL_RenderCopy(renderer, tall, nullptr, &to);
-            } else {
-                SDL_RenderCopy(renderer, frame, nullptr, &to);
-            }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        int scale = std::max(1, std::min(w / screenWidth, h / screenRows()));
+        int rows = screenRows() * scale;
+        if (haveFrame && prepareFrame(aspect43 ? rows : screenHeight)) {
+            if (!converted) convert();
+            SDL_Rect to{(w - screenWidth * scale) / 2, (h - rows) / 2, screenWidth * scale, rows};
+            SDL_RenderCopy(renderer, frame, nullptr, &to);
         }
         SDL_RenderPresent(renderer);
-    }
-
-    bool prepareTall(int width, int height) {
-        if (tall && tallWidth == width && tallHeight == height) return true;
-        if (tall) SDL_DestroyTexture(tall);
-        tall = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-        if (!tall) return false;
-        SDL_SetTextureScaleMode(tall, SDL_ScaleModeLinear);
-        tallWidth = width;
-        tallHeight = height;
-        return true;
     }
 
     // ---- events --------------------------------------------------------------------------
@@ -421,7 +444,24 @@ struct SdlPlatform::Impl {
         if (stopStatus >= 0) end(int(stopStatus));
     }
 
-    void saveScreenshot() {}
+    // What the window shows, at the whole factor it is shown at, into screenshots/.
+    void saveScreenshot() {
+        if (!haveFrame || ensureFolder("screenshots") != 0) return;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        int scale = std::clamp(std::min(w / screenWidth, h / screenHeight), 1, 8);
+        std::vector<uint8_t> png = encodePng(shown.data(), screenWidth, screenHeight, scale);
+        std::string base = "screenshots/" + title + "-" + fileTimeStamp(std::time(nullptr));
+        for (int n = 1; n < 100; ++n) {
+            std::string path = (n == 1 ? base : base + "-" + std::to_string(n)) + ".png";
+            int fd = createNewFile(path);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) return;
+            int error = writeAll(fd, png.data(), png.size());
+            if (closeFile(fd) != 0 || error) unlink(path.c_str());
+            return;
+        }
+    }
 
     // ---- sound ---------------------------------------------------------------------------
     void openSound() {
@@ -454,11 +494,10 @@ struct SdlPlatform::Impl {
     void shutDown() {
         if (sound.device) SDL_CloseAudioDevice(sound.device);
         sound.device = 0;
-        if (tall) SDL_DestroyTexture(tall);
         if (frame) SDL_DestroyTexture(frame);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        tall = frame = nullptr;
+        frame = nullptr;
         renderer = nullptr;
         window = nullptr;
         if (sdlUp) SDL_Quit();

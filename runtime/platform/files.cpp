@@ -1,0 +1,54 @@
+#include "runtime/platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace rt {
+
+int ensureFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return 0;
+    int error = errno;
+    struct stat st {};
+    if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    return error;
+}
+
+std::string fileTimeStamp(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+int createNewFile(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int writeAll(int fd, const void* data, std::size_t size) {
+    auto p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return 0;
+}
+
+int closeFile(int fd) {
+    // After EINTR the descriptor is gone on Linux and the data was handed on.
+    return close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+}  // namespace rt

@@ -1,0 +1,32 @@
+// The second program of the real-window test: greets the student that the first one
+// named, and echoes every key on row 13 until Esc.
+#include "runtime/platform/window_main.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+std::string echoOf(const rt::KeyText& k) {
+    if (k.size() == 2 && k[0] == '\0') return "<0," + std::to_string(int(static_cast<unsigned char>(k[1]))) + ">";
+    if (k == "\r") return "<CR>";
+    if (k == "\b") return "<BS>";
+    if (k == "\t") return "<TAB>";
+    if (k.size() == 1 && k[0] >= 32 && k[0] < 127) return k;
+    return "<?>";
+}
+
+void demoMenu() {
+    using namespace rt;
+    setCursor(10, 3);
+    print("Hello ", shared().studentName);
+    setCursor(13, 1);
+    for (;;) {
+        KeyText k = pollKey();
+        if (k.empty()) continue;
+        if (k == "\x1b") endProgram(0);
+        print(echoOf(k));
+    }
+}
+
+}  // namespace
+
+int main() { return rt::runProgramInWindow("menu", demoMenu); }

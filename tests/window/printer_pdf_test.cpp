@@ -1,0 +1,227 @@
+// Printer jobs on paper and on disk: where each character of a stream lands, and the PDF
+// and .prn files a job leaves in printouts/.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/platform/printer_pdf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::PrintedCharacter;
+
+// One printed character, written as the test reads it.
+PrintedCharacter at(int line, int column, char c, bool doubled = false) { return {line, column, c, doubled}; }
+
+struct LayoutCase {
+    const char* name;
+    std::string stream;
+    std::vector<std::vector<PrintedCharacter>> pages;
+};
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// `count` characters `c` from `column` on, each `step` columns on from the last.
+std::vector<PrintedCharacter> run(int line, int column, int count, char c, bool doubled = false) {
+    std::vector<PrintedCharacter> out;
+    for (int i = 0; i < count; ++i) out.push_back(at(line, column + i * (doubled ? 2 : 1), c, doubled));
+    return out;
+}
+
+template <typename... More>
+std::vector<PrintedCharacter> join(std::vector<PrintedCharacter> first, const More&... more) {
+    (first.insert(first.end(), more.begin(), more.end()), ...);
+    return first;
+}
+
+std::vector<LayoutCase> layoutCases() {
+    return {
+        {"LinesEndAtCrLf", "AB\r\nC", {{at(0, 0, 'A'), at(0, 1, 'B'), at(1, 0, 'C')}}},
+        {"BlanksTakeColumns", "  A B", {{at(0, 2, 'A'), at(0, 4, 'B')}}},
+        {"ShiftOutDoublesTheRestOfItsLine", "\x0e" "AB\r\nC",
+         {{at(0, 0, 'A', true), at(0, 2, 'B', true), at(1, 0, 'C')}}},
+        {"ShiftOutTakesNoColumn", "A\x0e" "B C", {{at(0, 0, 'A'), at(0, 1, 'B', true), at(0, 5, 'C', true)}}},
+        {"CarriageReturnAloneOverprints", "AB\rC", {{at(0, 0, 'A'), at(0, 1, 'B'), at(0, 0, 'C')}}},
+        {"FormFeedStartsANewPage", "A\r\n\x0c\r\nB", {{at(0, 0, 'A')}, {at(1, 0, 'B')}}},
+        {"FormFeedEndsDoubleWidth", "\x0e" "A\x0c" "B", {{at(0, 0, 'A', true)}, {at(0, 2, 'B')}}},
+        {"FormFeedAtTheEndEjectsNoBlankPage", "A\r\n\x0c\r\n", {{at(0, 0, 'A')}}},
+        {"TwoFormFeedsEjectABlankPage", "A\x0c\x0c\r\n", {{at(0, 0, 'A')}, {}}},
+        {"AnEmptyJobIsOneBlankPage", "", {{}}},
+        {"OtherControlCharactersPrintNothing", "\x07\x1b" "A", {{at(0, 0, 'A')}}},
+        {"ALineLongerThan80ColumnsGoesOnBelow", repeat(".", 80) + "X", {join(run(0, 0, 80, '.'), run(1, 0, 1, 'X'))}},
+        {"DoubleWidthFillsTheLineAt40Characters", "\x0e" + repeat(".", 40) + "XY",
+         {join(run(0, 0, 40, '.', true), run(1, 0, 1, 'X', true), run(1, 2, 1, 'Y', true))}},
+        {"ASheetHolds63Lines", repeat("\r\n", 63) + "X", {{}, {at(0, 0, 'X')}}},
+    };
+}
+
+class PrinterLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PrinterLayout, PutsEachCharacterWhereAPrinterWould) {
+    const LayoutCase& c = GetParam();
+    std::vector<rt::PrintedPage> pages = rt::layOutPrinterStream(c.stream);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(pages[p].characters, c.pages[p]) << "page " << p + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PrinterLayout, ::testing::ValuesIn(layoutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- files -----------------------------------------------------------------------------------
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Page objects of a PDF ("/Type /Page", not the "/Type /Pages" tree above them).
+int pdfPages(const std::string& pdf) {
+    int pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    return pages;
+}
+
+class PrintoutFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/printout-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::vector<std::string> printouts() const {
+        std::vector<std::string> names;
+        if (fs::exists(folder / "printouts"))
+            for (const auto& e : fs::directory_iterator(folder / "printouts")) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+    // Two sheets in one job, as the worksheet programs send them.
+    const std::string sheets = "\x0e" "FACTS WORKSHEET\r\n\r\n 7  x 8 =\r\n\x0c\r\n\x0e" "FACTS ANSWERS\r\n56\r\n\x0c\r\n";
+    const std::time_t when = 1797577200;  // a fixed moment; names use its local time
+};
+
+TEST_F(PrintoutFiles, AJobIsAPdfPageASheetAndTheExactStreamBesideIt) {
+    std::string pdfPath;
+    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when, &pdfPath), "");
+    std::string stamp = fs::path(pdfPath).stem().string().substr(std::string("factsheet-").size());
+    EXPECT_EQ(stamp.size(), 15u) << pdfPath;
+    EXPECT_EQ(printouts(), (std::vector<std::string>{"factsheet-" + stamp + ".pdf", "factsheet-" + stamp + ".prn"}));
+    EXPECT_EQ(readFile(folder / "printouts" / ("factsheet-" + stamp + ".prn")), sheets);
+    std::string pdf = readFile(pdfPath);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos) << "US Letter";
+}
+
+struct Word {
+    int page;
+    double xMin, yMin, xMax;
+    std::string text;
+};
+
+// The words of a PDF with their boxes in points, as pdftotext finds them.
+std::vector<Word> pdfWords(const std::string& pdfPath, const fs::path& scratch) {
+    std::string html = scratch / "words.html";
+    if (std::system(("pdftotext -bbox '" + pdfPath + "' '" + html + "'").c_str()) != 0) return {};
+    std::vector<Word> words;
+    std::istringstream in(readFile(html));
+    int page = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("<page ") != std::string::npos) ++page;
+        Word w{page, 0, 0, 0, {}};
+        if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &w.xMin, &w.yMin, &w.xMax) != 3)
+            continue;
+        std::size_t open = line.find('>'), close = line.rfind("</word>");
+        w.text = line.substr(open + 1, close - open - 1);
+        words.push_back(w);
+    }
+    return words;
+}
+
+TEST_F(PrintoutFiles, CharactersStandInTheColumnsAndLinesOfThePage) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    std::string pdfPath;
+    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when, &pdfPath), "");
+    std::vector<Word> words = pdfWords(pdfPath, folder);
+    auto find = [&](const std::string& text) {
+        for (const Word& w : words)
+            if (w.text == text) return w;
+        ADD_FAILURE() << "no word " << text;
+        return Word{};
+    };
+    // Column c (from 0) starts a quarter inch in, 7.2 pt a column; double width takes two.
+    Word facts = find("FACTS"), worksheet = find("WORKSHEET"), seven = find("7"), times = find("x");
+    EXPECT_NEAR(facts.xMin, 18, 1);
+    EXPECT_NEAR(facts.xMax - facts.xMin, 5 * 14.4, 1.5) << "doubled";
+    EXPECT_NEAR(worksheet.xMin, 18 + 6 * 14.4, 1);
+    EXPECT_NEAR(seven.xMin, 18 + 1 * 7.2, 1);
+    EXPECT_NEAR(times.xMin, 18 + 4 * 7.2, 1);
+    EXPECT_NEAR(seven.yMin - facts.yMin, 2 * 12, 1) << "six lines an inch";
+    EXPECT_EQ(facts.page, 1);
+    Word answer = find("56");
+    EXPECT_EQ(answer.page, 2);
+    EXPECT_NEAR(answer.xMin, 18, 1);
+}
+
+TEST_F(PrintoutFiles, ALaterJobNeverReplacesAnEarlierOne) {
+    ASSERT_EQ(rt::savePrintJob({"prodsheet", "first\r\n"}, folder, when), "");
+    ASSERT_EQ(printouts().size(), 2u);
+    std::string base = printouts()[0].substr(0, printouts()[0].size() - 4);  // prodsheet-<stamp>
+    for (const char* text : {"second\r\n", "third\r\n"})
+        ASSERT_EQ(rt::savePrintJob({"prodsheet", text}, folder, when), "");
+    std::vector<std::string> names = printouts();
+    EXPECT_EQ(names, (std::vector<std::string>{base + "-2.pdf", base + "-2.prn", base + "-3.pdf", base + "-3.prn",
+                                               base + ".pdf", base + ".prn"}));
+    EXPECT_EQ(readFile(folder / "printouts" / (base + ".prn")), "first\r\n");
+    EXPECT_EQ(readFile(folder / "printouts" / (base + "-2.prn")), "second\r\n");
+    EXPECT_EQ(readFile(folder / "printouts" / (base + "-3.prn")), "third\r\n");
+}
+
+TEST_F(PrintoutFiles, APrintoutsFileInTheWayIsReportedAndLeftAlone) {
+    std::ofstream(folder / "printouts") << "not a folder";
+    EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when), "Could not save the worksheet: no folder.");
+    EXPECT_EQ(readFile(folder / "printouts"), "not a folder");
+}
+
+TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {
+    // A file size limit makes the PDF's writes fail as a full disk would.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string result = rt::savePrintJob({"factsheet", sheets}, folder, when);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, "Could not save the worksheet: disk full.");
+    EXPECT_TRUE(printouts().empty()) << printouts()[0];
+}
+
+TEST_F(PrintoutFiles, AFolderThatMayNotBeWrittenIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    fs::create_directory(folder / "printouts");
+    chmod((folder / "printouts").c_str(), 0555);
+    EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when), "Could not save the worksheet: no access.");
+    chmod((folder / "printouts").c_str(), 0755);
+    EXPECT_TRUE(printouts().empty());
+}
+
+}  // namespace
