@@ -1,0 +1,35 @@
+// The speed drill: one fact after another in a fixed line inside the frame, nothing to
+// count and no key press between facts.
+#include "lesson/lesson.h"
+#include "runtime/runtime.h"
+#include "timesdrill/problems.h"
+
+namespace timesdrill {
+
+namespace {
+constexpr Point drillAnswer{133, 100};
+}
+
+void runSpeedDrillProblem(int problemNumber) {
+    Fact& f = fact();
+    f.layout = Layout::inLine;
+    if (problemNumber == 1) drawCountingGrid(4);
+    fillBlack(35, 77, 180, 141);
+    drawDigit(f.first, 48, 100);
+    drawTimesSign(68, 100);
+    drawDigit(f.second, 88, 100);
+    drawEqualsSign(108, 100);
+
+    printAt(9, 20, "Your answer?");
+    const bool wrong = enterWholeAnswer(drillAnswer, CursorRemoval::coveredByDigit);
+    clearPromptRow();
+    if (!wrong) {
+        lesson::praise();
+        return;
+    }
+    printAt(9, 20, "The answer is " + f.productDigits + ".");
+    lesson::state().pauseLength = 1;
+    lesson::pause();
+}
+
+}  // namespace timesdrill

@@ -1,0 +1,105 @@
+// The times tables tutor on the lesson skeleton: start-up with the title banner, the
+// title and option screen, the series of problems, and the skeleton's summary and end menu.
+#include "timesdrill/timesdrill.h"
+
+#include "lesson/skeleton.h"
+#include "runtime/builtin.h"
+#include "runtime/runtime.h"
+#include "timesdrill/facts.h"
+#include "timesdrill/problems.h"
+
+namespace timesdrill {
+
+namespace {
+
+// ---- start-up (skipped when playing again) --------------------------------------------------
+
+void readOwnData() {
+    rt::DataReader data(builtin::timesdrill);
+    lesson::readOptionNames(data, 4);
+    buildTitleBanner(data);
+}
+
+// ---- title and option screen ------------------------------------------------------------------
+
+void showTitleScreen() {
+    const auto& v = rt::shared();
+    rt::clearScreen();
+    rt::drawImage(0, 0, v.cornerPicture, rt::actionXor);
+    rt::drawImage(60, 3, v.programTitlePicture, rt::actionXor);
+    rt::drawImage(210, 90, v.guidePicture, rt::actionXor);
+}
+
+// A refused count clears from row 19 through the guide's foot: draw it whole again.
+void beforeCountPrompt() { rt::drawImage(210, 90, rt::shared().guidePicture, rt::actionOverwrite); }
+
+// ---- the series ---------------------------------------------------------------------------------
+
+void setUpSeries() {
+    lesson::State& s = lesson::state();
+    if (s.option == 3 || s.option == 4) {
+        // The scored options trade the emblem for the score box.
+        fillBlack(0, 0, 319, 60);
+        rt::drawImage(90, 3, rt::shared().programTitlePicture, rt::actionXor);
+        s.score = 0;
+        lesson::drawScoreBox();
+    }
+    s.problemNumber = 1;
+    chooseFact(s.option);
+}
+
+// One problem of the chosen option; true when the student left with Esc.
+bool runOneProblem() {
+    const lesson::State& s = lesson::state();
+    if (s.option == 4) {
+        if (s.problemNumber == 1) {
+            lesson::clearFromRow(7);
+            rt::drawImage(235, 81, rt::shared().guidePicture, rt::actionOverwrite);
+        }
+        clearPromptRow();
+        runSpeedDrillProblem(s.problemNumber);
+        return false;
+    }
+    startProblemScreen();
+    switch (s.option) {
+        case 1: runDemonstration(); break;
+        case 2: runExamplesWithHelp(); break;
+        default: runDoItYourself(); break;
+    }
+    return bottomPrompt();
+}
+
+void runSeries() {
+    lesson::State& s = lesson::state();
+    setUpSeries();
+    for (;;) {
+        const bool leaving = runOneProblem();
+        if (leaving || s.problemNumber >= s.problemCount) return;
+        ++s.problemNumber;
+        chooseFact(s.option);
+    }
+}
+
+}  // namespace
+
+// ---- the whole program ----------------------------------------------------------------------------
+
+void runTimesdrill() {
+    lesson::Lesson lesson;
+    lesson.program = lesson::Program::timesdrill;
+    lesson.programIndex = 1;
+    lesson.optionCount = 4;
+    lesson.dotAfterLabel = true;
+    lesson.whichRow = 10;
+    lesson.optionFirstRow = 12;
+    lesson.choiceRow = 17;
+    lesson.countRow = 19;
+    lesson.startUpOnRestart = false;
+    lesson.readOwnData = readOwnData;
+    lesson.showTitleScreen = showTitleScreen;
+    lesson.beforeCountPrompt = beforeCountPrompt;
+    lesson.runProblemLoop = runSeries;
+    lesson::runLesson(lesson);
+}
+
+}  // namespace timesdrill

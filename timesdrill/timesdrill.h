@@ -1,0 +1,10 @@
+// The times tables tutor: the one-digit facts shown as rows of objects to count, checked
+// with and without help, and a scored speed drill.
+#pragma once
+
+namespace timesdrill {
+
+// The whole program, from the hand-over by the menu to the hand-over back.
+void runTimesdrill();
+
+}  // namespace timesdrill
