@@ -32,9 +32,10 @@ public:
         u8(uint8_t(n));
         bytes(s.data(), n);
     }
-    void image(const ImageBlock& b) {
-        u16(uint16_t(b.capacity()));
-        for (uint16_t w : b.words) u16(w);
+    // Always the slot's own capacity, whatever block a program put there.
+    void image(const ImageBlock& b, std::size_t capacity) {
+        u16(uint16_t(capacity));
+        for (std::size_t i = 0; i < capacity; ++i) u16(b.word(i));
     }
     std::vector<uint8_t> out;
 };
@@ -97,13 +98,14 @@ std::vector<uint8_t> encodeHandOver(const HandOverBlock& block) {
     writeList(w, v.choiceLabels);
     writeList(w, v.praiseWords);
     writeList(w, v.endChoices);
-    w.image(v.cornerPicture);
-    w.image(v.pressKeyPicture);
-    w.image(v.bannerPicture);
-    for (const auto& d : v.digitPictures) w.image(d);
-    w.image(v.programTitlePicture);
-    w.image(v.guidePicture);
-    w.image(v.donePicture);
+    const HandOverValues slots;
+    w.image(v.cornerPicture, slots.cornerPicture.capacity());
+    w.image(v.pressKeyPicture, slots.pressKeyPicture.capacity());
+    w.image(v.bannerPicture, slots.bannerPicture.capacity());
+    for (const auto& d : v.digitPictures) w.image(d, slots.digitPictures[0].capacity());
+    w.image(v.programTitlePicture, slots.programTitlePicture.capacity());
+    w.image(v.guidePicture, slots.guidePicture.capacity());
+    w.image(v.donePicture, slots.donePicture.capacity());
     for (std::size_t i = 0; i < block.pixels.size(); i += 4)
         w.u8(uint8_t((block.pixels[i] & 3) << 6 | (block.pixels[i + 1] & 3) << 4 |
                      (block.pixels[i + 2] & 3) << 2 | (block.pixels[i + 3] & 3)));
