@@ -48,7 +48,7 @@ constexpr int classQuestionRow = 17, classAnswerRow = 19;
 constexpr int questionColumn = 4, answerColumn = 6;
 constexpr int nameLength = 7, classLength = 15;
 constexpr int firstChoiceRow = 9, choicePromptRow = 23, loadingRow = 24;
-constexpr int digitColumn = 3, titleColumn = 5, modeColumn = 7, standingColumn = 21;
+constexpr int digitColumn = 2, titleColumn = 4, modeColumn = 6, standingColumn = 21;
 
 // Gives text cells a coloured paper: or-ing a solid block turns the black behind the
 // letters into `colour` and leaves the white letters white, so the text still reads.

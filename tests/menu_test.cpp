@@ -1,0 +1,253 @@
+// The menu run whole, headless, from the block that start leaves: who is playing, the
+// standing read from a prepared scores.DAT, and the hand-over with its values and pictures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "runtime/runtime.h"
+#include "tests/support/package.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using testkit::rowText;
+using Why = rt::RunEnd::Why;
+
+// A record as stored: class (15), name (7), then the 32 result digits, pairs in the
+// order timesdrill 1 and 2, longprod 1 and 2, pointprod 1 and 2, index 4's two.
+std::string record(const std::string& key1, const std::string& key2, const std::string& results) {
+    std::string r = key1;
+    r.resize(15, ' ');
+    std::string name = key2;
+    name.resize(7, ' ');
+    return r + name + results;
+}
+const std::string noResults(32, '0');
+
+class MenuTest : public ::testing::Test {
+protected:
+    // A block as start and a finished lesson leave it, with the given student.
+    static std::vector<uint8_t> blockFor(const std::string& name, const std::string& key) {
+        return testkit::packageBlock(name, key);
+    }
+
+    rt::RunEnd runMenu(const std::string& keys, std::vector<uint8_t> block) {
+        platform.typeText(keys);
+        end = testkit::runProgram(platform, "menu", menu::runMenu, std::move(block));
+        return end;
+    }
+
+    // The values the chosen program receives.
+    rt::HandOverBlock handedOver() const {
+        EXPECT_EQ(end.why, Why::handOver) << testkit::screenText(platform.lastFrame());
+        auto block = rt::decodeHandOver(end.block);
+        EXPECT_TRUE(block.has_value());
+        return block ? *block : rt::HandOverBlock{};
+    }
+
+    std::string screen() const { return testkit::screenText(platform.lastFrame()); }
+    int row(const std::string& text) const { return testkit::findRow(platform.lastFrame(), text); }
+
+    int beeps() const {
+        int n = 0;
+        for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
+        return n;
+    }
+
+    testkit::TemporaryWorkingDirectory dir;
+    rt::HeadlessPlatform platform;
+    rt::RunEnd end;
+};
+
+TEST_F(MenuTest, NewStudentTypesNameAndClassThenStartsALesson) {
+    dir.write("scores.DAT", record("Room 4", "Ann", noResults) + record("Room 5", "Kim", noResults) +
+                                record("Room 4", "Kim", "00000000100700000000000000000000"));
+    // "Kix" corrected to "Kim"; an empty class and one of blanks are asked again.
+    runMenu("Kix\bm\r\r   \r  Room 4  \r2", blockFor("", ""));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(end.program, "longprod");
+    EXPECT_EQ(block.values.studentName, "Kim");
+    EXPECT_EQ(block.values.studentKey, "Room 4");
+    EXPECT_EQ(block.values.recordNumber, 3);
+    EXPECT_EQ(beeps(), 2);
+    EXPECT_GT(row("Loading Long Multiplication..."), 0) << screen();
+    EXPECT_GT(row("Hello, Kim!"), 0) << screen();
+}
+
+TEST_F(MenuTest, AnswersStopAtTheirFieldsAndLoseTheirOuterBlanks) {
+    // Seven letters of the name and fifteen characters of the class are kept; a key past
+    // that, an arrow key, Esc and a Backspace on an empty answer each beep.
+    platform.type(rt::extendedKey(rt::scanLeft));
+    runMenu("\b\x1b" "Kimberley\r" "Room 4 Oak Tre Lane\r" "5", blockFor("", ""));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(end.program, "prodsheet");
+    EXPECT_EQ(block.values.studentName, "Kimberl");
+    EXPECT_EQ(block.values.studentKey, "Room 4 Oak Tre");  // cut at 15, then the blank trimmed
+    EXPECT_EQ(beeps(), 3 + 2 + 4);
+}
+
+TEST_F(MenuTest, AStudentWithoutARecordHandsOverRecordNumberZeroAndTheFileIsNotWritten) {
+    const std::string file = record("Room 4", "kim", "10091009100910091009100910091009");
+    dir.write("scores.DAT", file);
+    runMenu("1", blockFor("Kim", "Room 4"));
+    EXPECT_EQ(end.program, "timesdrill");
+    EXPECT_EQ(handedOver().values.recordNumber, 0);
+    EXPECT_EQ(dir.read("scores.DAT"), file);
+    EXPECT_EQ(row("done well"), 0) << screen();  // kim's results are not Kim's
+}
+
+TEST_F(MenuTest, WithoutAScoresFileNothingIsTriedAndNoFileIsMade) {
+    runMenu("3", blockFor("Kim", "Room 4"));
+    EXPECT_EQ(handedOver().values.recordNumber, 0);
+    EXPECT_EQ(dir.read("scores.DAT"), "");
+    EXPECT_FALSE(std::ifstream(dir.path() + "/scores.DAT").good());
+}
+
+TEST_F(MenuTest, ComingBackWithAStudentKeepsTheStudent) {
+    runMenu("4", blockFor("Kim", "Room 4"));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(end.program, "factsheet");
+    EXPECT_EQ(block.values.studentName, "Kim");
+    EXPECT_EQ(block.values.studentKey, "Room 4");
+    EXPECT_EQ(row("What is your first name?"), 0) << screen();
+}
+
+TEST_F(MenuTest, ComingBackWithTheNameEmptiedAsksBothQuestionsAgain) {
+    // A lesson's "Let someone else play." empties the name and leaves the class.
+    runMenu("Ann\rRoom 5\r1", blockFor("", "Room 4"));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(block.values.studentName, "Ann");
+    EXPECT_EQ(block.values.studentKey, "Room 5");
+}
+
+TEST_F(MenuTest, SomeoneElsePlaysAsksForTheNewStudent) {
+    dir.write("scores.DAT", record("Room 4", "Kim", noResults) + record("Room 5", "Ann", noResults));
+    runMenu("6Ann\rRoom 5\r3", blockFor("Kim", "Room 4"));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(end.program, "pointprod");
+    EXPECT_EQ(block.values.studentName, "Ann");
+    EXPECT_EQ(block.values.studentKey, "Room 5");
+    EXPECT_EQ(block.values.recordNumber, 2);
+    EXPECT_GT(row("Hello, Ann!"), 0) << screen();
+}
+
+TEST_F(MenuTest, ExitEndsThePackage) {
+    runMenu("7", blockFor("Kim", "Room 4"));
+    EXPECT_EQ(end.why, Why::exited);
+    EXPECT_EQ(end.status, 0);
+}
+
+TEST_F(MenuTest, KeysOutsideTheChoicesBeepAndAreWaitedForAgain) {
+    runMenu("08x\x1b 2", blockFor("Kim", "Room 4"));
+    EXPECT_EQ(end.program, "longprod");
+    EXPECT_EQ(beeps(), 5);
+}
+
+struct ChoiceCase {
+    char key;
+    const char* program;
+    const char* loading;
+};
+
+class MenuChoiceTest : public MenuTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(MenuChoiceTest, HandsOverToTheProgramAfterSayingWhichIsLoading) {
+    const ChoiceCase& c = GetParam();
+    runMenu(std::string(1, c.key), blockFor("Kim", "Room 4"));
+    handedOver();
+    EXPECT_EQ(end.program, c.program);
+    EXPECT_GT(row(c.loading), 0) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, MenuChoiceTest,
+                         ::testing::Values(ChoiceCase{'1', "timesdrill", "Loading Times Tables..."},
+                                           ChoiceCase{'2', "longprod", "Loading Long Multiplication..."},
+                                           ChoiceCase{'3', "pointprod", "Loading Multiplying Decimals..."},
+                                           ChoiceCase{'4', "factsheet", "Loading Facts Worksheets..."},
+                                           ChoiceCase{'5', "prodsheet", "Loading Multiplication Worksheets..."}),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
+    // timesdrill 9 of 10 and none; longprod 4 of 4 (too few to be done well) and exactly
+    // 80 % of 5; pointprod 15 of 20 (below 80 %); index 4 is no lesson and is not shown.
+    dir.write("scores.DAT", record("Room 4", "Kim", "10090000040405042015000020200000"));
+    runMenu("", blockFor("Kim", "Room 4"));
+    ASSERT_EQ(end.why, Why::outOfKeys);
+    const std::vector<std::string> expected{
+        "1 Times Tables",
+        "Do it yourself done well, 9 of 10",
+        "Speed Drill    not tried yet",
+        "2 Long Multiplication",
+        "Step-by-Step   practised, 4 of 4",
+        "Answers Only   done well, 4 of 5",
+        "3 Multiplying Decimals",
+        "Answers only   practised, 15 of 20",
+        "4 Facts Worksheets",
+        "5 Multiplication Worksheets",
+        "",
+        "6 Someone else plays",
+        "7 Exit",
+    };
+    const int first = row("1 Times Tables");
+    ASSERT_GT(first, 0) << screen();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // Columns 1 and 40 hold the frame around the list.
+        std::string text = rowText(platform.lastFrame(), first + int(i)).substr(1, 38);
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(text, expected[i]) << screen();
+    }
+    EXPECT_GT(row("Your choice? (1-7)"), first + int(expected.size()) - 1);
+}
+
+// The picture as its art file draws it, one line a row ("." for colour 0).
+std::string artFile(const std::string& name) {
+    std::ifstream in("art/pictures/" + name + ".txt");
+    std::string line, art;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#' && line.rfind("size", 0) != 0) art += line + "\n";
+    return art;
+}
+
+std::string blockArt(const rt::ImageBlock& b) {
+    std::string s;
+    for (int y = 0; y < b.heightRows(); ++y) {
+        for (int x = 0; x < b.widthPixels(); ++x) s += b.pixel(x, y) == 0 ? '.' : char('0' + b.pixel(x, y));
+        s += '\n';
+    }
+    return s;
+}
+
+TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {
+    // Read from the source tree before the test moves to a directory of its own.
+    const std::string guideArt = artFile("guidePicture"), doneArt = artFile("donePicture");
+    ASSERT_FALSE(guideArt.empty());
+    ASSERT_FALSE(doneArt.empty());
+    testkit::TemporaryWorkingDirectory dir;
+    // A block whose two pictures are blank, so only the menu can have filled them.
+    auto before = rt::decodeHandOver(testkit::packageBlock("Kim", "Room 4"));
+    ASSERT_TRUE(before);
+    before->values.guidePicture = rt::ImageBlock(901);
+    before->values.donePicture = rt::ImageBlock(901);
+    rt::HeadlessPlatform platform;
+    platform.typeText("2");
+    rt::RunEnd end = testkit::runProgram(platform, "menu", menu::runMenu, rt::encodeHandOver(*before));
+    ASSERT_EQ(end.why, Why::handOver);
+    auto after = rt::decodeHandOver(end.block);
+    ASSERT_TRUE(after);
+    const rt::ImageBlock& guide = after->values.guidePicture;
+    const rt::ImageBlock& done = after->values.donePicture;
+    EXPECT_EQ(guide.capacity(), 901u);
+    EXPECT_EQ(blockArt(guide), guideArt);
+    EXPECT_EQ(blockArt(done), doneArt);
+    EXPECT_LE(guide.widthPixels(), 64);
+    EXPECT_LE(guide.heightRows(), 64);
+    EXPECT_LE(done.widthPixels(), 64);
+    EXPECT_LE(done.heightRows(), 64);
+}
+
+}  // namespace
