@@ -1,0 +1,147 @@
+// Whole runs of longprod on the headless platform, filmed: every frame the program shows is
+// kept, so a test can look for the moment a message, a digit or a carry appears, and in
+// what order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lesson/lesson.h"
+#include "longprod/longprod.h"
+#include "longprod/problem.h"
+#include "runtime/platform/headless.h"
+#include "runtime/runtime.h"
+#include "tests/support/package.h"
+#include "tests/support/screen_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace longprodtest {
+
+class FilmedPlatform : public rt::HeadlessPlatform {
+public:
+    struct Frame {
+        double at;
+        rt::Screen screen;
+    };
+    void present(const rt::Screen& screen) override {
+        HeadlessPlatform::present(screen);
+        frames.push_back({now(), screen});
+    }
+    std::vector<Frame> frames;
+};
+
+// The random draws that give these digits ("9r + 1", whole part), then `more`.
+inline std::vector<double> draws(const std::string& digits, std::vector<double> more = {}) {
+    std::vector<double> r;
+    for (char d : digits) r.push_back((d - '0' - 0.5) / 9);
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+}
+// The praise words are drawn as the whole part of 6r + 1: this gives "Good work".
+constexpr double goodWork = 0.0;
+
+// The big digit written in white at (x, y): '0'-'9', ' ' for an empty cell, 'h' for a
+// highlighted digit, '?' for anything else.
+// The text of columns 1 to `lastColumn` of a row, trailing blanks removed (the title
+// screen's guide stands right of column 28).
+inline std::string textOf(const rt::Screen& screen, int row, int lastColumn) {
+    std::string s = testkit::rowText(screen, row).substr(0, std::size_t(lastColumn));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+constexpr int leftOfGuide = 28;
+
+inline char digitAt(const rt::Screen& screen, int x, int y) {
+    bool blank = true, white = true, highlighted = true;
+    for (int py = 0; py < 14; ++py)
+        for (int px = 0; px < 14; ++px) {
+            int c = screen.pixel(x + px, y + py);
+            blank &= c == 0;
+        }
+    if (blank) return ' ';
+    for (int d = 0; d <= 9; ++d) {
+        const rt::ImageBlock& picture = rt::shared().digitPictures[std::size_t(d)];
+        white = highlighted = true;
+        for (int py = 0; py < 14; ++py)
+            for (int px = 0; px < 14; ++px) {
+                int c = screen.pixel(x + px, y + py);
+                bool stroke = picture.pixel(px, py) != 0;
+                white &= c == (stroke ? 3 : 0);
+                highlighted &= c == (stroke ? 2 : 0);
+            }
+        if (white) return char('0' + d);
+        if (highlighted) return 'h';
+    }
+    return '?';
+}
+
+// `count` digit cells 16 pixels apart, the leftmost at x.
+inline std::string digitsAt(const rt::Screen& screen, int x, int y, int count) {
+    std::string s;
+    for (int k = 0; k < count; ++k) s += digitAt(screen, x + 16 * k, y);
+    return s;
+}
+
+// Whether the picture stands at (x, y) exactly as drawn on black.
+inline bool pictureAt(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y) {
+    for (int py = 0; py < picture.heightRows(); ++py)
+        for (int px = 0; px < picture.widthPixels(); ++px)
+            if (screen.pixel(x + px, y + py) != picture.pixel(px, py)) return false;
+    return true;
+}
+
+class LongprodScenario : public ::testing::Test {
+protected:
+    // Runs longprod for Kim of Room 4 until the keys run out, it hands over or it ends.
+    void play(const std::string& keys, const std::vector<double>& randoms = {}) {
+        platform.typeText(keys);
+        platform.setRandomValues(randoms);
+        end = testkit::runProgram(platform, "longprod", longprod::runLongprod);
+    }
+    const rt::Screen& screen() const { return rt::screen(); }
+    std::string row(int r) const { return testkit::rowText(rt::screen(), r); }
+    std::string text(int r, int lastColumn) const { return textOf(rt::screen(), r, lastColumn); }
+    std::string screenText() const { return testkit::screenText(rt::screen()); }
+
+    // The first frame from `from` on for which `seen` holds, or -1.
+    int frameWhere(const std::function<bool(const rt::Screen&)>& seen, int from = 0) const {
+        for (int i = std::max(from, 0); i < int(platform.frames.size()); ++i)
+            if (seen(platform.frames[std::size_t(i)].screen)) return i;
+        return -1;
+    }
+    int frameWithRow(int r, const std::string& wanted, int from = 0, int lastColumn = 40) const {
+        return frameWhere([&](const rt::Screen& s) { return textOf(s, r, lastColumn) == wanted; }, from);
+    }
+    bool anyFrameContains(const std::string& text) const {
+        return frameWhere([&](const rt::Screen& s) { return testkit::findRow(s, text) != 0; }) >= 0;
+    }
+    const rt::Screen& frame(int i) const { return platform.frames.at(std::size_t(i)).screen; }
+
+    int beeps() const {
+        int n = 0;
+        for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
+        return n;
+    }
+    // The tunes' notes, rounded to whole hertz, beeps left out.
+    std::vector<int> tuneNotes() const {
+        std::vector<int> hz;
+        for (const auto& note : platform.notes())
+            if (note.frequencyHz != 800) hz.push_back(int(note.frequencyHz + 0.5));
+        return hz;
+    }
+
+    testkit::TemporaryWorkingDirectory dir;
+    FilmedPlatform platform;
+    rt::RunEnd end;
+};
+
+// The tunes as their notes sound.
+inline const std::vector<int> praiseTune{233, 311, 415, 311, 415};
+inline const std::vector<int> shortTune{415, 311};
+inline const std::vector<int> wrongTune{415, 73, 73};
+inline const std::vector<int> promptTune{233, 311, 415};
+
+}  // namespace longprodtest
