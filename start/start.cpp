@@ -1,0 +1,132 @@
+#include "start/start.h"
+
+#include "runtime/builtin.h"
+#include "runtime/runtime.h"
+
+namespace start {
+
+namespace {
+
+using rt::WordRange;
+
+// start's built-in data (Part 3.1): the picture tables, then the word lists. One read
+// position, front to back.
+rt::DataReader& data() {
+    static rt::DataReader reader(builtin::start);
+    return reader;
+}
+
+// start's own pictures, for the opening screen only (capacities of Part 1.2).
+rt::ImageBlock openingHeaderPicture{2151};
+rt::ImageBlock presentsPicture{601};
+
+constexpr int fromTable = -1;  // buildPicture: the first table value gives the height
+
+// The data lies in the order corner, banner, header, PRESENTS, key prompt, digits, texts
+// (Part 3.1), in lines of ten numbers, but steps 5 to 7 build the banner first: each of
+// the three moves the read position to the start of its own table's line. From the
+// header on, the tables follow in the order they are built.
+constexpr std::size_t cornerLine = 0;                         // 352 values: lines 0-35
+constexpr std::size_t bannerLine = cornerLine + (352 + 9) / 10;  // 727 values: lines 36-108
+constexpr std::size_t headerLine = bannerLine + (727 + 9) / 10;  // 2038 values from line 109
+
+// 1. Clear the screen, then the display set-up call every program makes.
+void clearAndSetUpDisplay() {
+    rt::clearScreen();
+    rt::displaySetup(0);
+}
+
+// 2. 40-column text, then 320 x 200 four-colour graphics with colour shown. The screen
+// model has exactly this one mode, so selecting it leaves the screen as it is.
+void selectDisplayMode() {}
+
+// 3. The text cursor visible as an underline: one scan line, line 7 of the cell.
+void showUnderlineCursor() { rt::setCursorShape(true, 7); }
+
+// 4. "Loading. . ." at row 10, column 15, with a new line.
+void showLoading() {
+    rt::setCursor(10, 15);
+    rt::printLine("Loading. . .");
+}
+
+// 5. bannerPicture: (78,15)-(296,45), 219 x 31, height 31, table run 85-811 (727).
+void buildBannerPicture() {
+    data().restore(bannerLine);
+    rt::buildPicture(rt::shared().bannerPicture, 78, 15, 296, 45, 31, {{2, 84}, {812, 1000}}, {{85, 811}}, data());
+}
+
+// 6. cornerPicture: (0,0)-(50,55), 51 x 56, height from the table, run 1-352 (352).
+void buildCornerPicture() {
+    data().restore(cornerLine);
+    rt::buildPicture(rt::shared().cornerPicture, 0, 0, 50, 55, fromTable, {{353, 500}}, {{1, 352}}, data());
+}
+
+// 7. openingHeaderPicture: (0,0)-(319,50), 320 x 51, height from the table, run 1-2038.
+void buildOpeningHeaderPicture() {
+    data().restore(headerLine);
+    rt::buildPicture(openingHeaderPicture, 0, 0, 319, 50, fromTable, {}, {{1, 2038}}, data());
+}
+
+// 8. Clear the screen (this removes "Loading. . ."), then the header at the top.
+void showOpeningHeader() {
+    rt::clearScreen();
+    rt::drawImage(0, 0, openingHeaderPicture, rt::actionOverwrite);
+}
+
+// 9. presentsPicture: (82,79)-(244,105), 163 x 27, height 27, run 22-534 (513); drawn at
+// (82, 69), ten pixels above the rectangle it was built from.
+void showPresents() {
+    rt::buildPicture(presentsPicture, 82, 79, 244, 105, 27, {{2, 21}}, {{22, 534}}, data());
+    rt::drawImage(82, 69, presentsPicture, rt::actionOverwrite);
+}
+
+// 10. pressKeyPicture: (46,171)-(281,192), 236 x 22, height 22, run 39-621 (583).
+void buildPressKeyPicture() {
+    rt::buildPicture(rt::shared().pressKeyPicture, 46, 171, 281, 192, 22, {{2, 38}}, {{39, 621}}, data());
+}
+
+// 11. The ten digitPictures, 14 x 14 each, from (22,114)-(35,127), height from the
+// table, run 1-30: digit 1 first, then 2 to 9, digit 0 last.
+void buildDigitPictures() {
+    for (int n = 1; n <= 10; ++n)
+        rt::buildPicture(rt::shared().digitPictures[std::size_t(n % 10)], 22, 114, 35, 127, fromTable, {}, {{1, 30}},
+                         data());
+}
+
+// 12. The shared word lists, entries 1 to n; entry 0 stays empty.
+template <std::size_t N> void readWordList(std::array<std::string, N>& list, std::size_t count) {
+    list[0].clear();
+    for (std::size_t i = 1; i <= count; ++i) list[i] = data().readText();
+}
+
+void fillWordLists() {
+    rt::HandOverValues& v = rt::shared();
+    readWordList(v.optionNames, 4);
+    readWordList(v.choiceLabels, 9);
+    readWordList(v.praiseWords, 6);
+    readWordList(v.endChoices, 4);
+}
+
+// 13. Multiplication in the lower half of the opening screen.
+void showBanner() { rt::drawImage(43, 120, rt::shared().bannerPicture, rt::actionOverwrite); }
+
+}  // namespace
+
+void runStart() {
+    clearAndSetUpDisplay();      // 1
+    selectDisplayMode();         // 2
+    showUnderlineCursor();       // 3
+    showLoading();               // 4
+    buildBannerPicture();        // 5
+    buildCornerPicture();        // 6
+    buildOpeningHeaderPicture(); // 7
+    showOpeningHeader();         // 8
+    showPresents();              // 9
+    buildPressKeyPicture();      // 10
+    buildDigitPictures();        // 11
+    fillWordLists();             // 12
+    showBanner();                // 13
+    rt::handOver("menu");        // 14
+}
+
+}  // namespace start

@@ -1,0 +1,269 @@
+// The pictures of the package as the programs build them from their built-in data: sizes
+// and first words as the catalogue of Part 1.2 gives them, the tables read exactly, the
+// given tables of the pointer and the times sign, and the digit strokes the lessons'
+// flood fill relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/builtin.h"
+#include "runtime/data.h"
+#include "runtime/image.h"
+#include "runtime/screen.h"
+
+namespace {
+
+std::string blockArt(const rt::ImageBlock& b) {
+    std::string s;
+    for (int y = 0; y < b.heightRows(); ++y) {
+        for (int x = 0; x < b.widthPixels(); ++x) s += b.pixel(x, y) == 0 ? '.' : char('0' + b.pixel(x, y));
+        s += '\n';
+    }
+    return s;
+}
+
+// One picture as its program builds it: the catalogue row of Part 1.2, typed in here from
+// the specification, with the size it must come out at.
+struct PictureCase {
+    const char* name;
+    int x1, y1, x2, y2, height;
+    std::vector<rt::WordRange> zeroRuns, tableRuns;
+    int capacity;
+    int word0, word1;
+};
+
+const PictureCase banner{"bannerPicture", 78, 15, 296, 45, 31, {{2, 84}, {812, 1000}}, {{85, 811}}, 1001, 438, 31};
+const PictureCase corner{"cornerPicture", 0, 0, 50, 55, -1, {{353, 500}}, {{1, 352}}, 501, 102, 56};
+const PictureCase header{"openingHeaderPicture", 0, 0, 319, 50, -1, {}, {{1, 2038}}, 2151, 640, 51};
+const PictureCase presents{"presentsPicture", 82, 79, 244, 105, 27, {{2, 21}}, {{22, 534}}, 601, 326, 27};
+const PictureCase pressKey{"pressKeyPicture", 46, 171, 281, 192, 22, {{2, 38}}, {{39, 621}}, 701, 472, 22};
+PictureCase digit(const char* name) { return {name, 22, 114, 35, 127, -1, {}, {{1, 30}}, 31, 28, 14}; }
+const PictureCase pointer{"pointerPicture", 40, 109, 49, 114, -1, {{10, 30}}, {{1, 9}}, 31, 20, 6};
+const PictureCase timesSign{"timesSignPicture", 0, 72, 7, 79, -1, {}, {{1, 8}}, 51, 16, 8};
+const PictureCase comma{"commaPicture", 1, 77, 5, 81, -1, {{6, 20}}, {{1, 5}}, 51, 10, 5};
+const PictureCase decimalsTitle{"decimalsTitlePicture", 51, 143, 298, 166, 24, {{2, 63}, {671, 700}}, {{64, 670}}, 1201, 496, 24};
+const PictureCase timesTablesTitle{"timesTablesTitlePicture", 75, 17, 295, 52, 36, {{2, 58}, {591, 1199}},
+                                   {{59, 590}, {781, 952}}, 1201, 442, 36};
+const PictureCase worksheetsTitle{"worksheetsTitlePicture", 78, 75, 292, 101, 27, {{2, 55}, {703, 800}}, {{56, 702}}, 1201, 430, 27};
+// The package's own (menu): at most 64 x 64 and 901 words.
+const PictureCase guide{"guidePicture", 0, 0, 39, 47, -1, {{242, 900}}, {{1, 241}}, 901, 80, 48};
+const PictureCase done{"donePicture", 0, 0, 39, 39, -1, {{202, 900}}, {{1, 201}}, 901, 80, 40};
+
+rt::ImageBlock build(const PictureCase& c, rt::DataReader& data) {
+    rt::ImageBlock block(std::size_t(c.capacity));
+    rt::buildPicture(block, c.x1, c.y1, c.x2, c.y2, c.height, c.zeroRuns, c.tableRuns, data);
+    return block;
+}
+
+// A program's data: the line its pictures start on, the pictures in data order, and how
+// many items (texts and numbers) lie after them.
+struct ProgramData {
+    const char* program;
+    std::string_view data;
+    std::size_t firstLine;
+    std::vector<PictureCase> pictures;
+    std::size_t itemsAfter;
+};
+
+std::vector<ProgramData> programs() {
+    return {
+        {"start", builtin::start, 0,
+         {corner, banner, header, presents, pressKey, digit("1"), digit("2"), digit("3"), digit("4"), digit("5"),
+          digit("6"), digit("7"), digit("8"), digit("9"), digit("0")},
+         13 + 6 + 4},
+        {"menu", builtin::menu, 0, {guide, done}, 0},
+        {"longprod", builtin::longprod, 0, {timesSign, comma}, 4 + 5 + 6},
+        {"pointprod", builtin::pointprod, 0, {timesSign, pointer, decimalsTitle}, 3},
+        {"timesdrill", builtin::timesdrill, 1, {timesTablesTitle}, 0},
+        {"factsheet", builtin::factsheet, 20, {worksheetsTitle}, 0},
+        {"prodsheet", builtin::prodsheet, 0, {worksheetsTitle}, 0},
+    };
+}
+
+void PrintTo(const ProgramData& p, std::ostream* os) { *os << p.program; }
+
+class ProgramPicturesTest : public ::testing::TestWithParam<ProgramData> {};
+
+TEST_P(ProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTables) {
+    const ProgramData& p = GetParam();
+    rt::DataReader data(p.data);
+    data.restore(p.firstLine);
+    for (const PictureCase& c : p.pictures) {
+        SCOPED_TRACE(c.name);
+        rt::ImageBlock block = build(c, data);
+        EXPECT_EQ(block.word(0), c.word0);
+        EXPECT_EQ(block.word(1), c.word1);
+        EXPECT_TRUE(block.wellFormed());
+        EXPECT_FALSE(data.exhausted());
+        // The outer frame of pixels is blank except where a picture fills its whole
+        // rectangle by design (the corner panel, the header's frame) and the small signs
+        // whose rows the specification fixes: nothing is cut at an edge.
+        std::string n = c.name;
+        if (n != "cornerPicture" && n != "openingHeaderPicture" && n != "timesSignPicture" && n != "commaPicture") {
+            int w = block.widthPixels(), h = block.heightRows();
+            for (int x = 0; x < w; ++x) EXPECT_TRUE(block.pixel(x, 0) == 0 && block.pixel(x, h - 1) == 0) << "x " << x;
+            for (int y = 0; y < h; ++y) EXPECT_TRUE(block.pixel(0, y) == 0 && block.pixel(w - 1, y) == 0) << "y " << y;
+        }
+    }
+    EXPECT_EQ(data.itemsLeft(), p.itemsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramPicturesTest, ::testing::ValuesIn(programs()),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+TEST(PointerPictureTest, IsTheWorkedExample) {
+    rt::DataReader data(builtin::pointprod);
+    data.restore(1);
+    rt::ImageBlock b = build(pointer, data);
+    EXPECT_EQ(b.word(0), 20);
+    EXPECT_EQ(blockArt(b),
+              "..........\n"
+              "....11....\n"
+              "...1111...\n"
+              "..11..11..\n"
+              ".11....11.\n"
+              "..........\n");
+    const std::vector<int> table{6, 0, 0, 80, 21505, 1280, 5, 276, 64};
+    data.restore(1);
+    for (int v : table) EXPECT_EQ(data.readNumber(), v);
+}
+
+TEST(TimesSignPictureTest, IsTheGivenTableInBothPrograms) {
+    const std::vector<int> table{8, 3900, 3900, 15375, -4093, 15375, 3900, 3900};
+    for (std::string_view program : {builtin::longprod, builtin::pointprod}) {
+        rt::DataReader data(program);
+        for (int v : table) EXPECT_EQ(data.readNumber(), v);
+        data.restore(0);
+        EXPECT_EQ(blockArt(build(timesSign, data)),
+                  ".33...33\n"
+                  ".33...33\n"
+                  "..33.33.\n"
+                  "...333..\n"
+                  "..33.33.\n"
+                  ".33...33\n"
+                  ".33...33\n"
+                  "........\n");
+    }
+}
+
+TEST(CommaPictureTest, TopThreeRowsInColourThreeRowsThreeAndFourBlank) {
+    rt::DataReader data(builtin::longprod);
+    data.restore(1);
+    rt::ImageBlock b = build(comma, data);
+    int inked = 0;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            int c = b.pixel(x, y);
+            if (y >= 3) EXPECT_EQ(c, 0) << x << "," << y;
+            else EXPECT_TRUE(c == 0 || c == 3) << x << "," << y;
+            inked += c != 0;
+        }
+    EXPECT_GE(inked, 5);
+}
+
+TEST(CornerPictureTest, PanelHasColourThreeAlongTheTopAndLeftAndColourOneInside) {
+    rt::DataReader data(builtin::start);
+    rt::ImageBlock b = build(corner, data);
+    for (int x = 0; x < 51; ++x)
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(b.pixel(x, y), 3) << x << "," << y;
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(b.pixel(x, y), 3) << x << "," << y;
+    int ones = 0, zeros = 0;
+    for (int y = 3; y < 54; ++y)
+        for (int x = 3; x < 51; ++x) {
+            EXPECT_NE(b.pixel(x, y), 2);
+            EXPECT_NE(b.pixel(x, y), 3);
+            (b.pixel(x, y) == 1 ? ones : zeros)++;
+        }
+    EXPECT_GT(ones, zeros);  // a panel of colour 1 with a letter and a word cut into it
+    EXPECT_GT(zeros, 200);
+}
+
+// ---- digits -----------------------------------------------------------------------------
+
+class DigitPictureTest : public ::testing::TestWithParam<int> {
+protected:
+    // digitPictures(d) as start builds them: 1 to 9, then 0.
+    static rt::ImageBlock digitBlock(int d) {
+        rt::DataReader data(builtin::start);
+        for (const PictureCase& c : {corner, banner, header, presents, pressKey}) build(c, data);
+        rt::ImageBlock b;
+        for (int n = 1; n <= 10; ++n) {
+            rt::ImageBlock built = build(digit("d"), data);
+            if (n % 10 == d) b = built;
+        }
+        return b;
+    }
+};
+
+TEST_P(DigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToTwelve) {
+    rt::ImageBlock b = digitBlock(GetParam());
+    EXPECT_EQ(b.word(0), 28);
+    EXPECT_EQ(b.word(1), 14);
+    EXPECT_EQ(b.word(30), 0);  // the 30th table value lands outside the picture
+    int strokes = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 14; ++x) {
+            int c = b.pixel(x, y);
+            EXPECT_TRUE(c == 0 || c == 1) << x << "," << y;
+            if (c) {
+                ++strokes;
+                EXPECT_TRUE(y >= 2 && y <= 11 && x >= 3 && x <= 12) << "stroke outside at " << x << "," << y;
+            }
+        }
+    EXPECT_EQ(b.pixel(4, 3), 1);
+    EXPECT_EQ(b.pixel(5, 3), 1);
+    // Bold: vertical strokes three pixels thick give far more than a thin outline.
+    EXPECT_GE(strokes, 40) << blockArt(b);
+}
+
+TEST_P(DigitPictureTest, FloodFillFromFiveThreeTurnsExactlyTheDigitWhite) {
+    // As the lessons do it (showDigit): exclusive-or on black, then paintRegion(x+5, y+3,
+    // 3, 0), with other digits 16 pixels away on every side.
+    rt::ImageBlock b = digitBlock(GetParam());
+    rt::ImageBlock eight = digitBlock(8);
+    rt::Screen s;
+    const int x = 100, y = 80;
+    for (int dy : {-16, 0, 16})
+        for (int dx : {-16, 0, 16})
+            if (dx || dy) s.drawImage(x + dx, y + dy, eight, rt::actionXor);
+    s.drawImage(x, y, b, rt::actionXor);
+    rt::Screen before = s;
+    s.paintRegion(x + 5, y + 3, 3, 0);
+    for (int py = 0; py < 200; ++py)
+        for (int px = 0; px < 320; ++px) {
+            bool inDigit = px >= x && px < x + 14 && py >= y && py < y + 14 && b.pixel(px - x, py - y) != 0;
+            int want = inDigit ? 3 : before.pixel(px, py);
+            ASSERT_EQ(s.pixel(px, py), want) << "pixel " << px << "," << py << "\n" << blockArt(b);
+        }
+}
+
+TEST_P(DigitPictureTest, HighlightAndUnhighlightGiveColourTwoThenThree) {
+    rt::ImageBlock b = digitBlock(GetParam());
+    rt::Screen s;
+    s.drawImage(40, 40, b, rt::actionXor);
+    s.paintRegion(45, 43, 3, 0);
+    s.drawImage(40, 40, b, rt::actionXor);
+    for (int py = 0; py < 14; ++py)
+        for (int px = 0; px < 14; ++px) EXPECT_EQ(s.pixel(40 + px, 40 + py), b.pixel(px, py) ? 2 : 0);
+    s.paintRegion(45, 43, 3, 0);
+    for (int py = 0; py < 14; ++py)
+        for (int px = 0; px < 14; ++px) EXPECT_EQ(s.pixel(40 + px, 40 + py), b.pixel(px, py) ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTen, DigitPictureTest, ::testing::Range(0, 10),
+                         [](const auto& info) { return "digit" + std::to_string(info.param); });
+
+TEST(DigitPicturesTest, AreTenDifferentPictures) {
+    rt::DataReader data(builtin::start);
+    for (const PictureCase& c : {corner, banner, header, presents, pressKey}) build(c, data);
+    std::vector<std::string> seen;
+    for (int n = 0; n < 10; ++n) {
+        std::string art = blockArt(build(digit("d"), data));
+        for (const std::string& other : seen) EXPECT_NE(art, other);
+        seen.push_back(art);
+    }
+}
+
+}  // namespace
