@@ -154,6 +154,7 @@ void drawChoicesScreen() {
     rt::drawImage(270, 4, v.guidePicture, rt::actionXor);
     lesson::state().messageRow = 3;
     lesson::printCentred("Hello, " + v.studentName + "!");
+    paintPaper(3, 9, 33, magenta);  // between the corner and the guide
     lesson::state().messageRow = 5;
     lesson::printCentred("Choose a program:");
     rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan, rt::LineShape::box);
