@@ -68,7 +68,7 @@ bool writeAt(int fd, const std::string& bytes, off_t offset) {
 std::string reason(int error) {
     switch (error) {
         case ENOSPC: case EDQUOT: return "the disk is full";
-        case EACCES: case EPERM: case EROFS: return "it may not be changed here";
+        case EACCES: case EPERM: case EROFS: return "writing not allowed";
         case EISDIR: return "a folder has its name";
         case ENOTSUP: return "it is not a file";
         default: return std::strerror(error);

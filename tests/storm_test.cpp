@@ -1,0 +1,99 @@
+// Long random key storms of every kind at every program: each run ends by running out of
+// keys, by a hand-over or by leaving the package, never by a crash or a hang, and
+// scores.DAT stays well-formed with every record that was there before.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "longprod/longprod.h"
+#include "menu/menu.h"
+#include "runtime/runtime.h"
+#include "start/start.h"
+#include "timesdrill/timesdrill.h"
+#include "tests/support/package.h"
+#include "tests/support/screen_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    void (*run)();
+};
+
+const Program programs[] = {
+    {"start", start::runStart},       {"menu", menu::runMenu},
+    {"longprod", longprod::runLongprod}, {"timesdrill", timesdrill::runTimesdrill},
+};
+
+// Every kind of key a child can press, the ones the programs answer most often first.
+std::vector<rt::KeyText> keyKinds() {
+    std::vector<rt::KeyText> kinds = {"\r", "\x1b", "\b", " ", "y", "n", "Y", "N"};
+    for (char c = '0'; c <= '9'; ++c) kinds.push_back(std::string(1, c));
+    for (char c : std::string("aqzAQZ.,;-=!/")) kinds.push_back(std::string(1, c));
+    for (int scan : {rt::scanLeft, rt::scanRight, rt::scanDelete, 59, 60, 68, 72, 80, 71, 79})
+        kinds.push_back(rt::extendedKey(scan));
+    return kinds;
+}
+
+std::string record(const std::string& key1, const std::string& key2, const std::string& results) {
+    std::string r = key1;
+    r.resize(15, ' ');
+    std::string k2 = key2;
+    k2.resize(7, ' ');
+    return r + k2 + results;
+}
+
+void expectWellFormed(const std::string& file, const std::string& before) {
+    ASSERT_EQ(file.size() % 54, 0u);
+    for (std::size_t at = 0; at < file.size(); at += 54) {
+        for (std::size_t i = 22; i < 54; ++i) ASSERT_TRUE(file[at + i] >= '0' && file[at + i] <= '9') << at;
+        for (std::size_t i = 0; i < 22; ++i) ASSERT_GE(static_cast<unsigned char>(file[at + i]), 32u) << at;
+    }
+    // Every record there before keeps its keys in its place; only Kim's own may change.
+    for (std::size_t at = 0; at < before.size(); at += 54) {
+        ASSERT_EQ(file.substr(at, 22), before.substr(at, 22));
+        if (before.substr(at, 22) != record("Room 4", "Kim", "").substr(0, 22)) {
+            EXPECT_EQ(file.substr(at, 54), before.substr(at, 54));
+        }
+    }
+}
+
+class StormTest : public ::testing::TestWithParam<std::tuple<Program, int>> {};
+
+TEST_P(StormTest, EndsCleanlyAndKeepsTheRecords) {
+    auto [program, seed] = GetParam();
+    testkit::TemporaryWorkingDirectory dir;
+    const std::string before = record("Room 2", "Ana", std::string(32, '1')) +
+                               record("Room 4", "Kim", std::string(32, '0')) +
+                               record("Room 5", "Lee", "12345678901234567890123456789012");
+    dir.write("scores.DAT", before);
+    const auto kinds = keyKinds();
+    std::mt19937 chance(uint32_t(seed) * 7919u);
+    // Favour the keys that move a lesson on, so storms reach deep into every program.
+    std::vector<double> weights(kinds.size(), 1.0);
+    for (std::size_t i = 0; i < 4; ++i) weights[i] = 6.0;
+    for (std::size_t i = 8; i < 18; ++i) weights[i] = 4.0;
+    std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+    rt::HeadlessPlatform platform;
+    for (int i = 0; i < 3000; ++i) platform.type(kinds[pick(chance)], (chance() % 8 == 0) ? 0.3 : 0.0);
+    platform.setTimeLimit(6 * 3600.0);
+    rt::RunEnd end = testkit::runProgram(platform, program.name, program.run);
+    EXPECT_NE(end.why, rt::RunEnd::Why::timeLimit) << testkit::screenText(rt::screen());
+    if (end.why == rt::RunEnd::Why::exited) {
+        EXPECT_EQ(end.status, 0);
+    }
+    if (end.why == rt::RunEnd::Why::handOver) {
+        EXPECT_TRUE(rt::decodeHandOver(end.block));
+    }
+    expectWellFormed(dir.read("scores.DAT"), before);
+}
+
+std::string stormName(const ::testing::TestParamInfo<std::tuple<Program, int>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_seed" + std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StormTest,
+                         ::testing::Combine(::testing::ValuesIn(programs), ::testing::Range(1, 9)), stormName);
+
+}  // namespace
