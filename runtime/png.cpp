@@ -21,22 +21,75 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
     put32(out, crc32(out.data() + typeAt, data.size() + 4));
 }
 
-// A zlib stream of deflate "stored" blocks (no compression): the pictures are small.
-std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> z{0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        std::size_t n = raw.size() - pos;
-        if (n > 65535) n = 65535;
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(uint8_t(n));
-        z.push_back(uint8_t(n >> 8));
-        z.push_back(uint8_t(~n));
-        z.push_back(uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
-        pos += n;
-    } while (pos < raw.size());
+// Deflate with the fixed Huffman codes and matches at two distances only: one byte back
+// (runs of one colour) and one scanline back (the rows that scaling repeats). Pictures of
+// four flat colours shrink to a few percent of their raw size.
+class BitWriter {
+public:
+    std::vector<uint8_t> out;
+    void bits(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (used_ == 0) out.push_back(0);
+            out.back() |= uint8_t(((value >> i) & 1u) << used_);
+            used_ = (used_ + 1) % 8;
+        }
+    }
+    void huffman(uint32_t code, int length) {  // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i) bits((code >> i) & 1u, 1);
+    }
+
+private:
+    int used_ = 0;
+};
+
+void literalOrLength(BitWriter& w, int symbol) {
+    if (symbol < 144) w.huffman(uint32_t(0x30 + symbol), 8);
+    else if (symbol < 256) w.huffman(uint32_t(0x190 + symbol - 144), 9);
+    else if (symbol < 280) w.huffman(uint32_t(symbol - 256), 7);
+    else w.huffman(uint32_t(0xC0 + symbol - 280), 8);
+}
+
+void match(BitWriter& w, int length, int distance) {
+    static const int lengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385,
+                                     513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (lengthBase[l] > length) --l;
+    literalOrLength(w, 257 + l);
+    w.bits(uint32_t(length - lengthBase[l]), lengthExtra[l]);
+    int d = 29;
+    while (distBase[d] > distance) --d;
+    w.huffman(uint32_t(d), 5);
+    w.bits(uint32_t(distance - distBase[d]), distExtra[d]);
+}
+
+std::vector<uint8_t> zlibDeflate(const std::vector<uint8_t>& raw, std::size_t stride) {
+    BitWriter w;
+    w.out = {0x78, 0x01};
+    w.bits(1, 1);  // the last block
+    w.bits(1, 2);  // fixed Huffman codes
+    const std::size_t n = raw.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t bestLength = 0, bestDistance = 0;
+        for (std::size_t distance : {std::size_t(1), stride}) {
+            if (distance == 0 || distance > i || distance > 32768) continue;
+            std::size_t length = 0;
+            while (length < 258 && i + length < n && raw[i + length] == raw[i + length - distance]) ++length;
+            if (length > bestLength) bestLength = length, bestDistance = distance;
+        }
+        if (bestLength >= 3) {
+            match(w, int(bestLength), int(bestDistance));
+            i += bestLength;
+        } else {
+            literalOrLength(w, raw[i++]);
+        }
+    }
+    literalOrLength(w, 256);  // end of block
+    std::vector<uint8_t> z = std::move(w.out);
     put32(z, adler32(raw.data(), raw.size()));
     return z;
 }
@@ -93,7 +146,7 @@ std::vector<uint8_t> encodePng(const uint8_t* indices, int width, int height, in
         }
         for (int k = 0; k < scale; ++k) raw.insert(raw.end(), line.begin(), line.end());
     }
-    chunk(out, "IDAT", zlibStored(raw));
+    chunk(out, "IDAT", zlibDeflate(raw, std::size_t(w) + 1));
     chunk(out, "IEND", {});
     return out;
 }

@@ -1,5 +1,5 @@
 // A small PNG writer for pictures and screens of the package: colour indices 0-3 in, a
-// palette PNG out (uncompressed deflate), each pixel scaled to a square of `scale` pixels.
+// palette PNG out (deflate with fixed codes and simple matches), each pixel scaled to a square of `scale` pixels.
 // Used by the gallery, the tests' golden screens and the build's icon step.
 #pragma once
 

@@ -267,3 +267,42 @@ TEST(DigitPicturesTest, AreTenDifferentPictures) {
 }
 
 }  // namespace
+
+// ---- the PNG writer of the gallery and the icon ------------------------------------------
+
+#include "runtime/png.h"
+
+namespace {
+
+uint32_t bigEndian(const std::vector<uint8_t>& b, std::size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST(PngWriterTest, ChecksumsMatchTheirStandardCheckValues) {
+    const std::string nine = "123456789", wiki = "Wikipedia";
+    EXPECT_EQ(rt::crc32(reinterpret_cast<const uint8_t*>(nine.data()), nine.size()), 0xCBF43926u);
+    EXPECT_EQ(rt::adler32(reinterpret_cast<const uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
+}
+
+TEST(PngWriterTest, WritesAScaledPaletteImageWithSoundChunks) {
+    const std::vector<uint8_t> pixels{0, 1, 2, 3, 3, 2};  // 3 x 2
+    std::vector<uint8_t> png = rt::encodePng(pixels.data(), 3, 2, 4);
+    ASSERT_GT(png.size(), 8u + 25u);
+    EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    EXPECT_EQ(bigEndian(png, 16), 12u);  // width 3 x 4
+    EXPECT_EQ(bigEndian(png, 20), 8u);   // height 2 x 4
+    EXPECT_EQ(png[24], 8);               // bit depth
+    EXPECT_EQ(png[25], 3);               // palette colour
+    std::vector<std::string> chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        uint32_t length = bigEndian(png, at);
+        ASSERT_LE(at + 12 + length, png.size());
+        chunks.emplace_back(png.begin() + long(at + 4), png.begin() + long(at + 8));
+        EXPECT_EQ(rt::crc32(png.data() + at + 4, length + 4), bigEndian(png, at + 8 + length)) << chunks.back();
+        at += 12 + length;
+    }
+    EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+}
+
+}  // namespace
