@@ -1,0 +1,75 @@
+#include "tests/e2e/digits.h"
+
+#include <array>
+#include <bitset>
+#include <stdexcept>
+
+#include "runtime/handover.h"
+#include "tests/support/package.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int box = 14;
+using Mask = std::bitset<box * box>;
+
+// The strokes of each digit picture, as start leaves them for every later program.
+const std::array<Mask, 10>& strokeMasks() {
+    static const std::array<Mask, 10> masks = [] {
+        auto block = rt::decodeHandOver(testkit::packageBlock());
+        if (!block) throw std::runtime_error("the package's hand-over block does not decode");
+        std::array<Mask, 10> m{};
+        for (int d = 0; d < 10; ++d) {
+            const rt::ImageBlock& picture = block->values.digitPictures[std::size_t(d)];
+            if (picture.widthPixels() != box || picture.heightRows() != box)
+                throw std::runtime_error("digit picture " + std::to_string(d) + " is not 14 x 14");
+            for (int y = 0; y < box; ++y)
+                for (int x = 0; x < box; ++x) m[std::size_t(d)][std::size_t(y * box + x)] = picture.pixel(x, y) != 0;
+        }
+        return m;
+    }();
+    return masks;
+}
+
+Mask whitePixels(const rt::Screen& screen, int x, int y) {
+    Mask m;
+    for (int dy = 0; dy < box; ++dy)
+        for (int dx = 0; dx < box; ++dx) m[std::size_t(dy * box + dx)] = screen.pixel(x + dx, y + dy) == 3;
+    return m;
+}
+
+}  // namespace
+
+std::optional<int> readDigit(const rt::Screen& screen, int x, int y) {
+    Mask seen = whitePixels(screen, x, y);
+    int best = -1;
+    std::size_t bestDistance = box * box, secondDistance = box * box;
+    for (int d = 0; d < 10; ++d) {
+        std::size_t distance = (seen ^ strokeMasks()[std::size_t(d)]).count();
+        if (distance < bestDistance) {
+            secondDistance = bestDistance;
+            bestDistance = distance;
+            best = d;
+        } else if (distance < secondDistance) {
+            secondDistance = distance;
+        }
+    }
+    // A neighbour may cover a column or two of the box; a different digit differs by far more.
+    if (best < 0 || bestDistance * 8 > strokeMasks()[std::size_t(best)].count() || secondDistance == bestDistance)
+        return std::nullopt;
+    return best;
+}
+
+std::string readDigits(const rt::Screen& screen, int x, int y, int count, int pitch) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        int left = x + k * pitch;
+        if (whitePixels(screen, left, y).none()) continue;
+        auto d = readDigit(screen, left, y);
+        text += d ? char('0' + *d) : '?';
+    }
+    return text;
+}
+
+}  // namespace e2e

@@ -1,0 +1,43 @@
+// Child processes of a test, each the leader of its own process group, so that a test can
+// end it with everything it started; they die with the test process, even when a time-out
+// kills it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class ChildProcess {
+public:
+    // Runs `argv` (looked up in PATH when it has no slash; no shell) in `folder` (or here,
+    // when empty), with `environment` ("NAME=value", or "NAME" to drop it) over the test's
+    // own, and stdout and stderr into `logPath`.
+    static ChildProcess start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                              const std::string& folder, const std::string& logPath);
+
+    ChildProcess() = default;
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ~ChildProcess();
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The exit status once it has ended by itself (128 + n for a signal n).
+    std::optional<int> exitStatus();
+    // Stops the whole process group: SIGTERM, then SIGKILL when it has not gone within 5 s.
+    void stop();
+    // Hands the group over to the caller (who stops it with stopProcessGroup).
+    pid_t release();
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+void stopProcessGroup(pid_t leader);
+
+}  // namespace e2e
