@@ -42,7 +42,7 @@ const std::vector<Choice>& choices() {
 }
 constexpr int someoneElseChoice = 6, exitChoice = 7;
 
-// Where the screens put things: text rows and columns, pixels for the pictures.
+// Where the screens put their text: rows and columns of the text grid.
 constexpr int nameQuestionRow = 12, nameAnswerRow = 14;
 constexpr int classQuestionRow = 17, classAnswerRow = 19;
 constexpr int questionColumn = 4, answerColumn = 6;
