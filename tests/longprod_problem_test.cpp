@@ -39,6 +39,7 @@ struct WorkedCase {
     // Per smaller digit i (1 = leftmost): carryIn(i, 0..4) and resultDigit(i, 0..4).
     std::vector<std::vector<int>> carries, results;
 };
+void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.name; }
 
 class WorkedProblemTest : public LongProblemTest, public ::testing::WithParamInterface<WorkedCase> {};
 

@@ -43,8 +43,6 @@ inline std::vector<double> draws(const std::string& digits, std::vector<double> 
 // The praise words are drawn as the whole part of 6r + 1: this gives "Good work".
 constexpr double goodWork = 0.0;
 
-// The big digit written in white at (x, y): '0'-'9', ' ' for an empty cell, 'h' for a
-// highlighted digit, '?' for anything else.
 // The text of columns 1 to `lastColumn` of a row, trailing blanks removed (the title
 // screen's guide stands right of column 28).
 inline std::string textOf(const rt::Screen& screen, int row, int lastColumn) {
@@ -54,24 +52,25 @@ inline std::string textOf(const rt::Screen& screen, int row, int lastColumn) {
 }
 constexpr int leftOfGuide = 28;
 
+// The big digit written in white at (x, y): '0'-'9', ' ' for an empty cell, 'h' for a
+// highlighted digit, '?' for anything else. Only the box that holds every digit's strokes
+// (rows 2-11, columns 3-12) is read, so a comma tucked in beside a digit does not count.
 inline char digitAt(const rt::Screen& screen, int x, int y) {
-    bool blank = true, white = true, highlighted = true;
-    for (int py = 0; py < 14; ++py)
-        for (int px = 0; px < 14; ++px) {
-            int c = screen.pixel(x + px, y + py);
-            blank &= c == 0;
-        }
+    auto each = [&](auto&& f) {
+        for (int py = 2; py <= 11; ++py)
+            for (int px = 3; px <= 12; ++px) f(px, py, screen.pixel(x + px, y + py));
+    };
+    bool blank = true;
+    each([&](int, int, int c) { blank &= c == 0; });
     if (blank) return ' ';
     for (int d = 0; d <= 9; ++d) {
         const rt::ImageBlock& picture = rt::shared().digitPictures[std::size_t(d)];
-        white = highlighted = true;
-        for (int py = 0; py < 14; ++py)
-            for (int px = 0; px < 14; ++px) {
-                int c = screen.pixel(x + px, y + py);
-                bool stroke = picture.pixel(px, py) != 0;
-                white &= c == (stroke ? 3 : 0);
-                highlighted &= c == (stroke ? 2 : 0);
-            }
+        bool white = true, highlighted = true;
+        each([&](int px, int py, int c) {
+            bool stroke = picture.pixel(px, py) != 0;
+            white &= c == (stroke ? 3 : 0);
+            highlighted &= c == (stroke ? 2 : 0);
+        });
         if (white) return char('0' + d);
         if (highlighted) return 'h';
     }
