@@ -71,7 +71,7 @@ void saveOpeningScreen() {
         ++failures;
     }
     const auto& p = platform.lastFrame().pixels();
-    save("openingScreen", std::vector<uint8_t>(p.begin(), p.end()), rt::screenWidth, rt::screenHeight);
+    save("opening", std::vector<uint8_t>(p.begin(), p.end()), rt::screenWidth, rt::screenHeight);
 }
 
 }  // namespace
