@@ -1,0 +1,84 @@
+// The decimal multiplication tutor on the lesson skeleton: start-up, title screen, option
+// menu and problem count beside the guide, the problem loop, and the skeleton's summary
+// and end menu.
+#include "pointprod/pointprod.h"
+
+#include "lesson/skeleton.h"
+#include "pointprod/problem.h"
+#include "pointprod/teaching.h"
+#include "runtime/runtime.h"
+
+namespace pointprod {
+
+namespace {
+
+// ---- title screen ------------------------------------------------------------------------------
+
+void drawTitlePictures() {
+    rt::drawImage(10, 6, rt::shared().cornerPicture, rt::actionOverwrite);
+    rt::drawImage(70, 20, rt::shared().programTitlePicture, rt::actionOverwrite);
+}
+
+void showTitleScreen() {
+    rt::clearScreen();
+    drawTitlePictures();
+}
+
+// Overwrite, so that the guide shows whole again after a refused count cleared through it.
+void drawGuide() { rt::drawImage(230, 80, rt::shared().guidePicture, rt::actionOverwrite); }
+
+// ---- the problem loop ------------------------------------------------------------------------------
+
+void setUpProblemScreen(int option) {
+    if (option == 3) {
+        rt::clearScreen();
+        rt::drawImage(70, 20, rt::shared().programTitlePicture, rt::actionOverwrite);
+        lesson::drawScoreBox();
+    } else {
+        drawTitlePictures();
+    }
+}
+
+void runProblemLoop() {
+    lesson::State& s = lesson::state();
+    setUpProblemScreen(s.option);
+    s.problemNumber = 1;
+    newDecimalProblem();
+    for (;;) {
+        lesson::clearFromRow(9);
+        drawProblemFrame(problem(), s.option);
+        walkPartialProducts(problem(), s.option);
+        decimalPointStep(problem(), s.option);
+        lesson::bottomPrompt();
+        if (s.problemNumber >= s.problemCount || lesson::isEsc(s.keyText)) return;
+        ++s.problemNumber;
+        newDecimalProblem();
+    }
+}
+
+}  // namespace
+
+// ---- the whole program ---------------------------------------------------------------------------
+
+void runDecimalLesson() {
+    lesson::Lesson lesson;
+    lesson.program = lesson::Program::pointprod;
+    lesson.programIndex = 3;
+    lesson.optionCount = 3;
+    lesson.dotAfterLabel = false;
+    lesson.whichRow = 10;
+    lesson.optionFirstRow = 12;
+    lesson.choiceRow = 16;
+    lesson.countRow = 18;
+    lesson.startUpOnRestart = false;
+    lesson.readOwnData = readOwnData;
+    lesson.showTitleScreen = showTitleScreen;
+    lesson.beforeChoiceKey = drawGuide;
+    lesson.beforeCountPrompt = drawGuide;
+    lesson.runProblemLoop = runProblemLoop;
+    lesson::runLesson(lesson);
+}
+
+void runPointprod() { runDecimalLesson(); }
+
+}  // namespace pointprod

@@ -1,0 +1,12 @@
+// The decimal multiplication tutor: a four-digit decimal times a two-digit decimal, worked
+// as a whole-number product and finished by placing the decimal point with the arrow keys.
+#pragma once
+
+namespace pointprod {
+
+// The whole program, from start-up to the hand-over to the menu.
+void runPointprod();
+// The lesson itself on the lesson skeleton; the program is nothing else.
+void runDecimalLesson();
+
+}  // namespace pointprod

@@ -1,0 +1,97 @@
+// Drawing a decimal problem at random, working it out, and setting it out on the screen.
+#include "pointprod/problem.h"
+
+#include "lesson/skeleton.h"
+#include "runtime/builtin.h"
+#include "runtime/runtime.h"
+
+namespace pointprod {
+
+ProgramState& program() {
+    static ProgramState state;
+    return state;
+}
+
+// ---- start-up ----------------------------------------------------------------------------------
+
+void buildLessonPictures(rt::DataReader& data) {
+    ProgramState& own = program();
+    rt::buildPicture(own.timesSignPicture, 0, 72, 7, 79, -1, {}, {{1, 8}}, data);
+    rt::buildPicture(own.pointerPicture, 40, 109, 49, 114, -1, {{10, 30}}, {{1, 9}}, data);
+    rt::buildPicture(rt::shared().programTitlePicture, 51, 143, 298, 166, 24, {{2, 63}, {671, 700}}, {{64, 670}},
+                     data);
+}
+
+void readOwnData() {
+    rt::DataReader data(builtin::pointprod);
+    buildLessonPictures(data);
+    lesson::readOptionNames(data, 3);
+}
+
+// ---- the problem ---------------------------------------------------------------------------------
+
+namespace {
+// No digit of a factor is ever 0.
+std::string randomDigits(int count) {
+    std::string digits;
+    for (int k = 0; k < count; ++k) digits += char('0' + int(9 * rt::random()) + 1);
+    return digits;
+}
+}  // namespace
+
+void workOutProblem(DecimalProblem& p) {
+    p.productPlaces = p.topPlaces + p.bottomPlaces;
+    p.productDigits = std::to_string(std::stol(p.topDigits) * std::stol(p.bottomDigits));
+    // Only a five-digit product with six places needs it: .0 and the five digits.
+    if (p.productPlaces > p.productLength()) p.productDigits = "0" + p.productDigits;
+    for (int i = 2; i >= 1; --i) {
+        int carry = 0;
+        for (int j = 4; j >= 1; --j) {
+            int product = p.bottomDigit(i) * p.topDigit(j) + carry;
+            p.partialDigits[std::size_t(i)][std::size_t(j)] = product % 10;
+            carry = product / 10;
+        }
+        p.partialCarries[std::size_t(i)] = carry;
+    }
+}
+
+void newDecimalProblem() {
+    DecimalProblem next;
+    next.bottomPlaces = int(2 * rt::random()) + 1;
+    next.bottomDigits = randomDigits(2);
+    next.topPlaces = int(4 * rt::random()) + 1;
+    next.topDigits = randomDigits(4);
+    workOutProblem(next);
+    problem() = next;
+}
+
+// ---- digits and marks ------------------------------------------------------------------------------
+
+void showDigit(int digit, int x, int y) {
+    lesson::toggleDigit(digit, x, y);
+    lesson::fillDigit(x, y);
+}
+
+void highlightDigit(int digit, int x, int y) { lesson::toggleDigit(digit, x, y); }
+
+// A fill from inside the digit would also run into a decimal mark of the same colour that
+// touches its strokes (the lower factor's mark at one place touches its left digit);
+// drawing the digit once more turns exactly its strokes back.
+void unhighlightDigit(int digit, int x, int y) { lesson::toggleDigit(digit, x, y); }
+
+void drawDecimalMark(int n, int rowTop, MarkRow row, int colour) {
+    int e = (row == MarkRow::product ? 294 : 292) - 16 * n;
+    rt::drawLine(e - 2, rowTop + 9, e, rowTop + 11, colour, rt::LineShape::filledBox);
+}
+
+void drawProblemFrame(const DecimalProblem& p, int option) {
+    const int markColour = option == 3 ? 3 : 2;
+    for (int j = 1; j <= 4; ++j) showDigit(p.topDigit(j), topDigitX(j), topRowY);
+    drawDecimalMark(p.topPlaces, topRowY, MarkRow::factor, markColour);
+    for (int i = 1; i <= 2; ++i) showDigit(p.bottomDigit(i), bottomDigitX(i), bottomRowY);
+    drawDecimalMark(p.bottomPlaces, bottomRowY, MarkRow::factor, markColour);
+    rt::drawLine(229, 96, 290, 97, 3, rt::LineShape::filledBox);
+    rt::drawImage(246, 85, program().timesSignPicture, rt::actionXor);
+}
+
+}  // namespace pointprod
