@@ -1,5 +1,5 @@
 // The built-in data of every program of the package: one ordered list of numbers and
-// texts (Part 1.2), generated at build time by tools/artgen from the program's data
+// texts, generated at build time by tools/artgen from the program's data
 // manifest (<program>/builtin.data, worksheets/<program>.data) and the pixel art under
 // art/. Read it with rt::DataReader. Each manifest item starts a new line; a picture's
 // table runs lie in lines of ten values, each run starting a new line; the generated

@@ -9,21 +9,21 @@ namespace {
 
 using rt::WordRange;
 
-// start's built-in data (Part 3.1): the picture tables, then the word lists. One read
+// start's built-in data: the picture tables, then the word lists. One read
 // position, front to back.
 rt::DataReader& data() {
     static rt::DataReader reader(builtin::start);
     return reader;
 }
 
-// start's own pictures, for the opening screen only (capacities of Part 1.2).
+// start's own pictures, for the opening screen only (their capacities).
 rt::ImageBlock openingHeaderPicture{2151};
 rt::ImageBlock presentsPicture{601};
 
 constexpr int fromTable = -1;  // buildPicture: the first table value gives the height
 
-// The data lies in the order corner, banner, header, PRESENTS, key prompt, digits, texts
-// (Part 3.1), in lines of ten numbers, but steps 5 to 7 build the banner first: each of
+// The data lies in the order corner, banner, header, PRESENTS, key prompt, digits, texts,
+// in lines of ten numbers, but steps 5 to 7 build the banner first: each of
 // the three moves the read position to the start of its own table's line. From the
 // header on, the tables follow in the order they are built.
 constexpr std::size_t cornerLine = 0;                         // 352 values: lines 0-35

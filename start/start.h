@@ -1,10 +1,10 @@
-// The launcher `start` (Part 3.1): display set-up, the opening screen, the shared picture
+// The launcher `start`: display set-up, the opening screen, the shared picture
 // set and word lists, then the hand-over to `menu`. It never returns and asks nothing.
 #pragma once
 
 namespace start {
 
-// Steps 1 to 14 of Part 3.1, one straight run; ends with handOver("menu").
+// Steps 1 to 14 of the launcher, one straight run; ends with handOver("menu").
 void runStart();
 
 }  // namespace start

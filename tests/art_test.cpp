@@ -1,5 +1,5 @@
 // The pictures of the package as the programs build them from their built-in data: sizes
-// and first words as the catalogue of Part 1.2 gives them, the tables read exactly, the
+// and first words as the catalogue gives them, the tables read exactly, the
 // given tables of the pointer and the times sign, and the digit strokes the lessons'
 // flood fill relies on.
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ std::string blockArt(const rt::ImageBlock& b) {
     return s;
 }
 
-// One picture as its program builds it: the catalogue row of Part 1.2, typed in here from
-// the specification, with the size it must come out at.
+// One picture as its program builds it: its catalogue row, typed in here
+// by hand, with the size it must come out at.
 struct PictureCase {
     const char* name;
     int x1, y1, x2, y2, height;
@@ -98,7 +98,7 @@ TEST_P(ProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTables)
         EXPECT_FALSE(data.exhausted());
         // The outer frame of pixels is blank except where a picture fills its whole
         // rectangle by design (the corner panel, the header's frame) and the small signs
-        // whose rows the specification fixes: nothing is cut at an edge.
+        // whose rows are fixed: nothing is cut at an edge.
         std::string n = c.name;
         if (n != "cornerPicture" && n != "openingHeaderPicture" && n != "timesSignPicture" && n != "commaPicture") {
             int w = block.widthPixels(), h = block.heightRows();

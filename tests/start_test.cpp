@@ -1,4 +1,4 @@
-// The launcher `start` run whole on the headless platform (Part 3.1): it hands over to
+// The launcher `start` run whole on the headless platform: it hands over to
 // menu with the opening screen, the shared pictures and the word lists in the block.
 #include <gtest/gtest.h>
 

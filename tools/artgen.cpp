@@ -158,7 +158,7 @@ Art readArt(const std::string& path, const std::string& name) {
     return art;
 }
 
-// The image block of Part 1.2, as many words as the picture's runs and array reach.
+// The image block, as many words as the picture's runs and array reach.
 std::vector<uint16_t> packBlock(const Art& art, std::size_t words) {
     int rowBytes = (2 * art.width + 7) / 8;
     std::size_t pixelWords = (std::size_t(rowBytes) * std::size_t(art.height) + 1) / 2;
@@ -187,7 +187,7 @@ std::string pixelsOfWord(const Art& art, std::size_t word) {
 
 bool inRun(const catalogue::Run& r, int word) { return word >= r.first && word <= r.last; }
 
-// Checks that belong to what a picture shows (Part 1.2 and the Parts that draw them).
+// Checks that belong to what a picture shows.
 void checkContents(const catalogue::Picture& p, const Art& art, const std::vector<std::vector<int>>& tables) {
     const std::string name(p.name);
     auto colours = [&](int x0, int y0, int x1, int y1, std::initializer_list<int> allowed, const char* what) {
@@ -233,10 +233,10 @@ void checkContents(const catalogue::Picture& p, const Art& art, const std::vecto
         if (tables[0].back() != 0) fail(name + ": the 30th table value must be 0");
     } else if (name == "timesSignPicture") {
         const std::vector<int> given{8, 3900, 3900, 15375, -4093, 15375, 3900, 3900};
-        if (tables[0] != given) fail(name + ": the table must be the one Part 5.1 gives: 8, 3900, 3900, 15375, -4093, 15375, 3900, 3900");
+        if (tables[0] != given) fail(name + ": the table must be the times sign's own table: 8, 3900, 3900, 15375, -4093, 15375, 3900, 3900");
     } else if (name == "pointerPicture") {
         const std::vector<int> given{6, 0, 0, 80, 21505, 1280, 5, 276, 64};
-        if (tables[0] != given) fail(name + ": the table must be the worked example of Part 1.2: 6, 0, 0, 80, 21505, 1280, 5, 276, 64");
+        if (tables[0] != given) fail(name + ": the table must be the pointer's own table: 6, 0, 0, 80, 21505, 1280, 5, 276, 64");
     } else if (name == "commaPicture") {
         colours(0, 0, 4, 2, {0, 3}, "the comma is colour 3");
         colours(0, 3, 4, 4, {0}, "rows 3 and 4 of the comma are blank");

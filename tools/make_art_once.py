@@ -3,7 +3,7 @@
 # whose letters come from a typeface (title words, banner, header, PRESENTS, the key
 # prompt, the corner emblem's capital): it renders the words with ImageMagick `convert`
 # from fonts of Debian's fonts-dejavu-core and fonts-urw-base35 packages, applies the
-# outline, fill and shading of Part 1.2, and writes art/pictures/<name>.txt. The art
+# outline, fill and shading the catalogue describes, and writes art/pictures/<name>.txt. The art
 # files it wrote were then touched up by hand and are the sources; do not run it again
 # over them. Kept to show how the art began.
 import subprocess, sys, os

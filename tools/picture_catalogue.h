@@ -1,10 +1,10 @@
-// The picture catalogue of Part 1.2 of the specification, as data: for every picture the
+// The picture catalogue, as data: for every picture the
 // capture rectangle that gives its size, the height word (or -1: from the table), the zero
 // runs and the table runs of buildPicture, and the capacity of the array it lives in.
 // The build step (tools/artgen.cpp) checks every art source under art/pictures/ against
 // this; the gallery and the tests build the pictures with it.
 //
-// guidePicture and donePicture are the package's own (the spec leaves them to `menu`):
+// guidePicture and donePicture are the package's own (`menu` fills them):
 //   guidePicture  (0,0)-(39,47) -> 40 x 48, 10 bytes a row, height from the table,
 //                 table run 1-241 (241 values, the first being 48), zero run 242-900.
 //   donePicture   (0,0)-(39,39) -> 40 x 40, 10 bytes a row, height from the table,
@@ -68,7 +68,7 @@ inline constexpr std::array<Picture, 23> pictures{{
 }};
 // clang-format on
 
-// The table lengths as the specification counts them, checked against the runs above.
+// The table lengths as the catalogue counts them, checked against the runs above.
 static_assert(pictures[0].tableValues() == 727);
 static_assert(pictures[1].tableValues() == 352);
 static_assert(pictures[2].tableValues() == 2038);
