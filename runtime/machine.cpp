@@ -393,14 +393,15 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
     if (endLine) printerNewLine();
 }
 
-void endPrintJob() {
+bool endPrintJob() {
     Machine& mc = m();
-    if (mc.printerStream.empty()) return;
+    if (mc.printerStream.empty()) return true;
     PrintJob job{mc.program, mc.printerStream};
     mc.printerStream.clear();
     mc.printerColumn = 0;
     std::string error = mc.platform->printJob(job);
     if (!error.empty()) showNotice(error);
+    return error.empty();
 }
 
 // ---- hand-over -----------------------------------------------------------------------------

@@ -69,8 +69,9 @@ std::string currentDate();  // "mm-dd-yyyy"
 void printerItems(const std::vector<PrintItem>& list, bool newLine);
 template <typename... Items> void printerLine(const Items&... parts) { printerItems(items(parts...), true); }
 template <typename... Items> void printerText(const Items&... parts) { printerItems(items(parts...), false); }
-// Ends the job under way: a worksheet and its answer sheet make one job.
-void endPrintJob();
+// Ends the job under way: a worksheet and its answer sheet make one job. False when the
+// job could not be kept (the reason is then shown on the screen).
+bool endPrintJob();
 
 // ---- hand-over ---------------------------------------------------------------------------
 // The values that travel with every hand-over.
