@@ -1,0 +1,343 @@
+// factsheet run whole on the headless platform, after start and menu: its screens, its
+// keys, and the printer stream of both sheets byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "tests/support/machine_fixture.h"
+#include "tests/support/package.h"
+#include "tests/support/screen_reader.h"
+#include "worksheets/factsheet.h"
+
+namespace {
+
+using rt::RunEnd;
+
+// A printer stream cut into its lines; every line must end in carriage return and line feed.
+std::vector<std::string> printerLines(const std::string& stream) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = stream.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(stream.substr(at, end - at));
+    EXPECT_EQ(at, stream.size()) << "the stream does not end with a line end";
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a lone CR or LF in: " << line;
+    return lines;
+}
+
+// The line as it lies in printer columns: the double-width character takes none.
+std::string columns(const std::string& line) {
+    std::string s = line;
+    s.erase(std::remove(s.begin(), s.end(), '\x0e'), s.end());
+    return s;
+}
+
+// Random values that make shuffleOrder(n) draw the entries n, n-1, n-2, ... in turn.
+std::vector<double> reverseDraw(int n) {
+    std::vector<double> v;
+    for (int k = n; k >= 1; --k) v.push_back((k - 0.5) / n);
+    return v;
+}
+
+class FactsheetTest : public ::testing::Test {
+protected:
+    // Runs factsheet afresh, as menu starts it, with these keys.
+    RunEnd play(const std::string& keys) {
+        platform = std::make_unique<rt::HeadlessPlatform>();
+        platform->setDate(2026, 3, 7);
+        platform->setRandomValues(randoms);
+        if (!printFailure.empty()) platform->setPrintFailure(printFailure);
+        platform->typeText(keys);
+        end = testkit::runProgram(*platform, "factsheet", factsheet::runFactsheet);
+        return end;
+    }
+    std::string row(int r) const { return testkit::rowText(platform->lastFrame(), r); }
+    std::vector<std::string> onlyJob() {
+        EXPECT_EQ(platform->printJobs().size(), 1u);
+        if (platform->printJobs().empty()) return {};
+        EXPECT_EQ(platform->printJobs()[0].program, "factsheet");
+        return printerLines(platform->printJobs()[0].stream);
+    }
+
+    std::vector<double> randoms;
+    std::string printFailure;
+    std::unique_ptr<rt::HeadlessPlatform> platform;
+    RunEnd end;
+};
+
+// ---- the printed sheets ---------------------------------------------------------------------
+
+TEST_F(FactsheetTest, MultiplicationSheetAndAnswersLineForLine) {
+    randoms = reverseDraw(100);  // facts 9x9, 9x8, ... down to 2x8
+    play(" 1 ");
+    std::vector<std::string> lines = onlyJob();
+    ASSERT_EQ(lines.size(), 85u);
+    const std::string so = "\x0e";
+    EXPECT_EQ(lines[0], so + "MULTIPLICATION FACTS WORKSHEET");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], so + "Name_______________    (03-07-2026)");
+    // First row: 9x9 to 9x2; each fact five columns wide, its digits in column 5j+2.
+    EXPECT_EQ(lines[6], so + " 9   " + so + " 9   " + so + " 9   " + so + " 9   " + so + " 9   " + so + " 9   " + so +
+                            " 9   " + so + " 9   ");
+    EXPECT_EQ(lines[7], so + " 9   " + so + " 8   " + so + " 7   " + so + " 6   " + so + " 5   " + so + " 4   " + so +
+                            " 3   " + so + " 2   ");
+    EXPECT_EQ(lines[8], so + "--   " + so + "--   " + so + "--   " + so + "--   " + so + "--   " + so + "--   " + so +
+                            "--   " + so + "--   ");
+    // Last row: 3x5 to 3x0, 2x9, 2x8.
+    EXPECT_EQ(columns(lines[54]), " 3    3    3    3    3    3    2    2   ");
+    EXPECT_EQ(columns(lines[55]), " 5    4    3    2    1    0    9    8   ");
+    EXPECT_EQ(lines[60], "\x0c");
+    EXPECT_EQ(lines[61], so + "MULTIPLICATION FACTS ANSWERS");
+    EXPECT_EQ(lines[62], "03-07-2026");
+    // Answers in normal width, in columns 4-5, 11-12, ... 53-54; the product 0 as " 0".
+    EXPECT_EQ(lines[66], "   81     72     63     54     45     36     27     18");
+    EXPECT_EQ(lines[82], "   15     12      9      6      3      0     18     16");
+    EXPECT_EQ(lines[84], "\x0c");
+    // Everything else is empty: three lines after every row of facts, one after every
+    // answer row, three under each heading.
+    for (std::size_t i : {1u, 3u, 4u, 5u, 9u, 10u, 11u, 57u, 58u, 59u, 63u, 64u, 65u, 67u, 83u})
+        EXPECT_EQ(lines[i], "") << "line " << i;
+}
+
+TEST_F(FactsheetTest, DivisionSheetAndAnswersLineForLine) {
+    randoms = reverseDraw(81);  // facts 9)81, 9)72, ... down to 3)3
+    play(" 2 ");
+    std::vector<std::string> lines = onlyJob();
+    ASSERT_EQ(lines.size(), 85u);
+    const std::string so = "\x0e";
+    EXPECT_EQ(lines[0], so + "DIVISION FACTS WORKSHEET");
+    EXPECT_EQ(lines[2], so + "Name_______________    (03-07-2026)");
+    // Bars in columns 2-4, 8-10, ... 38-40; problems from columns 1, 7, 13, ...: the ")"
+    // stands under the left end of its bar.
+    const std::string bars = so + " ---" + so + "   ---" + so + "   ---" + so + "   ---" + so + "   ---" + so + "   ---" +
+                             so + "   ---";
+    EXPECT_EQ(lines[6], bars);
+    EXPECT_EQ(lines[7], so + "9)81" + so + "  9)72" + so + "  9)63" + so + "  9)54" + so + "  9)45" + so + "  9)36" + so +
+                            "  9)27");
+    EXPECT_EQ(columns(lines[19]), "8)32  8)24  8)16  8)8   7)63  7)56  7)49");
+    EXPECT_EQ(lines[54], bars);
+    EXPECT_EQ(columns(lines[55]), "3)21  3)18  3)15  3)12  3)9   3)6   3)3");
+    for (std::size_t i : {8u, 9u, 10u, 11u, 56u, 57u, 58u, 59u}) EXPECT_EQ(lines[i], "") << "line " << i;
+    EXPECT_EQ(lines[60], "\x0c");
+    EXPECT_EQ(lines[61], so + "DIVISION FACTS ANSWERS");
+    EXPECT_EQ(lines[62], "03-07-2026");
+    EXPECT_EQ(lines[66], "    9      8      7      6      5      4      3");
+    EXPECT_EQ(lines[82], "    7      6      5      4      3      2      1");
+    EXPECT_EQ(lines[84], "\x0c");
+}
+
+TEST_F(FactsheetTest, DivisionRowsStartInColumnsOneAndSevenUnderBarsInTwoAndEight) {
+    play(" 2 ");
+    std::vector<std::string> lines = onlyJob();
+    ASSERT_EQ(lines.size(), 85u);
+    for (std::size_t bar = 6; bar <= 54; bar += 6) {
+        std::string bars = columns(lines[bar]), problems = columns(lines[bar + 1]);
+        for (std::size_t j = 0; j < 7; ++j) {
+            EXPECT_EQ(bars.substr(6 * j + 1, 3), "---") << "line " << bar;
+            EXPECT_EQ(problems[6 * j + 1], ')') << "line " << bar + 1 << ": " << problems;
+            EXPECT_NE(problems[6 * j], ' ') << "line " << bar + 1 << ": " << problems;
+        }
+    }
+}
+
+// A sheet's facts read back from its lines: (first, second) for multiplication,
+// (divisor, dividend) for division, with the answers of the answer page in order.
+struct ReadSheet {
+    std::vector<std::pair<int, int>> facts;
+    std::vector<int> answers;
+};
+
+ReadSheet readMultiplication(const std::vector<std::string>& lines) {
+    ReadSheet s;
+    for (std::size_t line = 6; line <= 54; line += 6) {
+        std::string first = columns(lines[line]), second = columns(lines[line + 1]);
+        for (std::size_t j = 0; j < 8; ++j) s.facts.push_back({first.at(5 * j + 1) - '0', second.at(5 * j + 1) - '0'});
+    }
+    for (std::size_t line = 66; line <= 82; line += 2) {
+        std::istringstream in(lines[line]);
+        for (int a; in >> a;) s.answers.push_back(a);
+    }
+    return s;
+}
+
+ReadSheet readDivision(const std::vector<std::string>& lines) {
+    ReadSheet s;
+    for (std::size_t line = 7; line <= 55; line += 6) {
+        std::istringstream in(columns(lines[line]));
+        for (std::string problem; in >> problem;) {
+            std::size_t bracket = problem.find(')');
+            s.facts.push_back({std::stoi(problem.substr(0, bracket)), std::stoi(problem.substr(bracket + 1))});
+        }
+    }
+    for (std::size_t line = 66; line <= 82; line += 2) {
+        std::istringstream in(lines[line]);
+        for (int a; in >> a;) s.answers.push_back(a);
+    }
+    return s;
+}
+
+struct SheetCase {
+    const char* name;
+    const char* choice;
+    std::size_t facts;
+    ReadSheet (*read)(const std::vector<std::string>&);
+    bool division;
+};
+
+class FactsheetSheets : public FactsheetTest, public ::testing::WithParamInterface<SheetCase> {};
+
+// Whatever the draw: distinct facts from the tables, answers that belong to them in order.
+TEST_P(FactsheetSheets, DistinctFactsWithTheirAnswersInOrder) {
+    const SheetCase& c = GetParam();
+    for (double wallClock : {0.0, 37000.5, 86399.0}) {
+        rt::HeadlessPlatform run;
+        run.setWallClock(wallClock);
+        run.typeText(std::string(" ") + c.choice + " ");
+        testkit::runProgram(run, "factsheet", factsheet::runFactsheet);
+        ASSERT_EQ(run.printJobs().size(), 1u);
+        std::vector<std::string> lines = printerLines(run.printJobs()[0].stream);
+        ASSERT_EQ(lines.size(), 85u);
+        ReadSheet sheet = c.read(lines);
+        ASSERT_EQ(sheet.facts.size(), c.facts);
+        ASSERT_EQ(sheet.answers.size(), c.facts);
+        EXPECT_EQ(std::set(sheet.facts.begin(), sheet.facts.end()).size(), c.facts) << "a fact printed twice";
+        for (std::size_t k = 0; k < c.facts; ++k) {
+            auto [x, y] = sheet.facts[k];
+            if (c.division) {
+                EXPECT_TRUE(x >= 1 && x <= 9 && y % x == 0 && y / x >= 1 && y / x <= 9) << x << ")" << y;
+                EXPECT_EQ(sheet.answers[k], y / x) << x << ")" << y;
+            } else {
+                EXPECT_TRUE(x >= 0 && x <= 9 && y >= 0 && y <= 9) << x << "x" << y;
+                EXPECT_EQ(sheet.answers[k], x * y) << x << "x" << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FactsheetSheets,
+                         ::testing::Values(SheetCase{"Multiplication", "1", 72, readMultiplication, false},
+                                           SheetCase{"Division", "2", 63, readDivision, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- shuffling --------------------------------------------------------------------------------
+
+class ShuffleTest : public testkit::MachineTest {};
+
+TEST_F(ShuffleTest, DrawsAgainUntilAnUnusedEntryComesUp) {
+    // 1; 1 again (used), then 2; 2 again, then 4; then 3.
+    platform.setRandomValues({0.0, 0.1, 0.3, 0.4, 0.99, 0.5});
+    factsheet::shuffleOrder(4);
+    const auto& order = factsheet::order();
+    EXPECT_EQ(std::vector<int>(order.begin() + 1, order.begin() + 5), (std::vector<int>{1, 2, 4, 3}));
+}
+
+TEST_F(ShuffleTest, EverySizeGivesAPermutation) {
+    for (int n : {1, 2, 81, 100}) {
+        factsheet::shuffleOrder(n);
+        std::vector<int> got(factsheet::order().begin() + 1, factsheet::order().begin() + 1 + n);
+        std::sort(got.begin(), got.end());
+        std::vector<int> all;
+        for (int i = 1; i <= n; ++i) all.push_back(i);
+        EXPECT_EQ(got, all) << "n = " << n;
+    }
+}
+
+// ---- screens and keys ----------------------------------------------------------------------------
+
+TEST_F(FactsheetTest, IntroductionScreen) {
+    play("");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(13), "   the Basic Multiplication and");
+    EXPECT_EQ(row(15), "   Division Facts.");
+    EXPECT_EQ(row(18), "   Your printer must be on to use this");
+    EXPECT_EQ(row(20), "   program.");
+    for (int r : {12, 14, 16, 17, 19, 21, 22}) EXPECT_EQ(row(r), "") << "row " << r;
+    // The key prompt stands at (40, 177).
+    EXPECT_GT(testkit::countColour(platform->lastFrame(), 40, 177, 275, 198, 3), 0);
+}
+
+TEST_F(FactsheetTest, ChoiceScreen) {
+    play(" ");
+    EXPECT_EQ(row(12), "         Which do you want:");
+    EXPECT_EQ(row(14), "            1. Multiplication Facts");
+    EXPECT_EQ(row(15), "            2. Division Facts");
+    EXPECT_EQ(row(16), "            3. Exit Program");
+    EXPECT_EQ(row(18), "         Your choice (1-3)");
+    for (int r : {11, 13, 17, 19, 20}) EXPECT_EQ(row(r), "") << "row " << r;
+}
+
+struct ConfirmCase {
+    const char* choice;
+    const char* firstLine;
+    const char* secondLine;
+};
+
+class FactsheetConfirm : public FactsheetTest, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(FactsheetConfirm, SaysTheSizeAndOffersEsc) {
+    play(std::string(" ") + GetParam().choice);
+    EXPECT_EQ(row(12), std::string("   ") + GetParam().firstLine);
+    EXPECT_EQ(row(13), std::string("   ") + GetParam().secondLine);
+    EXPECT_EQ(row(16), "   If this is not what you want, press");
+    EXPECT_EQ(row(17), "   <ESC> to restart the program.");
+    for (int r : {11, 14, 15, 18}) EXPECT_EQ(row(r), "") << "row " << r;
+    EXPECT_TRUE(platform->printJobs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FactsheetConfirm,
+                         ::testing::Values(ConfirmCase{"1", "The Multiplication Facts Worksheet", "will have 72 problems on it."},
+                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}));
+
+TEST_F(FactsheetTest, EscAtTheConfirmationPrintsNothingAndStartsOver) {
+    play(" 1\x1b");
+    EXPECT_TRUE(platform->printJobs().empty());
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    // Esc and Space both go on from the introduction.
+    play("\x1b" "2\x1b");
+    EXPECT_TRUE(platform->printJobs().empty());
+}
+
+TEST_F(FactsheetTest, ChoiceThreeLoadsMenuWithoutPrinting) {
+    play(" 3");
+    EXPECT_EQ(end.why, RunEnd::Why::handOver);
+    EXPECT_EQ(end.program, "Menu");
+    EXPECT_EQ(row(18), "    Loading Menu...e (1-3) 3");
+    EXPECT_TRUE(platform->printJobs().empty());
+}
+
+TEST_F(FactsheetTest, OtherKeysDoNothingAndSoundNothing) {
+    // Stray keys at the introduction, the choice and the confirmation; then both sheets
+    // and the way out still work.
+    play("ax\r9 0\x1b" "4q\b" "1\r\b" " " "x 2" "y " " 3");
+    EXPECT_TRUE(platform->notes().empty());
+    EXPECT_EQ(platform->printJobs().size(), 2u);
+    EXPECT_EQ(end.why, RunEnd::Why::handOver);
+    EXPECT_EQ(row(18), "    Loading Menu...e (1-3) 3");
+}
+
+TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
+    play(" 1  2  1 ");
+    ASSERT_EQ(platform->printJobs().size(), 3u);
+    const char* titles[] = {"\x0eMULTIPLICATION FACTS WORKSHEET", "\x0e" "DIVISION FACTS WORKSHEET",
+                            "\x0eMULTIPLICATION FACTS WORKSHEET"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::vector<std::string> lines = printerLines(platform->printJobs()[i].stream);
+        EXPECT_EQ(lines.front(), titles[i]);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "\x0c"), 2) << "job " << i;
+        EXPECT_EQ(lines.back(), "\x0c");
+    }
+}
+
+TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
+    printFailure = "Could not save the worksheet: disk full.";
+    play(" 1 ");
+    EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
+    EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    play(" 1 x");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+}
+
+}  // namespace

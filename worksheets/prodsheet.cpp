@@ -1,0 +1,230 @@
+#include "worksheets/prodsheet.h"
+
+#include <algorithm>
+#include <string>
+
+#include "lesson/lesson.h"
+#include "runtime/builtin.h"
+#include "runtime/runtime.h"
+#include "worksheets/worksheet.h"
+
+namespace prodsheet {
+
+namespace {
+
+Choices theChoices;
+// "#,##" and a further "#" for every large digit after the first; the answers one wider.
+std::string problemFormat, answerFormat;
+
+constexpr const char* so = worksheet::doubleWidth;
+
+// ---- start-up and introduction -------------------------------------------------------------------
+
+void startUp() {
+    worksheet::startUp(lesson::Program::prodsheet);
+    rt::DataReader data(builtin::prodsheet);
+    worksheet::buildWorksheetsTitle(data);
+}
+
+void showTitleScreen() {
+    worksheet::showIntroduction("This program makes Multiplication Worksheets.",
+                                "Your printer must be on to print the worksheet.");
+    lesson::bottomPrompt();
+    if (lesson::isEsc(lesson::state().keyText)) worksheet::loadMenu(21, 1, "menu");
+}
+
+// ---- questions ---------------------------------------------------------------------------------------
+
+// Two pixel rows of colour 2 under columns 33 to 37 of text row `row`, where the answer goes.
+void answerBar(int row) { rt::drawLine(256, 8 * row, 288, 8 * row + 1, 2, rt::LineShape::filledBox); }
+
+// A "?" at the answer's place, with the cursor left on it.
+void askAt(int row, int column) {
+    rt::setCursor(row, column);
+    rt::print("?");
+    rt::setCursor(row, column);
+}
+
+void showQuestions() {
+    lesson::clearFromRow(10);
+    rt::setCursor(10, 4);
+    rt::print("How many digits:");
+    rt::setCursor(11, 7);
+    rt::print("In the large number? (2-5)");
+    answerBar(11);
+    rt::setCursor(13, 7);
+    rt::print("In the small number? (1-2)");
+    answerBar(13);
+    rt::setCursor(15, 4);
+    rt::print("How many problems? (3-18) ");
+    answerBar(15);
+    rt::setCursor(16, 6);
+    rt::print("(Multiples of 3 please!)");
+    lesson::printWrappedAt(18, 30, 4, 1, "Should all the problems have the same multiplier?  (Y/N) ");
+    answerBar(19);
+}
+
+int askDigitCount(int row, char low, char high) {
+    askAt(row, 35);
+    rt::KeyText key = lesson::readKeyInRange(low, high);
+    rt::printLine(key);
+    return key[0] - '0';
+}
+
+void buildFormats(int largeDigits) {
+    problemFormat = "#,##" + std::string(std::size_t(largeDigits - 1), '#');
+    answerFormat = problemFormat + "#";
+}
+
+// 3 to 9 at once; 0 or 1 begins a two-digit count; 2 or a count of 0 or above 18 starts
+// again. A count between the multiples of 3 is raised to the next one and shown.
+int askProblemCount() {
+    lesson::State& s = lesson::state();
+    for (;;) {
+        askAt(15, 34);
+        rt::KeyText first = lesson::readDigit();
+        if (first == "2") continue;
+        rt::print(first);
+        int count = s.digitValue;
+        if (count < 2) {
+            rt::print(lesson::readDigit());
+            count = 10 * count + s.digitValue;
+            if (count == 0 || count > 18) {
+                rt::setCursor(15, 34);
+                rt::print("  ");
+                continue;
+            }
+        }
+        if (count % 3 != 0) {
+            count += 3 - count % 3;
+            rt::beep();
+            rt::waitSeconds(1.5);
+            rt::setCursor(15, 33);
+            rt::print(count);
+        }
+        return count;
+    }
+}
+
+bool askYesNoAt(int row) {
+    askAt(row, 35);
+    return lesson::askYesNo() == "y";
+}
+
+bool isCorrect() {
+    rt::setCursor(21, 4);
+    rt::print("Is this correct? (Y/N) ");
+    answerBar(21);
+    return askYesNoAt(21);
+}
+
+void askQuestions() {
+    Choices& c = theChoices;
+    do {
+        showQuestions();
+        c.largeDigits = askDigitCount(11, '2', '5');
+        c.smallDigits = askDigitCount(13, '1', '2');
+        buildFormats(c.largeDigits);
+        c.problemCount = askProblemCount();
+        c.sameMultiplier = askYesNoAt(19);
+    } while (!isCorrect());
+}
+
+// ---- problems ---------------------------------------------------------------------------------------
+
+// Uniform over the numbers of exactly `digits` digits (1 to 9 for one digit).
+int drawNumber(int digits) {
+    int limit = 1;
+    for (int d = 0; d < digits; ++d) limit *= 10;
+    int r;
+    do r = int(limit * rt::random());
+    while (r < limit / 10);
+    return r;
+}
+
+// A number of `digits` digits that is at least 2.
+int drawAtLeastTwo(int digits) {
+    int r;
+    do r = drawNumber(digits);
+    while (r < 2);
+    return r;
+}
+
+// ---- printing --------------------------------------------------------------------------------------
+
+const Problem& problem(int i) { return theChoices.problems[std::size_t(i)]; }
+
+void printGroup(int i) {
+    rt::printerLine(so, rt::TabTo{1}, rt::Using{problemFormat, double(problem(i).multiplicand)},
+                    so, rt::TabTo{14}, rt::Using{problemFormat, double(problem(i + 1).multiplicand)},
+                    so, rt::TabTo{28}, rt::Using{problemFormat, double(problem(i + 2).multiplicand)});
+    rt::printerLine(so, rt::TabTo{0}, rt::Using{problemFormat, double(problem(i).multiplier)},
+                    so, rt::TabTo{14}, rt::Using{problemFormat, double(problem(i + 1).multiplier)},
+                    so, rt::TabTo{28}, rt::Using{problemFormat, double(problem(i + 2).multiplier)});
+    const std::string bar(problemFormat.size(), '-');
+    rt::printerLine(so, rt::TabTo{2}, bar, so, rt::TabTo{15}, bar, so, rt::TabTo{28}, bar);
+    worksheet::printEmptyLines(5);
+}
+
+void printAnswer(int i) {
+    rt::printerText(so, rt::Using{"##", double(i)}, " - ", so, rt::Using{answerFormat, double(problem(i).product)});
+}
+
+void printProductSheet() {
+    const int count = theChoices.problemCount;
+    lesson::bottomPrompt();  // Space and Esc both print
+    rt::printerLine(so, "MULTIPLICATION WORKSHEET");
+    worksheet::printNameHeading();
+    for (int i = 1; i <= count; i += 3) printGroup(i);
+    worksheet::ejectPage();
+
+    rt::printerLine("MULTIPLICATION WORKSHEET");
+    rt::printerLine("(", rt::currentDate(), ")");
+    worksheet::printEmptyLines(5);
+    rt::printerLine("ANSWERS:");
+    worksheet::printEmptyLines(1);
+    for (int i = 1; i <= count; i += 2) {
+        printAnswer(i);
+        if (i == count) break;  // an odd count: the page eject ends this line
+        rt::printerText(rt::TabTo{18});
+        printAnswer(i + 1);
+        rt::printerLine();
+    }
+    worksheet::ejectPage();
+    worksheet::finishPrintJob();
+}
+
+void makeAndPrint() {
+    lesson::clearFromRow(21);
+    rt::setCursor(21, 3);
+    rt::print("Working on Multiplication Worksheet");
+    makeProblems();
+    printProductSheet();
+}
+
+}  // namespace
+
+Choices& choices() { return theChoices; }
+
+void makeProblems() {
+    Choices& c = theChoices;
+    const int shared = c.sameMultiplier ? drawAtLeastTwo(c.smallDigits) : 0;
+    const int count = std::min(c.problemCount, int(c.problems.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+        Problem& p = c.problems[std::size_t(i)];
+        p.multiplier = c.sameMultiplier ? shared : drawNumber(c.smallDigits);
+        p.multiplicand = drawAtLeastTwo(c.largeDigits);
+        p.product = p.multiplier * p.multiplicand;
+    }
+}
+
+void runProdsheet() {
+    startUp();
+    for (;;) {
+        showTitleScreen();
+        askQuestions();
+        makeAndPrint();
+    }
+}
+
+}  // namespace prodsheet

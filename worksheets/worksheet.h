@@ -1,0 +1,39 @@
+// What the two worksheet printers share: the Worksheets title, the introduction screen,
+// the heading and page eject of a printed sheet, and the way back to menu.
+#pragma once
+
+#include <string>
+
+#include "lesson/lesson.h"
+#include "runtime/data.h"
+
+namespace worksheet {
+
+// Printer control characters: double width for the rest of the line, and the page eject.
+inline constexpr const char* doubleWidth = "\x0e";
+inline constexpr const char* pageEject = "\x0c";
+
+// The start-up both programs make before reading their data: the routines in the
+// program's form, the display set-up call and the random seed.
+void startUp(lesson::Program form);
+// programTitlePicture as the Worksheets title, from the next 647 values of `data`.
+void buildWorksheetsTitle(rt::DataReader& data);
+
+// The title and introduction screen up to its bottom prompt: the corner emblem, the title
+// and two messages at column 4, the second three rows below the end of the first.
+void showIntroduction(const std::string& about, const std::string& printerWarning);
+
+// An empty line, the double-width name line with today's date, three empty lines.
+void printNameHeading();
+void printEmptyLines(int count);
+// The page eject on a line of its own (or ending the line under way).
+void ejectPage();
+// Ends the printer job: a worksheet and its answer sheet make one printout. When the job
+// could not be kept, the runtime's notice stays up until a key is pressed, so that the
+// next screen does not wipe it before it is read.
+void finishPrintJob();
+
+// "Loading Menu..." at the given place, then on to menu under the name given.
+[[noreturn]] void loadMenu(int row, int column, const std::string& menuName);
+
+}  // namespace worksheet
