@@ -44,9 +44,10 @@ protected:
     // The values the chosen program receives.
     rt::HandOverBlock handedOver() const {
         EXPECT_EQ(end.why, Why::handOver) << testkit::screenText(platform.lastFrame());
-        auto block = rt::decodeHandOver(end.block);
-        EXPECT_TRUE(block.has_value());
-        return block ? *block : rt::HandOverBlock{};
+        rt::HandOverBlock block;
+        if (auto decoded = rt::decodeHandOver(end.block)) block = std::move(*decoded);
+        else ADD_FAILURE() << "the hand-over block does not decode";
+        return block;
     }
 
     std::string screen() const { return testkit::screenText(platform.lastFrame()); }
