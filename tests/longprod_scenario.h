@@ -33,15 +33,16 @@ public:
     std::vector<Frame> frames;
 };
 
-// The random draws that give these digits ("9r + 1", whole part), then `more`.
-inline std::vector<double> draws(const std::string& digits, std::vector<double> more = {}) {
+// The praise words are drawn as the whole part of 6r + 1: this gives "Good work".
+constexpr double goodWork = 0.0;
+// The random draws for a run: each digit d as a draw that gives d ("9r + 1", whole part),
+// each 'p' as the praise word draw for "Good work".
+inline std::vector<double> draws(const std::string& script, std::vector<double> more = {}) {
     std::vector<double> r;
-    for (char d : digits) r.push_back((d - '0' - 0.5) / 9);
+    for (char d : script) r.push_back(d == 'p' ? goodWork : (d - '0' - 0.5) / 9);
     r.insert(r.end(), more.begin(), more.end());
     return r;
 }
-// The praise words are drawn as the whole part of 6r + 1: this gives "Good work".
-constexpr double goodWork = 0.0;
 
 // The text of columns 1 to `lastColumn` of a row, trailing blanks removed (the title
 // screen's guide stands right of column 28).
