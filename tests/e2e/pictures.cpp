@@ -1,4 +1,4 @@
-#include "tests/e2e/digits.h"
+#include "tests/e2e/pictures.h"
 
 #include <array>
 #include <bitset>
@@ -17,11 +17,9 @@ using Mask = std::bitset<box * box>;
 // The strokes of each digit picture, as start leaves them for every later program.
 const std::array<Mask, 10>& strokeMasks() {
     static const std::array<Mask, 10> masks = [] {
-        auto block = rt::decodeHandOver(testkit::packageBlock());
-        if (!block) throw std::runtime_error("the package's hand-over block does not decode");
         std::array<Mask, 10> m{};
         for (int d = 0; d < 10; ++d) {
-            const rt::ImageBlock& picture = block->values.digitPictures[std::size_t(d)];
+            const rt::ImageBlock& picture = packageValues().digitPictures[std::size_t(d)];
             if (picture.widthPixels() != box || picture.heightRows() != box)
                 throw std::runtime_error("digit picture " + std::to_string(d) + " is not 14 x 14");
             for (int y = 0; y < box; ++y)
@@ -40,6 +38,23 @@ Mask whitePixels(const rt::Screen& screen, int x, int y) {
 }
 
 }  // namespace
+
+const rt::HandOverValues& packageValues() {
+    static const rt::HandOverValues values = [] {
+        auto block = rt::decodeHandOver(testkit::packageBlock());
+        if (!block) throw std::runtime_error("the package's hand-over block does not decode");
+        return block->values;
+    }();
+    return values;
+}
+
+bool showsPicture(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y) {
+    if (picture.widthPixels() <= 0 || picture.heightRows() <= 0) return false;
+    for (int py = 0; py < picture.heightRows(); ++py)
+        for (int px = 0; px < picture.widthPixels(); ++px)
+            if (screen.pixel(x + px, y + py) != picture.pixel(px, py)) return false;
+    return true;
+}
 
 std::optional<int> readDigit(const rt::Screen& screen, int x, int y) {
     Mask seen = whitePixels(screen, x, y);

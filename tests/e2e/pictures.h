@@ -1,10 +1,11 @@
-// Reads the lessons' big 14 x 14 digits back from a screen by matching them against the
-// shared digit pictures that `start` builds.
+// Reads the shared pictures back from a screen: the lessons' big 14 x 14 digits, matched
+// against the digit pictures that `start` builds, and whole pictures at their places.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "runtime/handover.h"
 #include "runtime/screen.h"
 
 namespace e2e {
@@ -17,5 +18,11 @@ std::optional<int> readDigit(const rt::Screen& screen, int x, int y);
 // A row of digits `pitch` pixels apart, the first at (x, y), as text; '?' for a box that
 // holds no readable digit and nothing for an empty (black) box.
 std::string readDigits(const rt::Screen& screen, int x, int y, int count, int pitch = 16);
+
+// The shared values as a lesson finds them after `start` and `menu` (test kit's block).
+const rt::HandOverValues& packageValues();
+
+// Whether the picture stands with its top-left corner at (x, y), pixel for pixel.
+bool showsPicture(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y);
 
 }  // namespace e2e
