@@ -36,7 +36,7 @@ std::string asOrdinaryUser(const std::function<std::string()>& check) {
     return result;
 }
 
-class RecordAccessTest : public testkit::LessonTest {
+class LessonRecordAccessTest : public testkit::LessonTest {
 protected:
     void SetUp() override {
         LessonTest::SetUp();
@@ -54,7 +54,7 @@ protected:
     testkit::TemporaryWorkingDirectory dir;
 };
 
-TEST_F(RecordAccessTest, ReadOnlyFileIsLeftAsItWas) {
+TEST_F(LessonRecordAccessTest, ReadOnlyFileIsLeftAsItWas) {
     const std::string before(54 * 2, '0');
     dir.write("scores.DAT", before);
     ::chmod("scores.DAT", 0444);
@@ -62,7 +62,7 @@ TEST_F(RecordAccessTest, ReadOnlyFileIsLeftAsItWas) {
     EXPECT_EQ(dir.read("scores.DAT"), before);
 }
 
-TEST_F(RecordAccessTest, ReadOnlyWorkingDirectorySaysSo) {
+TEST_F(LessonRecordAccessTest, ReadOnlyWorkingDirectorySaysSo) {
     ::chmod(dir.path().c_str(), 0555);
     EXPECT_EQ(asOrdinaryUser(finishLesson), "Scores not saved: writing not allowed.");
     ::chmod(dir.path().c_str(), 0777);

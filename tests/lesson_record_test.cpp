@@ -22,7 +22,7 @@ std::string record(const std::string& key1, const std::string& key2, const std::
 }
 const std::string zeros(32, '0');
 
-class RecordTest : public LessonTest {
+class LessonRecordTest : public LessonTest {
 protected:
     void student(const std::string& name, const std::string& key) {
         lesson::state().studentName = name;
@@ -39,7 +39,7 @@ protected:
     testkit::TemporaryWorkingDirectory dir;
 };
 
-TEST_F(RecordTest, NewStudentThenASecondLessonByteForByte) {
+TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
     student("Kim", "Room 4");
     ASSERT_TRUE(finish(2, 1, 10, 7));
     EXPECT_EQ(dir.read("scores.DAT"), record("Room 4", "Kim", "00000000" "1007" + std::string(20, '0')));
@@ -60,7 +60,7 @@ TEST_F(RecordTest, NewStudentThenASecondLessonByteForByte) {
     EXPECT_EQ(lesson::state().recordNumber, 1);
 }
 
-TEST_F(RecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
+TEST_F(LessonRecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
     dir.write("scores.DAT", record("Room 4", "Ann", zeros));
     student("Ann", "Room 4");
     ASSERT_TRUE(finish(1, 1, 5, 5));
@@ -71,7 +71,7 @@ TEST_F(RecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
     EXPECT_EQ(lesson::state().recordNumber, 2);
 }
 
-TEST_F(RecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
+TEST_F(LessonRecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
     std::string file;
     for (int i = 1; i <= 12; ++i) file += record("Class " + std::to_string(i), "Pupil", zeros);
     dir.write("scores.DAT", file);
@@ -84,7 +84,7 @@ TEST_F(RecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
     EXPECT_EQ(lesson::state().recordNumber, 13);
 }
 
-TEST_F(RecordTest, LongKeysAreCutAndFoundAgain) {
+TEST_F(LessonRecordTest, LongKeysAreCutAndFoundAgain) {
     student("Alexandra", "Mrs Oldcastle-Smith 3B");
     ASSERT_TRUE(finish(2, 2, 4, 4));
     ASSERT_TRUE(finish(2, 2, 6, 6));
@@ -93,7 +93,7 @@ TEST_F(RecordTest, LongKeysAreCutAndFoundAgain) {
     EXPECT_EQ(after.substr(0, 22), "Mrs Oldcastle-SAlexand");
 }
 
-TEST_F(RecordTest, OnlyTheStudentsOwnRecordChanges) {
+TEST_F(LessonRecordTest, OnlyTheStudentsOwnRecordChanges) {
     std::string others = record("A", "One", std::string(31, '1') + "2") + record("B", "Two", zeros);
     dir.write("scores.DAT", others + record("C", "Kim", zeros) + record("D", "Four", std::string(32, '9')));
     student("Kim", "C");
@@ -104,7 +104,7 @@ TEST_F(RecordTest, OnlyTheStudentsOwnRecordChanges) {
     EXPECT_EQ(after.substr(162), record("D", "Four", std::string(32, '9')));
 }
 
-TEST_F(RecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
+TEST_F(LessonRecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
     dir.write("scores.DAT", record("C", "Kim", "0a05xx" + std::string(22, '0') + "\xff\x01" "12"));
     student("Kim", "C");
     Results r;
@@ -118,7 +118,7 @@ TEST_F(RecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
     EXPECT_EQ(dir.read("scores.DAT"), record("C", "Kim", "0005" + std::string(26, '0') + "12"));
 }
 
-TEST_F(RecordTest, ATornTailIsAllThatANewRecordReplaces) {
+TEST_F(LessonRecordTest, ATornTailIsAllThatANewRecordReplaces) {
     std::string whole = record("A", "One", zeros) + record("B", "Two", zeros);
     dir.write("scores.DAT", whole + "Room");
     student("Kim", "Room 4");
@@ -129,7 +129,7 @@ TEST_F(RecordTest, ATornTailIsAllThatANewRecordReplaces) {
     EXPECT_EQ(lesson::state().recordNumber, 3);
 }
 
-TEST_F(RecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
+TEST_F(LessonRecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
     ::mkdir("scores.DAT", 0755);
     student("Kim", "Room 4");
     EXPECT_FALSE(finish(2, 1, 3, 3));
@@ -139,7 +139,7 @@ TEST_F(RecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST_F(RecordTest, AFullDiskLosesNoRecord) {
+TEST_F(LessonRecordTest, AFullDiskLosesNoRecord) {
     const std::string before = record("A", "One", zeros) + record("Room 4", "Kim", std::string(32, '1'));
     dir.write("scores.DAT", before);
     lesson::detail::failRecordWrites(ENOSPC);
@@ -152,7 +152,7 @@ TEST_F(RecordTest, AFullDiskLosesNoRecord) {
     EXPECT_EQ(dir.read("scores.DAT"), before);
 }
 
-TEST_F(RecordTest, ADeviceInPlaceOfTheFileIsNotWritten) {
+TEST_F(LessonRecordTest, ADeviceInPlaceOfTheFileIsNotWritten) {
     if (::symlink("/dev/null", "scores.DAT") != 0) GTEST_SKIP() << "no symlinks here";
     student("Kim", "Room 4");
     EXPECT_FALSE(finish(2, 1, 3, 3));
@@ -163,13 +163,13 @@ struct StatusCase {
     int problems, right, status;
 };
 
-TEST(RecordStatusTest, DoneWellFromFiveProblemsAtEightyPercent) {
+TEST(LessonRecordStatusTest, DoneWellFromFiveProblemsAtEightyPercent) {
     const StatusCase cases[] = {{0, 0, 3}, {4, 4, 2}, {1, 0, 2}, {5, 4, 1}, {5, 3, 2},
                                 {8, 10, 1}, {10, 8, 1}, {20, 16, 1}, {20, 15, 2}};
     for (const StatusCase& c : cases) EXPECT_EQ(lesson::status(c.problems, c.right), c.status) << c.problems << "/" << c.right;
 }
 
-TEST(RecordCodingTest, RoundTripAndFieldPositions) {
+TEST(LessonRecordCodingTest, RoundTripAndFieldPositions) {
     Results r;
     int v = 1;
     for (int p = 1; p <= 4; ++p)

@@ -5,7 +5,7 @@ namespace {
 using lesson::Program;
 using testkit::LessonTest;
 
-class RoutinesTest : public LessonTest {
+class LessonRoutinesTest : public LessonTest {
 protected:
     int beeps() const {
         int n = 0;
@@ -23,9 +23,9 @@ struct DigitCase {
     rt::KeyText returned;
 };
 
-class DigitEntryTest : public RoutinesTest, public ::testing::WithParamInterface<DigitCase> {};
+class LessonDigitEntryTest : public LessonRoutinesTest, public ::testing::WithParamInterface<DigitCase> {};
 
-TEST_P(DigitEntryTest, ReturnsTheKeyItAccepts) {
+TEST_P(LessonDigitEntryTest, ReturnsTheKeyItAccepts) {
     const DigitCase& c = GetParam();
     form(c.program);
     lesson::state().countText = c.countText;
@@ -40,7 +40,7 @@ const rt::KeyText left = rt::extendedKey(rt::scanLeft), del = rt::extendedKey(rt
                   right = rt::extendedKey(rt::scanRight);
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DigitEntryTest,
+    Cases, LessonDigitEntryTest,
     ::testing::Values(
         DigitCase{"digit", Program::longprod, "12", true, {"7"}, "7"},
         DigitCase{"Enter ignored with count 12", Program::longprod, "12", true, {"\r", "4"}, "4"},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         DigitCase{"timesdrill no Backspace before", Program::timesdrill, "", true, {"\b", "x", "4"}, "4"},
         DigitCase{"worksheet digit only", Program::prodsheet, "", true, {"a", "\r", "9"}, "9"}));
 
-TEST_F(RoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
+TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
     platform.typeText("3\b");
@@ -74,7 +74,7 @@ TEST_F(RoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
 
-TEST_F(RoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
+TEST_F(LessonRoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
     platform.typeText("x5");
     run([&] { lesson::readChoiceKey(4); });
     // "x" beeps, "5" is outside 1-4 and beeps too; then the keys run out.
@@ -93,7 +93,7 @@ TEST_F(RoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
     EXPECT_EQ(beeps(), 2);
 }
 
-TEST_F(RoutinesTest, AskYesNoTakesEitherCase) {
+TEST_F(LessonRoutinesTest, AskYesNoTakesEitherCase) {
     platform.typeText("qY");
     std::string got;
     rt::setCursor(3, 35);
@@ -102,7 +102,7 @@ TEST_F(RoutinesTest, AskYesNoTakesEitherCase) {
     EXPECT_EQ(row(3), std::string(34, ' ') + "y");
 }
 
-TEST_F(RoutinesTest, CentredTextStartsAtTwentyLessHalfItsLength) {
+TEST_F(LessonRoutinesTest, CentredTextStartsAtTwentyLessHalfItsLength) {
     for (auto [length, column] : {std::pair{15, 13}, {10, 15}, {11, 15}}) {
         lesson::state().messageRow = 6;
         rt::setCursor(6, 1);
@@ -113,7 +113,7 @@ TEST_F(RoutinesTest, CentredTextStartsAtTwentyLessHalfItsLength) {
     }
 }
 
-TEST_F(RoutinesTest, WrappedTextBreaksAtTheLastBlankWithinTheWidth) {
+TEST_F(LessonRoutinesTest, WrappedTextBreaksAtTheLastBlankWithinTheWidth) {
     const std::string text = "The quick brown fox jumps over the lazy dog again.";  // 50 characters
     for (auto [spacing, secondRow] : {std::pair{1, 11}, {0, 12}}) {
         rt::clearScreen();
@@ -125,12 +125,12 @@ TEST_F(RoutinesTest, WrappedTextBreaksAtTheLastBlankWithinTheWidth) {
     }
 }
 
-TEST_F(RoutinesTest, ShortTextWithNoLeftColumnIsCentred) {
+TEST_F(LessonRoutinesTest, ShortTextWithNoLeftColumnIsCentred) {
     lesson::printWrappedAt(12, 36, 0, 0, "Short one.");
     EXPECT_EQ(row(12), std::string(14, ' ') + "Short one.");
 }
 
-TEST_F(RoutinesTest, PausesReturnToTwoSeconds) {
+TEST_F(LessonRoutinesTest, PausesReturnToTwoSeconds) {
     double t0 = platform.now();
     lesson::pauseHalf();
     double t1 = platform.now();
@@ -143,7 +143,7 @@ TEST_F(RoutinesTest, PausesReturnToTwoSeconds) {
     EXPECT_NEAR(platform.now() - t2, 0.1, 0.06);
 }
 
-TEST_F(RoutinesTest, ScoreBoxShowsTheScoreInsidePaintedFrame) {
+TEST_F(LessonRoutinesTest, ScoreBoxShowsTheScoreInsidePaintedFrame) {
     lesson::state().score = 12;
     lesson::drawScoreBox();
     EXPECT_EQ(row(2).substr(1, 5), "SCORE");
@@ -154,7 +154,7 @@ TEST_F(RoutinesTest, ScoreBoxShowsTheScoreInsidePaintedFrame) {
     EXPECT_EQ(rt::screen().pixel(54, 30), 2);
 }
 
-TEST_F(RoutinesTest, TimesdrillClearingNeverTouchesTheTop) {
+TEST_F(LessonRoutinesTest, TimesdrillClearingNeverTouchesTheTop) {
     form(Program::timesdrill);
     rt::drawLine(0, 0, 319, 199, 1, rt::LineShape::filledBox);
     lesson::clearFromRow(7);
@@ -168,7 +168,7 @@ TEST_F(RoutinesTest, TimesdrillClearingNeverTouchesTheTop) {
     EXPECT_EQ(rt::screen().pixel(0, 47), 1);
 }
 
-TEST_F(RoutinesTest, BottomPromptWaitsForSpaceOrEscAndClearsItsStrip) {
+TEST_F(LessonRoutinesTest, BottomPromptWaitsForSpaceOrEscAndClearsItsStrip) {
     rt::drawLine(0, 160, 319, 199, 2, rt::LineShape::filledBox);
     platform.typeText("a\r5 ");
     run([&] { lesson::bottomPrompt(); });
@@ -179,7 +179,7 @@ TEST_F(RoutinesTest, BottomPromptWaitsForSpaceOrEscAndClearsItsStrip) {
     EXPECT_EQ(beeps(), 0);
 }
 
-TEST_F(RoutinesTest, PraiseNamesTheStudentAndRaisesTheScore) {
+TEST_F(LessonRoutinesTest, PraiseNamesTheStudentAndRaisesTheScore) {
     lesson::state().option = 4;
     platform.setRandomValues({0.99});
     lesson::praise();
@@ -189,7 +189,7 @@ TEST_F(RoutinesTest, PraiseNamesTheStudentAndRaisesTheScore) {
     ASSERT_EQ(platform.notes().size(), 5u);
 }
 
-TEST_F(RoutinesTest, TimesdrillDrillPraisesInWordsOnlyEveryThirdScore) {
+TEST_F(LessonRoutinesTest, TimesdrillDrillPraisesInWordsOnlyEveryThirdScore) {
     form(Program::timesdrill);
     lesson::state().option = 4;
     platform.setRandomValues({0.3, 0.3, 0.3});
@@ -202,7 +202,7 @@ TEST_F(RoutinesTest, TimesdrillDrillPraisesInWordsOnlyEveryThirdScore) {
     EXPECT_EQ(lesson::state().score, 3);
 }
 
-TEST_F(RoutinesTest, DigitsToggleToColourOneAndFillWhite) {
+TEST_F(LessonRoutinesTest, DigitsToggleToColourOneAndFillWhite) {
     rt::ImageBlock& seven = rt::shared().digitPictures[7];
     rt::Screen s;
     rt::ImageBlock tmp(31);

@@ -8,7 +8,7 @@ using testkit::LessonTest;
 
 // A lesson of the long-multiplication form whose problems are answered by the script:
 // "r" right, "w" wrong, then Space or Esc at the bottom prompt.
-class SkeletonTest : public LessonTest {
+class LessonSkeletonTest : public LessonTest {
 protected:
     void SetUp() override {
         LessonTest::SetUp();
@@ -34,7 +34,7 @@ protected:
     testkit::TemporaryWorkingDirectory dir;
 };
 
-TEST_F(SkeletonTest, MenuAndPromptsStandAtTheirRows) {
+TEST_F(LessonSkeletonTest, MenuAndPromptsStandAtTheirRows) {
     play("3");
     EXPECT_EQ(row(13), " Which option do you want:");
     EXPECT_EQ(row(15), "    1. Option 1");
@@ -49,9 +49,9 @@ struct CountCase {
     bool accepted;
 };
 
-class ProblemCountTest : public SkeletonTest, public ::testing::WithParamInterface<CountCase> {};
+class LessonProblemCountTest : public LessonSkeletonTest, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(ProblemCountTest, RangeDependsOnTheOption) {
+TEST_P(LessonProblemCountTest, RangeDependsOnTheOption) {
     // Two right answers follow; an accepted count reaches the first problem.
     std::string keys = std::string(GetParam().option) + GetParam().typed;
     play(keys);
@@ -62,14 +62,14 @@ TEST_P(ProblemCountTest, RangeDependsOnTheOption) {
     else EXPECT_EQ(row(22), " How many problems " + std::string(*GetParam().option == '1' ? "(1-5)" : "(3-20)") + "?  _");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProblemCountTest,
+INSTANTIATE_TEST_SUITE_P(Cases, LessonProblemCountTest,
                          ::testing::Values(CountCase{"1", "1", true}, CountCase{"1", "5", true},
                                            CountCase{"1", "0", false}, CountCase{"1", "6", false},
                                            CountCase{"2", "03", true}, CountCase{"4", "20", true},
                                            CountCase{"4", "2\r", false}, CountCase{"4", "21", false},
                                            CountCase{"3", "7\r", true}, CountCase{"3", "ab", false}));
 
-TEST_F(SkeletonTest, EraseStartsTheCountAgain) {
+TEST_F(LessonSkeletonTest, EraseStartsTheCountAgain) {
     play("31\b12");
     EXPECT_EQ(lesson::state().problemCount, 12);
     EXPECT_EQ(row(22), " How many problems (3-20)?  12");
@@ -77,7 +77,7 @@ TEST_F(SkeletonTest, EraseStartsTheCountAgain) {
 
 const std::string pad8(8, '0'), pad16(16, '0');
 
-TEST_F(SkeletonTest, PercentagesRoundHalfUpAndRecordTheModeOfTheOption) {
+TEST_F(LessonSkeletonTest, PercentagesRoundHalfUpAndRecordTheModeOfTheOption) {
     struct Case {
         const char* keys;
         std::string sentenceEnd, results;
@@ -97,7 +97,7 @@ TEST_F(SkeletonTest, PercentagesRoundHalfUpAndRecordTheModeOfTheOption) {
     }
 }
 
-TEST_F(SkeletonTest, SingularProblemWordAndEscAtTheFirstPromptOfTen) {
+TEST_F(LessonSkeletonTest, SingularProblemWordAndEscAtTheFirstPromptOfTen) {
     play("410r\x1b");
     EXPECT_EQ(row(10), "    You got 1 right in 1 problem,");
     EXPECT_EQ(row(11), "    Kim.  That's 100%.");
@@ -105,7 +105,7 @@ TEST_F(SkeletonTest, SingularProblemWordAndEscAtTheFirstPromptOfTen) {
     EXPECT_EQ(dir.read("scores.DAT").substr(22), pad8 + "0000" "0101" + pad16);
 }
 
-TEST_F(SkeletonTest, OptionsOneAndTwoShowNoSentenceAndLeaveTheFileAlone) {
+TEST_F(LessonSkeletonTest, OptionsOneAndTwoShowNoSentenceAndLeaveTheFileAlone) {
     play("12r w ");
     EXPECT_EQ(row(10), "    What do you want to do?");
     EXPECT_EQ(dir.read("scores.DAT"), "");
@@ -115,7 +115,7 @@ TEST_F(SkeletonTest, OptionsOneAndTwoShowNoSentenceAndLeaveTheFileAlone) {
     EXPECT_EQ(row(17), "    Your choice? (1-4)");
 }
 
-TEST_F(SkeletonTest, EndMenuChoices) {
+TEST_F(LessonSkeletonTest, EndMenuChoices) {
     struct Case {
         const char* choice;
         rt::RunEnd::Why why;
@@ -141,7 +141,7 @@ TEST_F(SkeletonTest, EndMenuChoices) {
     }
 }
 
-TEST_F(SkeletonTest, PlayAgainRunsTheWholeOrderAgainWithTheScoreAtZero) {
+TEST_F(LessonSkeletonTest, PlayAgainRunsTheWholeOrderAgainWithTheScoreAtZero) {
     int startUps = 0;
     fake.readOwnData = [&] { ++startUps; };
     play("303r r r 1303r w w ");

@@ -4,15 +4,15 @@ namespace {
 
 using testkit::MachineTest;
 
-class KeysTest : public MachineTest {};
+class RuntimeKeysTest : public MachineTest {};
 
-TEST_F(KeysTest, PollReturnsEmptyAtOnceWhenNothingWaits) {
+TEST_F(RuntimeKeysTest, PollReturnsEmptyAtOnceWhenNothingWaits) {
     platform.type("5");
     EXPECT_EQ(rt::pollKey(), "");
     EXPECT_EQ(platform.now(), 0);
 }
 
-TEST_F(KeysTest, ArrowsArriveAsTwoCharacterKeysWhenNotTrapped) {
+TEST_F(RuntimeKeysTest, ArrowsArriveAsTwoCharacterKeysWhenNotTrapped) {
     platform.typeNow(rt::extendedKey(rt::scanLeft));
     rt::KeyText k = rt::pollKey();
     ASSERT_EQ(k.size(), 2u);
@@ -20,7 +20,7 @@ TEST_F(KeysTest, ArrowsArriveAsTwoCharacterKeysWhenNotTrapped) {
     EXPECT_EQ(k[1], char(75));
 }
 
-TEST_F(KeysTest, TrappedArrowsRunTheirHandlerBetweenStepsAndNeverQueue) {
+TEST_F(RuntimeKeysTest, TrappedArrowsRunTheirHandlerBetweenStepsAndNeverQueue) {
     int lefts = 0, rights = 0;
     rt::armArrowTrap(rt::ArrowKey::left, [&] { ++lefts; });
     rt::armArrowTrap(rt::ArrowKey::right, [&] { ++rights; });
@@ -50,7 +50,7 @@ TEST_F(KeysTest, TrappedArrowsRunTheirHandlerBetweenStepsAndNeverQueue) {
     EXPECT_EQ(lefts, 2);
 }
 
-TEST_F(KeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
+TEST_F(RuntimeKeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
     int depth = 0, maxDepth = 0, calls = 0;
     rt::armArrowTrap(rt::ArrowKey::left, [&] {
         ++calls;
@@ -66,7 +66,7 @@ TEST_F(KeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
     EXPECT_EQ(maxDepth, 1);
 }
 
-TEST_F(KeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {
+TEST_F(RuntimeKeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {
     platform.typeText("ab");
     int got = 0;
     auto end = platform.run([&] {

@@ -4,7 +4,7 @@ namespace {
 
 using testkit::MachineTest;
 
-class PrinterTest : public MachineTest {
+class RuntimePrinterTest : public MachineTest {
 protected:
     std::string job() {
         rt::endPrintJob();
@@ -12,34 +12,34 @@ protected:
     }
 };
 
-TEST_F(PrinterTest, ControlCharactersPassButTakeNoColumn) {
+TEST_F(RuntimePrinterTest, ControlCharactersPassButTakeNoColumn) {
     rt::printerLine("\x0e", "AB", rt::TabTo{6}, "C");
     rt::printerLine("AB", rt::TabTo{6}, "C");
     rt::printerLine("\x0c");
     EXPECT_EQ(job(), "\x0e" "AB   C\r\nAB   C\r\n\x0c\r\n");
 }
 
-TEST_F(PrinterTest, TabToZeroActsAsOneAndNeverStartsALine) {
+TEST_F(RuntimePrinterTest, TabToZeroActsAsOneAndNeverStartsALine) {
     rt::printerText("\x0e", rt::TabTo{0}, rt::Using{"#,###", 45});
     rt::printerText("\x0e", rt::TabTo{14}, rt::Using{"#,###", 1234});
     rt::printerLine();
     EXPECT_EQ(job(), "\x0e   45\x0e        1,234\r\n");
 }
 
-TEST_F(PrinterTest, TabPastTheColumnStartsANewLine) {
+TEST_F(RuntimePrinterTest, TabPastTheColumnStartsANewLine) {
     rt::printerText("abcdef", rt::TabTo{4}, "x");
     rt::printerLine();
     EXPECT_EQ(job(), "abcdef\r\n   x\r\n");
 }
 
-TEST_F(PrinterTest, NumbersAndSpacesAsOnTheScreen) {
+TEST_F(RuntimePrinterTest, NumbersAndSpacesAsOnTheScreen) {
     rt::printerText("\x0e", 7, rt::Spaces{2}, "\x0e", 0, rt::Spaces{2});
     rt::printerLine();
     rt::printerLine(rt::TabTo{4}, rt::Using{"##", 0}, rt::TabTo{11}, rt::Using{"##", 81});
     EXPECT_EQ(job(), "\x0e 7   \x0e 0   \r\n    0     81\r\n");
 }
 
-TEST_F(PrinterTest, EachJobIsKeptWholeAndSeparately) {
+TEST_F(RuntimePrinterTest, EachJobIsKeptWholeAndSeparately) {
     rt::printerLine("one");
     rt::endPrintJob();
     rt::printerLine("two");
@@ -50,7 +50,7 @@ TEST_F(PrinterTest, EachJobIsKeptWholeAndSeparately) {
     EXPECT_EQ(platform.printJobs()[0].program, "test");
 }
 
-TEST_F(PrinterTest, AJobThatCannotBeKeptSaysSoOnTheScreen) {
+TEST_F(RuntimePrinterTest, AJobThatCannotBeKeptSaysSoOnTheScreen) {
     platform.setPrintFailure("Could not save the worksheet: disk full.");
     rt::printerLine("lost?");
     rt::endPrintJob();

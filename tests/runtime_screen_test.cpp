@@ -9,7 +9,7 @@ using rt::LineShape;
 using rt::Screen;
 using testkit::pixelArt;
 
-TEST(ScreenTest, LineIncludesBothEndsAndClipsOffScreen) {
+TEST(RuntimeScreenTest, LineIncludesBothEndsAndClipsOffScreen) {
     Screen s;
     s.drawLine(0, 0, 3, 0, 2, LineShape::line);
     EXPECT_EQ(pixelArt(s, 0, 0, 4, 0), "2222.\n");
@@ -20,7 +20,7 @@ TEST(ScreenTest, LineIncludesBothEndsAndClipsOffScreen) {
     EXPECT_EQ(pixelArt(diagonal, 0, 0, 3, 3), "3...\n.3..\n..3.\n...3\n");
 }
 
-TEST(ScreenTest, BoxOutlineAndFilledBox) {
+TEST(RuntimeScreenTest, BoxOutlineAndFilledBox) {
     Screen s;
     s.drawLine(1, 1, 4, 3, 3, LineShape::box);
     EXPECT_EQ(pixelArt(s, 0, 0, 5, 4), "......\n.3333.\n.3..3.\n.3333.\n......\n");
@@ -28,7 +28,7 @@ TEST(ScreenTest, BoxOutlineAndFilledBox) {
     EXPECT_EQ(testkit::countColour(s, 0, 190, 319, 199, 2), 320 * 10);
 }
 
-TEST(ScreenTest, PaintRegionFillsExactlyTheInsideOfABox) {
+TEST(RuntimeScreenTest, PaintRegionFillsExactlyTheInsideOfABox) {
     Screen s;
     s.drawLine(10, 10, 20, 16, 3, LineShape::box);
     s.setPixel(15, 13, 1);  // a pixel of another colour inside is painted over too
@@ -38,7 +38,7 @@ TEST(ScreenTest, PaintRegionFillsExactlyTheInsideOfABox) {
     EXPECT_EQ(testkit::countColour(s, 0, 0, 319, 199, 3), 2 * 11 + 2 * 5);
 }
 
-TEST(ScreenTest, PaintRegionFromBorderOrPaintColourDoesNothing) {
+TEST(RuntimeScreenTest, PaintRegionFromBorderOrPaintColourDoesNothing) {
     Screen s;
     s.drawLine(0, 0, 5, 5, 3, LineShape::box);
     auto before = s.pixels();
@@ -47,7 +47,7 @@ TEST(ScreenTest, PaintRegionFromBorderOrPaintColourDoesNothing) {
     EXPECT_EQ(s.pixels(), before);
 }
 
-TEST(ScreenTest, PaintRegionFillsAWholeOpenScreen) {
+TEST(RuntimeScreenTest, PaintRegionFillsAWholeOpenScreen) {
     Screen s;
     s.paintRegion(160, 100, 1, 3);
     EXPECT_EQ(testkit::countColour(s, 0, 0, 319, 199, 1), 320 * 200);
@@ -63,7 +63,7 @@ struct XorFixture {
     }
 };
 
-TEST(ScreenTest, ExclusiveOrTwiceRestoresTheScreen) {
+TEST(RuntimeScreenTest, ExclusiveOrTwiceRestoresTheScreen) {
     XorFixture f;
     Screen s;
     for (int i = 0; i < 320; ++i) s.setPixel(i, 20 + i % 30, i % 4);
@@ -74,7 +74,7 @@ TEST(ScreenTest, ExclusiveOrTwiceRestoresTheScreen) {
     EXPECT_EQ(s.pixels(), before);
 }
 
-TEST(ScreenTest, OverwriteReplacesAndOrMerges) {
+TEST(RuntimeScreenTest, OverwriteReplacesAndOrMerges) {
     XorFixture f;
     Screen s;
     s.drawLine(0, 0, 8, 7, 2, LineShape::filledBox);
@@ -87,7 +87,7 @@ TEST(ScreenTest, OverwriteReplacesAndOrMerges) {
         for (int x = 0; x < 9; ++x) EXPECT_EQ(o.pixel(x, y), 2 | ((x + y) % 4));
 }
 
-TEST(ScreenTest, ImagesReachingPastAnEdgeAreRefusedWithoutDrawing) {
+TEST(RuntimeScreenTest, ImagesReachingPastAnEdgeAreRefusedWithoutDrawing) {
     XorFixture f;
     Screen s;
     auto before = s.pixels();
@@ -99,7 +99,7 @@ TEST(ScreenTest, ImagesReachingPastAnEdgeAreRefusedWithoutDrawing) {
     EXPECT_EQ(s.pixels(), before);
 }
 
-TEST(ScreenTest, CaptureRefusesRectanglesOffScreenOrTooLargeForTheBlock) {
+TEST(RuntimeScreenTest, CaptureRefusesRectanglesOffScreenOrTooLargeForTheBlock) {
     Screen s;
     rt::ImageBlock small(4);
     EXPECT_FALSE(s.captureImage(0, 0, 50, 50, small));
@@ -110,7 +110,7 @@ TEST(ScreenTest, CaptureRefusesRectanglesOffScreenOrTooLargeForTheBlock) {
     EXPECT_EQ(small.word(1), 2);
 }
 
-TEST(ScreenTest, EmptyBlockDrawsNothing) {
+TEST(RuntimeScreenTest, EmptyBlockDrawsNothing) {
     Screen s;
     rt::ImageBlock empty(31);
     auto before = s.pixels();
@@ -118,7 +118,7 @@ TEST(ScreenTest, EmptyBlockDrawsNothing) {
     EXPECT_EQ(s.pixels(), before);
 }
 
-TEST(ScreenTest, BlockWhoseSizeWordsExceedItsCapacityIsRefused) {
+TEST(RuntimeScreenTest, BlockWhoseSizeWordsExceedItsCapacityIsRefused) {
     Screen s;
     rt::ImageBlock lying(10);
     lying.setWord(0, 200);

@@ -4,9 +4,9 @@ namespace {
 
 using testkit::MachineTest;
 
-class TextTest : public MachineTest {};
+class RuntimeTextTest : public MachineTest {};
 
-TEST_F(TextTest, FortyCharactersLeaveTheCursorAtTheStartOfTheNextRow) {
+TEST_F(RuntimeTextTest, FortyCharactersLeaveTheCursorAtTheStartOfTheNextRow) {
     rt::setCursor(3, 1);
     rt::printLine(std::string(40, 'x'));
     EXPECT_EQ(rt::cursorRow(), 4);
@@ -17,7 +17,7 @@ TEST_F(TextTest, FortyCharactersLeaveTheCursorAtTheStartOfTheNextRow) {
     EXPECT_EQ(rt::cursorColumn(), 1);
 }
 
-TEST_F(TextTest, NumbersTakeASignPositionAndATrailingBlank) {
+TEST_F(RuntimeTextTest, NumbersTakeASignPositionAndATrailingBlank) {
     rt::setCursor(5, 1);
     rt::print(5);
     EXPECT_EQ(rt::cursorColumn(), 4);
@@ -25,7 +25,7 @@ TEST_F(TextTest, NumbersTakeASignPositionAndATrailingBlank) {
     EXPECT_EQ(row(5), " 5 -5 |");
 }
 
-TEST_F(TextTest, ControlCharactersBeepNewLineAndStepBack) {
+TEST_F(RuntimeTextTest, ControlCharactersBeepNewLineAndStepBack) {
     rt::setCursor(2, 5);
     rt::print("_\x1d");
     EXPECT_EQ(rt::cursorColumn(), 5);
@@ -39,7 +39,7 @@ TEST_F(TextTest, ControlCharactersBeepNewLineAndStepBack) {
     EXPECT_GE(platform.now(), 0.25);
 }
 
-TEST_F(TextTest, TabToGoesToTheNextLineWhenAlreadyPast) {
+TEST_F(RuntimeTextTest, TabToGoesToTheNextLineWhenAlreadyPast) {
     rt::setCursor(4, 12);
     rt::print(rt::TabTo{10}, "a");
     EXPECT_EQ(rt::cursorRow(), 5);
@@ -49,13 +49,13 @@ TEST_F(TextTest, TabToGoesToTheNextLineWhenAlreadyPast) {
     EXPECT_EQ(row(7), "         b   c");
 }
 
-TEST_F(TextTest, FormattedNumbersOnTheScreen) {
+TEST_F(RuntimeTextTest, FormattedNumbersOnTheScreen) {
     rt::setCursor(4, 2);
     rt::printLine(rt::Using{"####", 7}, rt::Using{"##", 123});
     EXPECT_EQ(row(4), "    7%123");
 }
 
-TEST_F(TextTest, TextRewritesTheGraphicsBeneathIt) {
+TEST_F(RuntimeTextTest, TextRewritesTheGraphicsBeneathIt) {
     rt::drawLine(0, 0, 319, 199, 2, rt::LineShape::filledBox);
     rt::setCursor(1, 1);
     rt::print(" ");
@@ -63,7 +63,7 @@ TEST_F(TextTest, TextRewritesTheGraphicsBeneathIt) {
     EXPECT_EQ(testkit::countColour(rt::screen(), 8, 0, 15, 7, 2), 64);
 }
 
-TEST_F(TextTest, OutOfRangeCursorIsRefused) {
+TEST_F(RuntimeTextTest, OutOfRangeCursorIsRefused) {
     rt::setCursor(10, 15);
     for (auto [r, c] : {std::pair{26, 1}, {1, 41}, {-1, 1}}) {
         rt::setCursor(r, c);
@@ -75,7 +75,7 @@ TEST_F(TextTest, OutOfRangeCursorIsRefused) {
     EXPECT_EQ(rt::cursorColumn(), 3);
 }
 
-TEST_F(TextTest, PrintingPastTheLastRowScrollsInsteadOfLosingText) {
+TEST_F(RuntimeTextTest, PrintingPastTheLastRowScrollsInsteadOfLosingText) {
     rt::setCursor(25, 1);
     rt::printLine("bottom");
     rt::print("next");

@@ -7,9 +7,9 @@ namespace {
 
 using testkit::MachineTest;
 
-class TimeTest : public MachineTest {};
+class RuntimeTimeTest : public MachineTest {};
 
-TEST_F(TimeTest, PraiseTuneReturnsAtOnceAndSoundsFiveNotes) {
+TEST_F(RuntimeTimeTest, PraiseTuneReturnsAtOnceAndSoundsFiveNotes) {
     double before = platform.now();
     rt::playTune("mb L30 n35n40n45n40n45");
     EXPECT_EQ(platform.now(), before);
@@ -23,7 +23,7 @@ TEST_F(TimeTest, PraiseTuneReturnsAtOnceAndSoundsFiveNotes) {
     }
 }
 
-TEST_F(TimeTest, LowerCaseLengthReadsTheSame) {
+TEST_F(RuntimeTimeTest, LowerCaseLengthReadsTheSame) {
     EXPECT_EQ(rt::parseTune("mb l35 n45n40").notes.size(), 2u);
     auto a = rt::parseTune("mb l35 n45n40"), b = rt::parseTune("MB L35 N45N40");
     ASSERT_EQ(a.notes.size(), b.notes.size());
@@ -35,7 +35,7 @@ TEST_F(TimeTest, LowerCaseLengthReadsTheSame) {
     EXPECT_NEAR(rt::noteFrequency(37), 261.63, 1e-9);
 }
 
-TEST_F(TimeTest, ATuneQueuedWhileAnotherSoundsFollowsIt) {
+TEST_F(RuntimeTimeTest, ATuneQueuedWhileAnotherSoundsFollowsIt) {
     rt::playTune("mb L15 n45n15n15");
     rt::playTune("mb l35 n45n40");
     const auto& n = platform.notes();
@@ -43,30 +43,30 @@ TEST_F(TimeTest, ATuneQueuedWhileAnotherSoundsFollowsIt) {
     EXPECT_NEAR(n[3].startSeconds, 3 * 2.0 / 15, 1e-9);
 }
 
-TEST_F(TimeTest, RestsTakeTimeButSoundNothing) {
+TEST_F(RuntimeTimeTest, RestsTakeTimeButSoundNothing) {
     rt::playTune("mb L4 n0 n37");
     ASSERT_EQ(platform.notes().size(), 1u);
     EXPECT_NEAR(platform.notes()[0].startSeconds, 0.5, 1e-9);
 }
 
-TEST_F(TimeTest, ForegroundTuneWaitsToItsEnd) {
+TEST_F(RuntimeTimeTest, ForegroundTuneWaitsToItsEnd) {
     rt::playTune("L4 n37 n37");
     EXPECT_NEAR(platform.now(), 1.0, 1e-6);
 }
 
-TEST_F(TimeTest, MalformedTunesNeverFail) {
+TEST_F(RuntimeTimeTest, MalformedTunesNeverFail) {
     for (const char* t : {"", "n", "L", "L0 n99999999999", "m", "xyz n-5 L65 n85", "n37n"})
         EXPECT_NO_FATAL_FAILURE(rt::parseTune(t));
     EXPECT_TRUE(rt::parseTune("L0 n85 n-1").notes.empty());
 }
 
-TEST_F(TimeTest, ClockTicksEighteenPointTwoTimesASecond) {
+TEST_F(RuntimeTimeTest, ClockTicksEighteenPointTwoTimesASecond) {
     platform.setWallClock(100.0);
     double r = rt::secondsClock();
     EXPECT_NEAR(r, std::floor(100.0 * 18.2) / 18.2, 1e-9);
 }
 
-TEST_F(TimeTest, WaitSecondsLastsItsTimeAndLeavesKeysWaiting) {
+TEST_F(RuntimeTimeTest, WaitSecondsLastsItsTimeAndLeavesKeysWaiting) {
     double before = platform.now();
     rt::waitSeconds(0);
     EXPECT_EQ(platform.now(), before);
@@ -78,14 +78,14 @@ TEST_F(TimeTest, WaitSecondsLastsItsTimeAndLeavesKeysWaiting) {
     EXPECT_EQ(rt::pollKey(), "\r");
 }
 
-TEST_F(TimeTest, WaitSecondsHoldsAcrossMidnight) {
+TEST_F(RuntimeTimeTest, WaitSecondsHoldsAcrossMidnight) {
     platform.setWallClock(86400.0 - 0.5);
     double before = platform.now();
     rt::waitSeconds(2);
     EXPECT_NEAR(platform.now() - before, 2.0, 0.06);
 }
 
-TEST_F(TimeTest, BeepLastsAQuarterSecondAt800Hz) {
+TEST_F(RuntimeTimeTest, BeepLastsAQuarterSecondAt800Hz) {
     rt::beep();
     ASSERT_EQ(platform.notes().size(), 1u);
     EXPECT_DOUBLE_EQ(platform.notes()[0].frequencyHz, 800);
@@ -93,7 +93,7 @@ TEST_F(TimeTest, BeepLastsAQuarterSecondAt800Hz) {
     EXPECT_NEAR(platform.now(), 0.25, 1e-9);
 }
 
-TEST_F(TimeTest, RandomComesFromTheTestsListThenStaysInRange) {
+TEST_F(RuntimeTimeTest, RandomComesFromTheTestsListThenStaysInRange) {
     platform.setRandomValues({0.5, 0.0, 0.999});
     EXPECT_EQ(rt::random(), 0.5);
     EXPECT_EQ(rt::random(), 0.0);
@@ -106,7 +106,7 @@ TEST_F(TimeTest, RandomComesFromTheTestsListThenStaysInRange) {
     }
 }
 
-TEST_F(TimeTest, DateHasTenCharacters) {
+TEST_F(RuntimeTimeTest, DateHasTenCharacters) {
     platform.setDate(2026, 3, 7);
     EXPECT_EQ(rt::currentDate(), "03-07-2026");
 }

@@ -59,9 +59,9 @@ void expectWellFormed(const std::string& file, const std::string& before) {
     }
 }
 
-class StormTest : public ::testing::TestWithParam<std::tuple<Program, int>> {};
+class KeyStormTest : public ::testing::TestWithParam<std::tuple<Program, int>> {};
 
-TEST_P(StormTest, EndsCleanlyAndKeepsTheRecords) {
+TEST_P(KeyStormTest, EndsCleanlyAndKeepsTheRecords) {
     auto [program, seed] = GetParam();
     testkit::TemporaryWorkingDirectory dir;
     const std::string before = record("Room 2", "Ana", std::string(32, '1')) +
@@ -93,7 +93,7 @@ std::string stormName(const ::testing::TestParamInfo<std::tuple<Program, int>>& 
     return std::string(std::get<0>(info.param).name) + "_seed" + std::to_string(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StormTest,
+INSTANTIATE_TEST_SUITE_P(Programs, KeyStormTest,
                          ::testing::Combine(::testing::ValuesIn(programs), ::testing::Range(1, 9)), stormName);
 
 }  // namespace
