@@ -11,28 +11,21 @@ namespace {
 
 enum Check { firstProduct = 1, secondProduct = 2, addition = 5, multiplication = 6 };
 
-const rt::KeyText beepText = "\a";
-constexpr int stepOption = 3;
-
 std::string digitText(int d) { return std::to_string(d); }
 rt::ImageBlock& guide() { return rt::shared().guidePicture; }
 
-// As in the walkthrough: the answer cells take digits and the erase, not Enter.
-rt::KeyText readCellKey() {
-    for (;;) {
-        rt::KeyText key = lesson::readDigit();
-        if (!lesson::isEnter(key)) return key;
-    }
-}
+// The step-by-step board stands lower, to make room for the messages above it.
+constexpr int stepOption = 3;
+int rowY(BoardRow row) { return boardY(row, stepOption); }
 
 void stepColumn(int j) {
     const LongProblem& p = problem();
     Tutoring& t = tutoring();
     ProgramState& own = program();
-    int y = boardY(firstPartialRow, stepOption) + 16 * t.passNumber;
+    int y = rowY(firstPartialRow) + 16 * t.passNumber;
     rt::setCursor(8, 1);
     rt::printLine("Multiply the ", own.columnNames[t.columnNameIndex], " column.");
-    lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, 72);
+    lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, rowY(largerRow));
 
     FactAnswer answer = readFactAnswer(p.smallerDigit(t.smallerIndex), p.largerDigit(j), t.studentCarry, j);
     if (answer.typed != answer.correct) own.errorFlags[t.passNumber + 1] = true;
@@ -42,7 +35,7 @@ void stepColumn(int j) {
     t.studentCarry = carried ? answer.typed[0] - '0' : 0;
 
     writeDigit(written, t.x, y);
-    lesson::fillDigit(t.x + t.columnShift, 72);
+    lesson::fillDigit(t.x + t.columnShift, rowY(largerRow));
     t.x -= 16;
     lesson::blankRow8();
     if (carried) {
@@ -71,14 +64,14 @@ bool stepPass() {
     rt::print(rt::Spaces{9});
     t.headingRow += 2;
     t.zerosText += "0";
-    lesson::toggleDigit(d, t.x, 88);
+    lesson::toggleDigit(d, t.x, rowY(smallerRow));
     rt::drawLine(205, 63, 279, 71, 0, rt::LineShape::filledBox);
 
     for (int j = p.largerCount; j >= 1; --j) stepColumn(j);
     int leading = t.studentCarry;
     t.studentCarry = 0;
     if (leading != 0) {
-        int y = boardY(firstPartialRow, stepOption) + 16 * t.passNumber;
+        int y = rowY(firstPartialRow) + 16 * t.passNumber;
         lesson::toggleDigit(leading, t.x, y);
         lesson::pauseHalf();
         lesson::fillDigit(t.x, y);
@@ -102,11 +95,11 @@ bool stepPass() {
         lesson::blankRow8();
         rt::setCursor(8, 1);
         rt::printLine("Put in a placeholder.");
-        lesson::toggleDigit(0, 277, 123);
+        lesson::toggleDigit(0, 277, rowY(secondPartialRow));
         lesson::pause();
-        lesson::fillDigit(277, 123);
+        lesson::fillDigit(277, rowY(secondPartialRow));
     }
-    lesson::fillDigit(277 - 16 * t.passNumber, 88);
+    lesson::fillDigit(277 - 16 * t.passNumber, rowY(smallerRow));
     advancePass();
     rt::setCursor(t.headingRow, 1);
     rt::printLine(rt::Spaces{23});
@@ -126,16 +119,13 @@ void addPartialProducts() {
     rt::printLine("Add the partial products.");
     drawPartialProductsLine(stepOption);
 
-    const int y = boardY(productRow, stepOption), digits = int(product.size());
+    const int y = rowY(productRow), digits = int(product.size());
     std::string typed;
     t.x = 294;
     for (int k = digits; k >= 1;) {
-        drawCellMarker(y);
-        rt::KeyText key = readCellKey();
+        rt::KeyText key = readProductKey(y);
         if (key == lesson::eraseMarker) {
-            clearProductEntry(y);
             typed.clear();
-            t.x = 294;
             k = digits;
             continue;
         }

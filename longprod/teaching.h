@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/platform/platform.h"
+
 namespace longprod {
 
 void runDemonstration();  // option 1
@@ -25,12 +27,18 @@ struct FactAnswer {
 // the correct answer counts the true carry into that column.
 FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int column);
 
+// A key for an answer cell: a digit or the erase marker. Enter, which the digit entry
+// returns while the problem count is a single digit, is no answer to a cell and is passed
+// over rather than printed off the line or taken for a digit.
+rt::KeyText readAnswerKey(rt::KeyText (*read)());
+// Marks the product cell in hand and reads its key. On the erase, the entry so far is
+// cleared and the tutoring x is back at the ones cell; the caller starts again there.
+rt::KeyText readProductKey(int y);
+
 // The product cell just left of the tutoring x, at pixel row y.
 void drawCellMarker(int y);
 void eraseCellMarker(int y);
 void clearCell(int y);
-// The rows the product entry has filled, from the cell in hand to the ones cell.
-void clearProductEntry(int y);
 void clearWorkArea();
 
 // The product with a comma before its last three digits when it has more than three.

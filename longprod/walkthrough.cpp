@@ -11,19 +11,10 @@ namespace {
 
 enum class Walk { demonstration, examples };
 
-const rt::KeyText beepText = "\a";
-
 std::string digitText(int d) { return std::to_string(d); }
 
-// The answer cells take digits and the erase only. Enter, which the digit entry hands back
-// once the problem count is a single digit, would otherwise be printed (moving the cursor
-// off the line) or written on the board as a digit the student never typed.
-rt::KeyText readAnswerKey(rt::KeyText (*read)()) {
-    for (;;) {
-        rt::KeyText key = read();
-        if (!lesson::isEnter(key)) return key;
-    }
-}
+// Options 1 and 2 keep the board at its first place.
+int rowY(BoardRow row) { return boardY(row, lesson::state().option); }
 
 void askFact(int j) {
     const LongProblem& p = problem();
@@ -32,7 +23,7 @@ void askFact(int j) {
     for (;;) {
         FactAnswer answer = readFactAnswer(p.smallerDigit(i), p.largerDigit(j), p.carryIn[i][j], j);
         if (answer.typed == answer.correct) return;
-        rt::print(beepText);
+        rt::print("\a");
         if (++t.tries < 2) continue;
         t.tries = 0;
         lesson::restoreCursor();
@@ -46,10 +37,10 @@ void askFact(int j) {
 void workColumn(Walk walk, int j) {
     const LongProblem& p = problem();
     Tutoring& t = tutoring();
-    int i = t.smallerIndex, y = 99 + 16 * t.passNumber;
+    int i = t.smallerIndex, y = rowY(firstPartialRow) + 16 * t.passNumber;
     rt::setCursor(20, 1);
     rt::printLine("Multiply the ", program().columnNames[t.columnNameIndex], " column.");
-    lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, 64);
+    lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, rowY(largerRow));
     if (walk == Walk::demonstration) lesson::pause();
     else {
         t.tries = 0;
@@ -57,7 +48,7 @@ void workColumn(Walk walk, int j) {
     }
     writeDigit(p.resultDigit[i][j], t.x, y);
     if (walk == Walk::demonstration) lesson::pause();
-    lesson::fillDigit(t.x + t.columnShift, 64);
+    lesson::fillDigit(t.x + t.columnShift, rowY(largerRow));
     t.x -= 16;
     lesson::blankRow20();
 
@@ -80,7 +71,7 @@ void writeLeadingDigit() {
     const Tutoring& t = tutoring();
     int leading = p.resultDigit[t.smallerIndex][0];
     if (leading == 0) return;
-    int y = 99 + 16 * t.passNumber;
+    int y = rowY(firstPartialRow) + 16 * t.passNumber;
     lesson::toggleDigit(leading, t.x, y);
     lesson::pauseHalf();
     lesson::fillDigit(t.x, y);
@@ -95,7 +86,7 @@ bool workPass(Walk walk) {
     rt::printLine("Multiply ", p.largerText, " by ", digitText(d) + t.zerosText);
     t.headingRow += 2;
     t.zerosText += "0";
-    lesson::toggleDigit(d, t.x, 80);
+    lesson::toggleDigit(d, t.x, rowY(smallerRow));
     rt::drawLine(205, 55, 279, 63, 0, rt::LineShape::filledBox);
 
     for (int j = p.largerCount; j >= 1; --j) workColumn(walk, j);
@@ -115,11 +106,11 @@ bool workPass(Walk walk) {
     if (t.passNumber == 0) {
         rt::setCursor(t.headingRow, 1);
         rt::printLine("Put in a placeholder.");
-        lesson::toggleDigit(0, 277, 115);
+        lesson::toggleDigit(0, 277, rowY(secondPartialRow));
         lesson::pause();
-        lesson::fillDigit(277, 115);
+        lesson::fillDigit(277, rowY(secondPartialRow));
     }
-    lesson::fillDigit(277 - 16 * t.passNumber, 80);
+    lesson::fillDigit(277 - 16 * t.passNumber, rowY(smallerRow));
     advancePass();
     rt::setCursor(t.headingRow, 1);
     rt::printLine(rt::Spaces{23});
@@ -130,7 +121,7 @@ void showProduct() {
     const std::string& product = problem().productText;
     int digits = int(product.size());
     for (int k = digits; k >= 1; --k) {
-        writeDigit(product[k - 1] - '0', 279 - 16 * (digits - k), 137);
+        writeDigit(product[k - 1] - '0', 279 - 16 * (digits - k), rowY(productRow));
         lesson::pause();
     }
     if (digits > 3) rt::drawImage(244, 148, program().commaPicture, rt::actionXor);
@@ -142,20 +133,17 @@ void showProduct() {
 void enterProductWithHelp() {
     const std::string& product = problem().productText;
     Tutoring& t = tutoring();
-    const int y = 137, digits = int(product.size());
+    const int y = rowY(productRow), digits = int(product.size());
     t.x = 294;
     for (int k = digits; k >= 1;) {
-        drawCellMarker(y);
-        rt::KeyText key = lesson::readDigit();
+        rt::KeyText key = readProductKey(y);
         if (key == lesson::eraseMarker) {
-            clearProductEntry(y);
-            t.x = 294;
             t.tries = 0;
             k = digits;
             continue;
         }
         if (key != product.substr(k - 1, 1)) {
-            rt::print(beepText);
+            rt::print("\a");
             if (++t.tries < 2) {
                 clearCell(y);
                 continue;
@@ -249,8 +237,21 @@ void clearCell(int y) {
     rt::drawLine(x - 16, y, x - 5, y + 15, 0, rt::LineShape::filledBox);
 }
 
-void clearProductEntry(int y) {
-    rt::drawLine(tutoring().x - 16, y, 294, y + 15, 0, rt::LineShape::filledBox);
+rt::KeyText readAnswerKey(rt::KeyText (*read)()) {
+    for (;;) {
+        rt::KeyText key = read();
+        if (!lesson::isEnter(key)) return key;
+    }
+}
+
+rt::KeyText readProductKey(int y) {
+    drawCellMarker(y);
+    rt::KeyText key = readAnswerKey(lesson::readDigit);
+    if (key == lesson::eraseMarker) {
+        rt::drawLine(tutoring().x - 16, y, 294, y + 15, 0, rt::LineShape::filledBox);
+        tutoring().x = 294;
+    }
+    return key;
 }
 
 void clearWorkArea() { rt::drawLine(0, 72, 195, 199, 0, rt::LineShape::filledBox); }

@@ -225,6 +225,7 @@ TEST_P(ProductEntryTest, BoardReceivesTheRightProduct) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProductEntryTest,
                          ::testing::Values(ProductEntryCase{"RightFirstTime", "2961", 0},
                                            ProductEntryCase{"BackspaceStartsAgain", "29\b2961", 0},
+                                           ProductEntryCase{"EnterIsNoDigit", "2\r961", 0},
                                            ProductEntryCase{"WrongDigitThenRight", "28961", 1},
                                            ProductEntryCase{"TwiceWrongIsWrittenRight", "28861", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
