@@ -1,0 +1,82 @@
+// timesdrill in a real window, from the launcher: a speed drill of three facts read off the
+// drill line, the first answered wrong and the other two right, then back to menu.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/package_flow.h"
+#include "tests/e2e/pictures.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using namespace e2e;
+using testkit::findRow;
+using testkit::rowText;
+
+// The drill line: factors at (48, 100) and (88, 100), the answer from (133, 100).
+constexpr int firstX = 48, secondX = 88, answerX = 133, lineY = 100;
+
+// A fact waits for its answer: "Your answer?" on the prompt row, both factors drawn, and
+// nothing yet in the answer place but the cursor under its first digit.
+bool waitsForAnswer(const rt::Screen& s) {
+    return rowText(s, 9).substr(0, 31) == std::string(19, ' ') + "Your answer?" && readDigit(s, firstX, lineY) &&
+           readDigit(s, secondX, lineY) && testkit::countColour(s, answerX, lineY, answerX + 40, lineY + 9, 3) == 0 &&
+           s.pixel(answerX + 2, lineY + 10) == 3;
+}
+
+// The score box's "####" at row 4, columns 3 to 6.
+std::string scoreShown(const rt::Screen& s) { return rowText(s, 4).substr(2, 4); }
+
+int wrongProduct(int product) { return product % 10 == 9 ? product - 1 : product + 1; }
+
+TEST(TimesdrillInAWindow, SpeedDrillOfThreeRecordsTwoRightAndMenuShowsIt) {
+    const std::string name = "Ben", className = "Blue Group";
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, name, className);
+    chooseProgram(run, 1, "timesdrill");
+
+    rt::Screen s = run.waitForText("timesdrill", "Your choice? (1-4)");
+    EXPECT_EQ(rowText(s, 15).substr(0, 18), "    4. Speed Drill");
+    run.type("4");
+    run.waitForText("timesdrill", "How many problems (3-20)?");
+    run.type("3");
+    run.press("Return");
+
+    for (int problem = 1; problem <= 3; ++problem) {
+        const std::string what = "fact " + std::to_string(problem);
+        s = run.waitForScreen("timesdrill", what + " waiting for its answer", waitsForAnswer);
+        const int first = *readDigit(s, firstX, lineY), second = *readDigit(s, secondX, lineY);
+        EXPECT_GE(first, 1) << what;
+        EXPECT_EQ(testkit::cellCharacter(s, 14, 10), 'X') << what << ": the times sign";
+        const int product = first * second;
+        const bool answerRight = problem != 1;
+        const std::string answer = std::to_string(answerRight ? product : wrongProduct(product));
+        run.type(answer);
+
+        const std::string score = std::to_string(problem - 1);
+        if (answerRight) {
+            // The score box counts the right answer; no praise word before the third.
+            s = run.waitForScreen("timesdrill", what + " counted in the score box", [&](const rt::Screen& screen) {
+                return scoreShown(screen) == "   " + score;
+            });
+        } else {
+            s = run.waitForText("timesdrill", "The answer is " + std::to_string(product) + ".");
+            run.saveScreen("wrong-answer");
+            EXPECT_EQ(readDigits(s, answerX, lineY, int(answer.size()), 12), answer)
+                << what << ": the typed answer stays in the frame while the right one is shown";
+            EXPECT_EQ(scoreShown(s), "   0") << what;
+        }
+    }
+
+    s = run.waitForText("timesdrill", "What do you want to do?");
+    EXPECT_EQ(joinedRows(s, 10, 11), "You got 2 right in 3 problems, " + name + ".  That's 67%.")
+        << testkit::screenText(s);
+    EXPECT_EQ(scoreShown(s), "   2") << "the score box stays through the summary";
+    s = leaveLessonForMenu(run, "timesdrill");
+    const int row = findRow(s, "Speed Drill");
+    ASSERT_NE(row, 0) << testkit::screenText(s);
+    EXPECT_NE(rowText(s, row).find("practised, 2 of 3"), std::string::npos) << rowText(s, row);
+
+    EXPECT_EQ(run.readFile("scores.DAT"), recordBytes(className, name, "0000" "0302" "000000000000000000000000"));
+}
+
+}  // namespace
