@@ -18,7 +18,7 @@ using longprodtest::digitAt;
 using longprodtest::digitsAt;
 using longprodtest::draws;
 
-class LongProblemTest : public testkit::MachineTest {
+class LongprodProblemTest : public testkit::MachineTest {
 protected:
     const LongProblem& drawProblem(int largerCount, int smallerCount, const std::vector<double>& randoms) {
         longprod::problem().largerCount = largerCount;
@@ -41,9 +41,9 @@ struct WorkedCase {
 };
 void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.name; }
 
-class WorkedProblemTest : public LongProblemTest, public ::testing::WithParamInterface<WorkedCase> {};
+class LongprodWorkedProblemTest : public LongprodProblemTest, public ::testing::WithParamInterface<WorkedCase> {};
 
-TEST_P(WorkedProblemTest, TablesHoldEveryColumn) {
+TEST_P(LongprodWorkedProblemTest, TablesHoldEveryColumn) {
     const WorkedCase& c = GetParam();
     const LongProblem& p = drawProblem(c.largerCount, c.smallerCount, draws(c.digitsDrawn));
     EXPECT_EQ(p.largerText, c.larger);
@@ -57,7 +57,7 @@ TEST_P(WorkedProblemTest, TablesHoldEveryColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WorkedProblemTest,
+    Cases, LongprodWorkedProblemTest,
     ::testing::Values(
         // 9 x 9999 = 89991: a carry of 8 into every column but the ones, and 8 in front.
         WorkedCase{"Nines", 4, 2, "999999", "9999", "99", "989901",
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 2, 0}, {2, 4, 0}}, {{1, 4, 1}, {2, 8, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LongProblemTest, TimesOneIsDrawnAgainBeforeTheLargerNumber) {
+TEST_F(LongprodProblemTest, TimesOneIsDrawnAgainBeforeTheLargerNumber) {
     const LongProblem& p = drawProblem(2, 1, draws("1" "2" "13"));
     EXPECT_EQ(p.smallerText, "2");
     EXPECT_EQ(p.largerText, "13") << "the larger number comes from the draws after the smaller one";
@@ -78,7 +78,7 @@ TEST_F(LongProblemTest, TimesOneIsDrawnAgainBeforeTheLargerNumber) {
 
 // Every problem the generator can give, for every choice of digit counts: factors without a
 // 0 digit, a smaller number that is never 1, and tables that multiply out to the product.
-TEST_F(LongProblemTest, EveryProblemMultipliesOut) {
+TEST_F(LongprodProblemTest, EveryProblemMultipliesOut) {
     for (int largerCount = 2; largerCount <= 4; ++largerCount)
         for (int smallerCount = 1; smallerCount <= 2; ++smallerCount) {
             std::set<int> smallerSeen;
@@ -116,7 +116,7 @@ TEST_F(LongProblemTest, EveryProblemMultipliesOut) {
 
 // ---- the board -------------------------------------------------------------------------------
 
-class BoardTest : public LongProblemTest, public ::testing::WithParamInterface<int> {
+class LongprodBoardTest : public LongprodProblemTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         platform.setBlock(testkit::packageBlock());
@@ -127,7 +127,7 @@ protected:
     }
 };
 
-TEST_P(BoardTest, FactorsStandRightAlignedOnTheirRows) {
+TEST_P(LongprodBoardTest, FactorsStandRightAlignedOnTheirRows) {
     const int option = GetParam(), s = option == 3 ? 8 : 0;
     drawProblem(4, 2, draws("999999"));
     longprod::drawLongProblem(option);
@@ -142,10 +142,10 @@ TEST_P(BoardTest, FactorsStandRightAlignedOnTheirRows) {
     EXPECT_EQ(testkit::countColour(screen, 229, 95 + s, 290, 95 + s, 3), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, BoardTest, ::testing::Values(1, 2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Options, LongprodBoardTest, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return "Option" + std::to_string(info.param); });
 
-TEST_F(BoardTest, ShorterFactorsKeepTheirOnesDigitAt277) {
+TEST_F(LongprodBoardTest, ShorterFactorsKeepTheirOnesDigitAt277) {
     drawProblem(2, 1, draws("647"));
     longprod::drawLongProblem(1);
     EXPECT_EQ(digitsAt(rt::screen(), 245, 64, 3), " 47");

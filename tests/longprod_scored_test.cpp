@@ -65,9 +65,9 @@ struct StepCase {
 };
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class StepByStepTest : public LongprodScenario, public ::testing::WithParamInterface<StepCase> {};
+class LongprodStepByStepTest : public LongprodScenario, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(StepByStepTest, JudgementNamesTheFirstPartToCheck) {
+TEST_P(LongprodStepByStepTest, JudgementNamesTheFirstPartToCheck) {
     const StepCase& c = GetParam();
     play(std::string("22" "3" "3\r") + c.firstPass + " " + c.secondPass + " " + c.addition, draws("3647p"));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
@@ -95,7 +95,7 @@ TEST_P(StepByStepTest, JudgementNamesTheFirstPartToCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StepByStepTest,
+    Cases, LongprodStepByStepTest,
     ::testing::Values(StepCase{"AllRight", "4228", "2114", "2961", " 282", "1410", "1692", ""},
                       StepCase{"EnterInTheSumIsNoDigit", "4228", "2114", "2\r961", " 282", "1410", "1692", ""},
                       StepCase{"WrongAddition", "4228", "2114", "2962", " 282", "1410", "2692", "Check your addition."},
@@ -123,9 +123,9 @@ struct EntryCase {
 };
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
-class AnswerEntryTest : public LongprodScenario, public ::testing::WithParamInterface<EntryCase> {};
+class LongprodAnswerEntryTest : public LongprodScenario, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(AnswerEntryTest, ShowsExactlyWhatIsTyped) {
+TEST_P(LongprodAnswerEntryTest, ShowsExactlyWhatIsTyped) {
     const EntryCase& c = GetParam();
     play(std::string(c.counts) + "4" "3\r" + c.keys, draws(c.digitsDrawn));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
@@ -134,7 +134,7 @@ TEST_P(AnswerEntryTest, ShowsExactlyWhatIsTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AnswerEntryTest,
+    Cases, LongprodAnswerEntryTest,
     ::testing::Values(EntryCase{"CommaAfterTheFirstOfFour", "31", "8567", "4", "    4,_"},
                       EntryCase{"ThreeTyped", "31", "8567", "453", "    4,53_"},
                       EntryCase{"BackspaceAfterThreeRemovesTheLast", "31", "8567", "453\b", "    4,5_"},
@@ -157,9 +157,9 @@ struct AnswerCase {
 };
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
-class AnswersOnlyTest : public LongprodScenario, public ::testing::WithParamInterface<AnswerCase> {};
+class LongprodAnswersOnlyTest : public LongprodScenario, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(AnswersOnlyTest, ComparesTheWholeText) {
+TEST_P(LongprodAnswersOnlyTest, ComparesTheWholeText) {
     const AnswerCase& c = GetParam();
     play(std::string(c.counts) + "4" "3\r" + c.keys, draws(std::string(c.digitsDrawn) + "p"));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
@@ -172,7 +172,7 @@ TEST_P(AnswersOnlyTest, ComparesTheWholeText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AnswersOnlyTest,
+    Cases, LongprodAnswersOnlyTest,
     ::testing::Values(
         AnswerCase{"Right", "31", "8567", "4536", "    4,536", "            Good work, Kim!", true},
         AnswerCase{"RightAfterAnErase", "31", "8567", "453\b36", "    4,536", "            Good work, Kim!", true},
@@ -196,9 +196,9 @@ struct LessonCase {
 };
 void PrintTo(const LessonCase& c, std::ostream* os) { *os << c.name; }
 
-class ScoredLessonTest : public LongprodScenario, public ::testing::WithParamInterface<LessonCase> {};
+class LongprodScoredLessonTest : public LongprodScenario, public ::testing::WithParamInterface<LessonCase> {};
 
-TEST_P(ScoredLessonTest, RecordsTheLessonAndGoesBackToTheMenu) {
+TEST_P(LongprodScoredLessonTest, RecordsTheLessonAndGoesBackToTheMenu) {
     const LessonCase& c = GetParam();
     play(std::string(c.counts) + c.option + c.count + c.problemKeys + "2", draws(c.randoms));
     ASSERT_EQ(end.why, rt::RunEnd::Why::handOver) << screenText();
@@ -211,7 +211,7 @@ TEST_P(ScoredLessonTest, RecordsTheLessonAndGoesBackToTheMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScoredLessonTest,
+    Cases, LongprodScoredLessonTest,
     ::testing::Values(
         LessonCase{"AnswersOnlyTwoOfThree", "21", '4', "3\r", "36 " "282 " "101 ", "312p" "647p" "425",
                    "    You got 2 right in 3 problems,", "    Kim.  That's 67%.",

@@ -38,9 +38,9 @@ struct DemonstrationCase {
 };
 void PrintTo(const DemonstrationCase& c, std::ostream* os) { *os << c.name; }
 
-class DemonstrationTest : public LongprodScenario, public ::testing::WithParamInterface<DemonstrationCase> {};
+class LongprodDemonstrationTest : public LongprodScenario, public ::testing::WithParamInterface<DemonstrationCase> {};
 
-TEST_P(DemonstrationTest, WorksEachColumnThenItsCarry) {
+TEST_P(LongprodDemonstrationTest, WorksEachColumnThenItsCarry) {
     const DemonstrationCase& c = GetParam();
     play(opening("21", '1', "1"), draws(c.digitsDrawn));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys) << "the run waits at the bottom prompt";
@@ -84,7 +84,7 @@ TEST_P(DemonstrationTest, WorksEachColumnThenItsCarry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DemonstrationTest,
+    Cases, LongprodDemonstrationTest,
     ::testing::Values(DemonstrationCase{"NoCarries", "312", "Multiply 12 by 3", " 36", {}},
                       DemonstrationCase{"CarryIntoEveryColumn", "647", "Multiply 47 by 6", "282",
                                         {{"Carry the 4.", 34, '4'}, {"Carry the 2.", 32, '2'}}}),
@@ -102,9 +102,9 @@ struct AdditionCase {
 };
 void PrintTo(const AdditionCase& c, std::ostream* os) { *os << c.name; }
 
-class DemonstratedAdditionTest : public LongprodScenario, public ::testing::WithParamInterface<AdditionCase> {};
+class LongprodDemonstratedAdditionTest : public LongprodScenario, public ::testing::WithParamInterface<AdditionCase> {};
 
-TEST_P(DemonstratedAdditionTest, PlaceholderSecondPassAndTheSum) {
+TEST_P(LongprodDemonstratedAdditionTest, PlaceholderSecondPassAndTheSum) {
     const AdditionCase& c = GetParam();
     play(opening("22", '1', "1") + "  ", draws(c.digitsDrawn));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
@@ -134,7 +134,7 @@ TEST_P(DemonstratedAdditionTest, PlaceholderSecondPassAndTheSum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DemonstratedAdditionTest,
+    Cases, LongprodDemonstratedAdditionTest,
     ::testing::Values(AdditionCase{"FourDigitsGetTheComma", "3647", " 282", "1410", "1692", true},
                       AdditionCase{"ThreeDigitsDoNot", "1112", "  12", " 120", "132", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -167,9 +167,9 @@ struct FactCase {
 };
 void PrintTo(const FactCase& c, std::ostream* os) { *os << c.name; }
 
-class FactLineTest : public LongprodScenario, public ::testing::WithParamInterface<FactCase> {};
+class LongprodFactLineTest : public LongprodScenario, public ::testing::WithParamInterface<FactCase> {};
 
-TEST_P(FactLineTest, TwoTriesThenTheRightAnswer) {
+TEST_P(LongprodFactLineTest, TwoTriesThenTheRightAnswer) {
     const FactCase& c = GetParam();
     play(opening("21", '2', "3\r") + c.onesKeys + c.tensKeys, draws("647"));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
@@ -182,7 +182,7 @@ TEST_P(FactLineTest, TwoTriesThenTheRightAnswer) {
     EXPECT_EQ(row(18), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FactLineTest,
+INSTANTIATE_TEST_SUITE_P(Cases, LongprodFactLineTest,
                          ::testing::Values(FactCase{"RightFirstTime", "42", "28", 0},
                                            FactCase{"WrongThenRight", "42", "2728", 1},
                                            FactCase{"TwiceWrong", "42", "2727", 2},
@@ -211,9 +211,9 @@ struct ProductEntryCase {
 };
 void PrintTo(const ProductEntryCase& c, std::ostream* os) { *os << c.name; }
 
-class ProductEntryTest : public LongprodScenario, public ::testing::WithParamInterface<ProductEntryCase> {};
+class LongprodProductEntryTest : public LongprodScenario, public ::testing::WithParamInterface<ProductEntryCase> {};
 
-TEST_P(ProductEntryTest, BoardReceivesTheRightProduct) {
+TEST_P(LongprodProductEntryTest, BoardReceivesTheRightProduct) {
     play(opening("22", '2', "3\r") + twoPassFacts + GetParam().keys, draws("3647"));
     ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
     EXPECT_EQ(beeps(), GetParam().beeps);
@@ -222,7 +222,7 @@ TEST_P(ProductEntryTest, BoardReceivesTheRightProduct) {
     EXPECT_EQ(testkit::countColour(screen(), 200, 151, 300, 152, 1), 0) << "no cell marker is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProductEntryTest,
+INSTANTIATE_TEST_SUITE_P(Cases, LongprodProductEntryTest,
                          ::testing::Values(ProductEntryCase{"RightFirstTime", "2961", 0},
                                            ProductEntryCase{"BackspaceStartsAgain", "29\b2961", 0},
                                            ProductEntryCase{"EnterIsNoDigit", "2\r961", 0},
@@ -254,9 +254,9 @@ struct LessonCase {
 };
 void PrintTo(const LessonCase& c, std::ostream* os) { *os << c.name; }
 
-class WalkthroughLessonTest : public LongprodScenario, public ::testing::WithParamInterface<LessonCase> {};
+class LongprodWalkthroughLessonTest : public LongprodScenario, public ::testing::WithParamInterface<LessonCase> {};
 
-TEST_P(WalkthroughLessonTest, PlaysThroughToTheMenuWithoutARecord) {
+TEST_P(LongprodWalkthroughLessonTest, PlaysThroughToTheMenuWithoutARecord) {
     const LessonCase& c = GetParam();
     play(opening("21", c.option, c.count) + c.problemKeys + "2", draws(c.digitsDrawn));
     ASSERT_EQ(end.why, rt::RunEnd::Why::handOver) << screenText();
@@ -269,7 +269,7 @@ TEST_P(WalkthroughLessonTest, PlaysThroughToTheMenuWithoutARecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, WalkthroughLessonTest,
+    Options, LongprodWalkthroughLessonTest,
     ::testing::Values(LessonCase{"Demonstration", '1', "2", "  ", "312" "647"},
                       LessonCase{"Examples", '2', "3\r", "6" "3 " "42" "28" " " "8" "4 ", "312" "647" "224"}),
     [](const auto& info) { return std::string(info.param.name); });
