@@ -34,7 +34,12 @@ void HeadlessPlatform::present(const Screen& screen) {
     ++frames_;
 }
 
+void HeadlessPlatform::visit() {
+    if (++visits_ == stopAtVisit_) throw RunEnd{RunEnd::Why::exited, {}, 0, {}};
+}
+
 void HeadlessPlatform::collectKeys(std::vector<KeyText>& keys) {
+    visit();
     keys.insert(keys.end(), immediate_.begin(), immediate_.end());
     immediate_.clear();
 }
@@ -45,6 +50,7 @@ void HeadlessPlatform::advanceTo(double t) {
 }
 
 void HeadlessPlatform::sleepUntil(double deadline, bool waitingForKey) {
+    visit();
     if (!immediate_.empty()) return;
     if (waitingForKey) {
         if (script_.empty()) throw RunEnd{RunEnd::Why::outOfKeys, {}, 0, {}};

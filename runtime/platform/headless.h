@@ -46,6 +46,10 @@ public:
     void setTimeLimit(double seconds) { timeLimit_ = seconds; }
     // Lets a program be started by name; false makes startProgram fail.
     void setProgramsStartable(bool startable) { startable_ = startable; }
+    // Ends the run at the program's nth visit to the platform, as closing the window or
+    // a stop signal would: the runtime visits only between its own steps.
+    void stopAtVisit(long visit) { stopAtVisit_ = visit; }
+    long visits() const { return visits_; }
     // Makes printer jobs fail, as a full disk would.
     void setPrintFailure(std::string why) { printFailure_ = std::move(why); }
 
@@ -80,6 +84,7 @@ public:
 
 private:
     void advanceTo(double t);
+    void visit();
 
     std::deque<ScriptedKey> script_;
     std::deque<KeyText> immediate_;
@@ -95,6 +100,7 @@ private:
     double timeLimit_ = 4 * 3600.0;
     bool startable_ = true;
     std::string printFailure_;
+    long visits_ = 0, stopAtVisit_ = 0;
 };
 
 }  // namespace rt
