@@ -1,0 +1,105 @@
+// pointprod in a real window, from the launcher: three problems of "Answers only", the
+// decimal point moved with the arrow keys by the places counted off the factors' marks (the
+// right count twice, one short once) and confirmed with Enter, then back to menu.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/package_flow.h"
+#include "tests/e2e/pictures.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using namespace e2e;
+using testkit::findRow;
+using testkit::rowText;
+
+constexpr int topY = 64, bottomY = 80;
+
+// The 3 x 3 decimal-point square for n places in a factor row whose top is y.
+bool factorMarkAt(const rt::Screen& s, int n, int y) {
+    const int e = 292 - 16 * n;
+    return testkit::countColour(s, e - 2, y + 9, e, y + 11, 3) == 9;
+}
+
+// The places of a factor: the one position whose mark stands in its row; 0 when none or
+// more than one does.
+int placesOf(const rt::Screen& s, int y, int most) {
+    int found = 0;
+    for (int n = 1; n <= most; ++n)
+        if (factorMarkAt(s, n, y)) found = found ? -1 : n;
+    return found < 0 ? 0 : found;
+}
+
+// The child's point in the product row at position n (digits to its right).
+bool productPointAt(const rt::Screen& s, int n) {
+    const int e = 294 - 16 * n;
+    return testkit::countColour(s, e - 2, 146, e, 148, 2) == 9;
+}
+
+TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) {
+    const std::string name = "Cy", className = "Room 12";
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, name, className);
+    chooseProgram(run, 3, "pointprod");
+
+    rt::Screen s = run.waitForText("pointprod", "Your choice? (1-3)");
+    EXPECT_EQ(rowText(s, 14).substr(0, 19), "    3. Answers only");
+    run.type("3");
+    run.waitForText("pointprod", "How many problems (3-20)?");
+    run.type("3");
+    run.press("Return");
+
+    for (int problem = 1; problem <= 3; ++problem) {
+        const std::string what = "problem " + std::to_string(problem);
+        // The walk is done and the point waits at the right end of the product.
+        s = run.waitForScreen("pointprod", what + " with its point to move", [](const rt::Screen& screen) {
+            return rowText(screen, 10).starts_with("Move the decimal.") &&
+                   rowText(screen, 12).starts_with("(Use the arrow keys)") && productPointAt(screen, 0) &&
+                   leftText(screen, 18, 24).empty() && !showsBottomPrompt(screen, 46) &&
+                   readDigits(screen, 229, topY, 4).size() == 4 && readDigits(screen, 261, bottomY, 2).size() == 2;
+        });
+        const std::string top = readDigits(s, 229, topY, 4), bottom = readDigits(s, 261, bottomY, 2);
+        const int topPlaces = placesOf(s, topY, 4), bottomPlaces = placesOf(s, bottomY, 2);
+        ASSERT_GE(topPlaces, 1) << what << ": no single mark in the upper factor " << top;
+        ASSERT_GE(bottomPlaces, 1) << what << ": no single mark in the lower factor " << bottom;
+        const int places = topPlaces + bottomPlaces;
+        const bool answerRight = problem != 2;
+        const int presses = answerRight ? places : places - 1;
+
+        for (int i = 0; i < presses; ++i) run.press("Left");
+        // Enter only once the point stands where the arrows put it.
+        run.waitForScreen("pointprod", what + ": the point " + std::to_string(presses) + " places left",
+                          [&](const rt::Screen& screen) {
+                              return productPointAt(screen, presses) && !productPointAt(screen, 0);
+                          });
+        run.press("Return");
+
+        s = run.waitForScreen("pointprod", what + " judged, with the bottom prompt",
+                              [](const rt::Screen& screen) { return showsBottomPrompt(screen, 46); });
+        if (answerRight) {
+            EXPECT_TRUE(leftText(s, 18, 24).starts_with("   ")) << what << ": the praise at column 4";
+            EXPECT_NE(leftText(s, 18, 24).find(", " + name + "!"), std::string::npos) << what << ": " << rowText(s, 18);
+        } else {
+            run.saveScreen("wrong-point");
+            EXPECT_EQ(leftText(s, 18, 24), "There are " + std::to_string(places) + " decimal") << what;
+            EXPECT_EQ(leftText(s, 19, 24), "places in the problem.") << what;
+            EXPECT_TRUE(productPointAt(s, presses)) << what << ": the child's point stays";
+        }
+        const int rightSoFar = problem == 3 ? 2 : 1;
+        EXPECT_EQ(rowText(s, 4).substr(1, 4), "   " + std::to_string(rightSoFar)) << what << ": the score box";
+        run.press("space");
+    }
+
+    s = run.waitForText("pointprod", "What do you want to do?");
+    EXPECT_EQ(joinedRows(s, 10, 11), "You got 2 right in 3 problems, " + name + ".  That's 67%.")
+        << testkit::screenText(s);
+    s = leaveLessonForMenu(run, "pointprod");
+    const int row = findRow(s, "Answers only");
+    ASSERT_NE(row, 0) << testkit::screenText(s);
+    EXPECT_NE(rowText(s, row).find("practised, 2 of 3"), std::string::npos) << rowText(s, row);
+
+    EXPECT_EQ(run.readFile("scores.DAT"),
+              recordBytes(className, name, "0000000000000000" "0302" "000000000000"));
+}
+
+}  // namespace
