@@ -63,6 +63,10 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
     home_ = root_ + "/home";
     fs::create_directories(work_);
     fs::create_directories(home_);
+    // What an earlier run of this test left among the diagnostics would only mislead.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(diagnosticsFolder(), ec))
+        if (entry.path().filename().string().starts_with(currentTestName() + "-")) fs::remove(entry.path(), ec);
     logPath_ = diagnosticsFolder() + "/" + currentTestName() + ".log";
     std::ofstream(logPath_, std::ios::trunc).flush();
 

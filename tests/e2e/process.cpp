@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -136,6 +138,25 @@ pid_t ChildProcess::release() {
     pid_t pid = pid_;
     pid_ = -1;
     return pid;
+}
+
+ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds) {
+    char path[] = "/tmp/multiplication-tool-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error(std::string("mkstemp: ") + std::strerror(errno));
+    close(fd);
+    ToolResult result;
+    {
+        ChildProcess tool = ChildProcess::start(argv, {}, "", path);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (tool.running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (auto status = tool.exitStatus()) result.status = *status;
+    }
+    std::ifstream in(path, std::ios::binary);
+    result.output.assign(std::istreambuf_iterator<char>(in), {});
+    unlink(path);
+    return result;
 }
 
 void stopProcessGroup(pid_t leader) {

@@ -40,4 +40,11 @@ private:
 
 void stopProcessGroup(pid_t leader);
 
+struct ToolResult {
+    int status = -1;     // -1 when it did not end in time (it is then stopped)
+    std::string output;  // stdout and stderr together
+};
+// Runs a command-line tool (no shell) to its end, up to `timeoutSeconds`.
+ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds = 30);
+
 }  // namespace e2e

@@ -1,0 +1,268 @@
+// The worksheet printers in a real window, from the launcher: a teacher prints a
+// multiplication facts sheet with factsheet and a long-multiplication sheet with prodsheet,
+// going back to menu after each. The printouts are read back from printouts/: the exact
+// character stream (.prn) is parsed sheet page and answer page, and the PDF beside it must be
+// a PDF of both pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/e2e/package_flow.h"
+#include "tests/e2e/pictures.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+constexpr char shiftOut = 14, formFeed = 12;
+
+// The printed pages of a stream (split at each page eject), each as its lines, with the
+// double-width marks taken out so that columns are the printer's own. The stream ends with
+// an eject, so the last entry is what follows it (nothing).
+std::vector<std::vector<std::string>> pagesOf(const std::string& stream) {
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        char c = stream[i];
+        if (c == shiftOut) continue;
+        if (c == formFeed) {
+            // The eject ends the page; the line end sent after it belongs to it.
+            if (!line.empty()) pages.back().push_back(line);
+            line.clear();
+            pages.emplace_back();
+            if (stream.compare(i + 1, 2, "\r\n") == 0) i += 2;
+        } else if (c == '\r' && i + 1 < stream.size() && stream[i + 1] == '\n') {
+            pages.back().push_back(line);
+            line.clear();
+            ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) pages.back().push_back(line);
+    return pages;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool allMatch(const std::vector<std::string>& ws, std::size_t count, const std::regex& shape) {
+    if (ws.size() != count) return false;
+    for (const std::string& w : ws)
+        if (!std::regex_match(w, shape)) return false;
+    return true;
+}
+
+long numberOf(std::string text) {
+    std::erase(text, ',');
+    return std::stol(text);
+}
+
+// The one job of `program` in printouts/: its .prn path ("" when there is none yet).
+std::string printout(const PackageRun& run, const std::string& program) {
+    fs::path folder = fs::path(run.workFolder()) / "printouts";
+    std::error_code ec;
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".prn" && entry.path().filename().string().starts_with(program + "-"))
+            found = entry.path().string();
+    return found;
+}
+
+int pdfPages(const std::string& pdf) {
+    ToolResult info = runTool({"pdfinfo", pdf});
+    std::smatch m;
+    if (info.status != 0 || !std::regex_search(info.output, m, std::regex(R"(Pages:\s+(\d+))"))) return -1;
+    return std::stoi(m[1]);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The PDF beside the stream: there, a PDF, with a page for each page of the stream.
+void expectPdfBeside(const std::string& prn) {
+    std::string pdf = fs::path(prn).replace_extension(".pdf").string();
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    EXPECT_EQ(readBytes(pdf).substr(0, 5), "%PDF-") << pdf;
+    EXPECT_GE(pdfPages(pdf), 2) << pdf;
+}
+
+void waitForPrompt(PackageRun& run, const std::string& program, const std::string& needle) {
+    run.waitForScreen(program, "\"" + needle + "\" with the bottom prompt", [&](const rt::Screen& s) {
+        return testkit::findRow(s, needle) != 0 && showsPicture(s, packageValues().pressKeyPicture, 40, 177);
+    });
+}
+
+// Waits for a question's "?" in its answer place.
+void waitForQuestion(PackageRun& run, int row, int column, const std::string& what) {
+    run.waitForScreen("prodsheet", "the \"?\" of " + what, [&](const rt::Screen& s) {
+        return testkit::cellCharacter(s, row, column) == '?';
+    });
+}
+
+void checkFactsSheet(const std::string& stream) {
+    auto pages = pagesOf(stream);
+    ASSERT_GE(pages.size(), 2u);
+    const auto& sheet = pages[0];
+    const auto& answers = pages[1];
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_EQ(sheet[0], "MULTIPLICATION FACTS WORKSHEET");
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers[0], "MULTIPLICATION FACTS ANSWERS");
+
+    const std::regex digit("[0-9]"), bar("--"), number("[0-9]{1,2}");
+    std::vector<std::pair<int, int>> facts;
+    for (std::size_t i = 0; i + 2 < sheet.size(); ++i) {
+        if (!allMatch(words(sheet[i]), 8, digit) || !allMatch(words(sheet[i + 1]), 8, digit) ||
+            !allMatch(words(sheet[i + 2]), 8, bar))
+            continue;
+        for (std::size_t j = 0; j < 8; ++j) {
+            // The digit of fact j stands in column 5j + 2.
+            ASSERT_GT(sheet[i].size(), 5 * j + 1);
+            ASSERT_GT(sheet[i + 1].size(), 5 * j + 1);
+            EXPECT_NE(sheet[i][5 * j + 1], ' ') << "line " << i << ": " << sheet[i];
+            facts.emplace_back(sheet[i][5 * j + 1] - '0', sheet[i + 1][5 * j + 1] - '0');
+        }
+        i += 2;
+    }
+    ASSERT_EQ(facts.size(), 72u) << "facts found on the sheet page";
+    const std::set<std::pair<int, int>> distinct(facts.begin(), facts.end());
+    EXPECT_EQ(distinct.size(), 72u) << "no fact twice";
+
+    std::vector<int> products;
+    for (const std::string& line : answers)
+        if (allMatch(words(line), 8, number))
+            for (const std::string& w : words(line)) products.push_back(std::stoi(w));
+    ASSERT_EQ(products.size(), 72u) << "products found on the answer page";
+    for (std::size_t k = 0; k < 72; ++k)
+        EXPECT_EQ(products[k], facts[k].first * facts[k].second)
+            << "answer " << k + 1 << " for " << facts[k].first << " x " << facts[k].second;
+}
+
+void checkProductSheet(const std::string& stream, int problems, int largeDigits, int smallDigits) {
+    auto pages = pagesOf(stream);
+    ASSERT_GE(pages.size(), 2u);
+    const auto& sheet = pages[0];
+    const auto& answers = pages[1];
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_EQ(sheet[0], "MULTIPLICATION WORKSHEET");
+
+    const std::regex number("[0-9][0-9,]*"), bar("-+");
+    std::vector<long> multiplicands, multipliers;
+    for (std::size_t i = 0; i + 2 < sheet.size(); ++i) {
+        auto top = words(sheet[i]), bottom = words(sheet[i + 1]);
+        if (!allMatch(top, 3, number) || !allMatch(bottom, 3, number) || !allMatch(words(sheet[i + 2]), 3, bar))
+            continue;
+        for (std::size_t j = 0; j < 3; ++j) {
+            multiplicands.push_back(numberOf(top[j]));
+            multipliers.push_back(numberOf(bottom[j]));
+        }
+        i += 2;
+    }
+    ASSERT_EQ(multiplicands.size(), std::size_t(problems)) << "problems found on the sheet page";
+    const long largeLow = largeDigits == 1 ? 1 : long(std::pow(10, largeDigits - 1));
+    for (std::size_t k = 0; k < multiplicands.size(); ++k) {
+        EXPECT_GE(multiplicands[k], largeLow) << "problem " << k + 1;
+        EXPECT_LT(multiplicands[k], largeLow * 10) << "problem " << k + 1;
+        EXPECT_LT(multipliers[k], long(std::pow(10, smallDigits))) << "problem " << k + 1;
+    }
+
+    std::vector<std::pair<int, long>> numbered;
+    const std::regex answer(R"(([0-9]+) - +([0-9][0-9,]*))");
+    bool afterHeading = false;
+    for (const std::string& line : answers) {
+        if (line == "ANSWERS:") afterHeading = true;
+        if (!afterHeading) continue;
+        for (std::sregex_iterator m(line.begin(), line.end(), answer), end; m != end; ++m)
+            numbered.emplace_back(std::stoi((*m)[1]), numberOf((*m)[2]));
+    }
+    ASSERT_EQ(numbered.size(), std::size_t(problems)) << "answers found on the answer page";
+    for (std::size_t k = 0; k < numbered.size(); ++k) {
+        EXPECT_EQ(numbered[k].first, int(k) + 1);
+        EXPECT_EQ(numbered[k].second, multiplicands[k] * multipliers[k])
+            << "answer " << k + 1 << " for " << multiplicands[k] << " x " << multipliers[k];
+    }
+}
+
+TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnswers) {
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, "Mr Lee", "Teachers");
+
+    // factsheet: introduction, choice 1, confirmation, printing, and choice 3 back to menu.
+    chooseProgram(run, 4, "factsheet");
+    waitForPrompt(run, "factsheet", "Your printer must be on");
+    run.press("space");
+    run.waitForText("factsheet", "Your choice (1-3)");
+    run.type("1");
+    waitForPrompt(run, "factsheet", "will have 72 problems");
+    run.press("space");
+    waitForPrompt(run, "factsheet", "Your printer must be on");
+    std::string facts = printout(run, "factsheet");
+    ASSERT_FALSE(facts.empty()) << "no factsheet .prn in printouts/ after the sheet was printed";
+    run.press("space");
+    run.waitForText("factsheet", "Your choice (1-3)");
+    run.type("3");
+    run.waitForText("menu", "Your choice? (1-7)");
+
+    // prodsheet: 3 and 2 digits, 7 problems raised to 9, separate multipliers.
+    const int largeDigits = 3, smallDigits = 2;
+    chooseProgram(run, 5, "prodsheet");
+    waitForPrompt(run, "prodsheet", "Your printer must be on");
+    run.press("space");
+    waitForQuestion(run, 11, 35, "the large number's digits");
+    run.type(std::to_string(largeDigits));
+    waitForQuestion(run, 13, 35, "the small number's digits");
+    run.type(std::to_string(smallDigits));
+    waitForQuestion(run, 15, 34, "the problem count");
+    run.type("7");
+    // The raised count stands as a number (blank, digits, blank) from row 15, column 33.
+    run.waitForScreen("prodsheet", "the count raised to 9", [](const rt::Screen& screen) {
+        return testkit::cellCharacter(screen, 15, 33) == ' ' && testkit::cellCharacter(screen, 15, 34) == '9' &&
+               testkit::cellCharacter(screen, 15, 35) == ' ';
+    });
+    waitForQuestion(run, 19, 35, "the same multiplier");
+    run.type("n");
+    waitForQuestion(run, 21, 35, "\"Is this correct?\"");
+    run.type("y");
+    waitForPrompt(run, "prodsheet", "Working on Multiplication Worksheet");
+    run.press("space");
+    waitForPrompt(run, "prodsheet", "Your printer must be on");
+    std::string products = printout(run, "prodsheet");
+    ASSERT_FALSE(products.empty()) << "no prodsheet .prn in printouts/ after the sheet was printed";
+    run.press("Escape");
+    run.waitForText("menu", "Your choice? (1-7)");
+
+    // Kept among the diagnostics, to look at as a teacher would.
+    for (const std::string& prn : {facts, products})
+        for (const char* kind : {".prn", ".pdf"})
+            fs::copy_file(fs::path(prn).replace_extension(kind),
+                          diagnosticsFolder() + "/" + currentTestName() + "-" + fs::path(prn).stem().string().substr(0, 9) + kind,
+                          fs::copy_options::overwrite_existing);
+    {
+        SCOPED_TRACE(facts);
+        checkFactsSheet(readBytes(facts));
+        expectPdfBeside(facts);
+    }
+    {
+        SCOPED_TRACE(products);
+        checkProductSheet(readBytes(products), 9, largeDigits, smallDigits);
+        expectPdfBeside(products);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(run.workFolder()) / "scores.DAT")) << "the worksheets keep no scores";
+}
+
+}  // namespace
