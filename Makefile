@@ -33,7 +33,7 @@ bench: build
 	./bench/run-benchmarks $(BUILD)
 
 gallery: build
-	$(BUILD)/bin/gallery docs/pictures
+	$(BUILD)/bin/gallery docs/pictures docs/screens
 
 install: build
 	cmake --install $(BUILD) --prefix "$${PREFIX:-$$HOME/.local}"

@@ -3,13 +3,18 @@
 // scores.DAT stays well-formed with every record that was there before.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <random>
 
 #include "longprod/longprod.h"
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "start/start.h"
+#include "pointprod/pointprod.h"
 #include "timesdrill/timesdrill.h"
+#include "worksheets/factsheet.h"
+#include "worksheets/prodsheet.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +29,15 @@ struct Program {
 const Program programs[] = {
     {"start", start::runStart},       {"menu", menu::runMenu},
     {"longprod", longprod::runLongprod}, {"timesdrill", timesdrill::runTimesdrill},
+    {"pointprod", pointprod::runPointprod}, {"factsheet", factsheet::runFactsheet},
+    {"prodsheet", prodsheet::runProdsheet},
 };
+
+const Program* find(const std::string& name) {
+    for (const Program& p : programs)
+        if (strcasecmp(p.name, name.c_str()) == 0) return &p;
+    return nullptr;
+}
 
 // Every kind of key a child can press, the ones the programs answer most often first.
 std::vector<rt::KeyText> keyKinds() {
@@ -77,15 +90,29 @@ TEST_P(KeyStormTest, EndsCleanlyAndKeepsTheRecords) {
     std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
     rt::HeadlessPlatform platform;
     for (int i = 0; i < 3000; ++i) platform.type(kinds[pick(chance)], (chance() % 8 == 0) ? 0.3 : 0.0);
-    platform.setTimeLimit(6 * 3600.0);
-    rt::RunEnd end = testkit::runProgram(platform, program.name, program.run);
-    EXPECT_NE(end.why, rt::RunEnd::Why::timeLimit) << testkit::screenText(rt::screen());
-    if (end.why == rt::RunEnd::Why::exited) {
-        EXPECT_EQ(end.status, 0);
+    platform.setTimeLimit(48 * 3600.0);
+    // The storm follows the package from program to program, and starts it again when a
+    // child leaves it, until every key has been pressed.
+    const Program* current = &program;
+    std::vector<uint8_t> block = testkit::packageBlock();
+    int runs = 0;
+    for (; runs < 500 && platform.keysLeft() > 0; ++runs) {
+        rt::RunEnd end = testkit::runProgram(platform, current->name, current->run, block);
+        ASSERT_NE(end.why, rt::RunEnd::Why::timeLimit) << current->name << "\n" << testkit::screenText(rt::screen());
+        if (end.why == rt::RunEnd::Why::outOfKeys) break;
+        if (end.why == rt::RunEnd::Why::exited) {
+            ASSERT_EQ(end.status, 0) << current->name;
+            current = &programs[0];
+            block.clear();
+            continue;
+        }
+        ASSERT_TRUE(rt::decodeHandOver(end.block)) << current->name << " to " << end.program;
+        current = find(end.program);
+        ASSERT_NE(current, nullptr) << end.program;
+        block = end.block;
     }
-    if (end.why == rt::RunEnd::Why::handOver) {
-        EXPECT_TRUE(rt::decodeHandOver(end.block));
-    }
+    EXPECT_EQ(platform.keysLeft(), 0u);
+    RecordProperty("runs", runs);
     expectWellFormed(dir.read("scores.DAT"), before);
 }
 

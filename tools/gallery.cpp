@@ -1,8 +1,9 @@
 // gallery: writes every picture of the package, built with the runtime's buildPicture
 // from each program's built-in data, and the opening screen that `start` leaves for
-// `menu`, as PNG files scaled 4x into the folder given as its argument.
+// `menu`, as PNG files scaled 4x into the first folder; and a screen of every program at
+// a moment a child sees it into the second.
 //
-//   gallery docs/pictures        (make gallery)
+//   gallery docs/pictures docs/screens        (make gallery)
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,15 @@
 #include "runtime/png.h"
 #include "runtime/platform/headless.h"
 #include "runtime/runtime.h"
+#include "longprod/longprod.h"
+#include "menu/menu.h"
+#include "pointprod/pointprod.h"
 #include "start/start.h"
+#include "tests/support/package.h"
+#include "tests/support/temp_dir.h"
+#include "timesdrill/timesdrill.h"
+#include "worksheets/factsheet.h"
+#include "worksheets/prodsheet.h"
 #include "tools/picture_catalogue.h"
 
 namespace {
@@ -74,16 +83,55 @@ void saveOpeningScreen() {
     save("opening", std::vector<uint8_t>(p.begin(), p.end()), rt::screenWidth, rt::screenHeight);
 }
 
+// Each program run headless from the menu's hand-over until it waits for a key it has
+// not been given; the screen it shows then is the one saved.
+struct ProgramScreen {
+    const char* name;
+    void (*run)();
+    const char* keys;
+};
+
+void saveProgramScreens(const std::filesystem::path& screens) {
+    const ProgramScreen programs[] = {
+        {"menu", menu::runMenu, ""},
+        {"timesdrill", timesdrill::runTimesdrill, "11"},
+        {"longprod", longprod::runLongprod, "3211"},
+        {"pointprod", pointprod::runPointprod, "11"},
+        {"factsheet", factsheet::runFactsheet, " "},
+        {"prodsheet", prodsheet::runProdsheet, " 326"},
+    };
+    testkit::TemporaryWorkingDirectory dir;
+    // A student who has played a little, so the menu shows each kind of standing.
+    dir.write("scores.DAT", std::string("Room 4         Kim    ") + "10090000" "04030000" + std::string(16, '0'));
+    for (const ProgramScreen& p : programs) {
+        rt::HeadlessPlatform platform;
+        platform.setRandomValues({0.35, 0.62, 0.45, 0.71, 0.28, 0.83, 0.52, 0.44, 0.66, 0.31, 0.77, 0.58});
+        platform.typeText(p.keys);
+        rt::RunEnd end = testkit::runProgram(platform, p.name, p.run);
+        if (end.why != rt::RunEnd::Why::outOfKeys) {
+            std::fprintf(stderr, "gallery: %s did not wait for a key\n", p.name);
+            ++failures;
+        }
+        const auto& pixels = platform.lastFrame().pixels();
+        std::filesystem::path keep = folder;
+        folder = screens;
+        save(p.name, std::vector<uint8_t>(pixels.begin(), pixels.end()), rt::screenWidth, rt::screenHeight);
+        folder = keep;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gallery <folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gallery <pictures folder> <screens folder>\n");
         return 2;
     }
-    folder = argv[1];
+    folder = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path screens = std::filesystem::absolute(argv[2]);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(screens, ec);
 
     buildAndSave(builtin::start, 0,
                  {"cornerPicture", "bannerPicture", "openingHeaderPicture", "presentsPicture", "pressKeyPicture",
@@ -96,5 +144,6 @@ int main(int argc, char** argv) {
     buildAndSave(builtin::timesdrill, 1, {"timesTablesTitlePicture"});  // after the option names
     buildAndSave(builtin::prodsheet, 0, {"worksheetsTitlePicture"});
     saveOpeningScreen();
+    saveProgramScreens(screens);
     return failures ? 1 : 0;
 }
