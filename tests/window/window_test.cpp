@@ -1,0 +1,199 @@
+// The real window under a virtual X server: two small programs of the package hand over
+// from one to the other, and what the second shows, hears and does is read back from its
+// window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/screen_reader.h"
+#include "tests/window/x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xsession;
+
+constexpr double patience = 30;  // seconds; generous, the tests wait for what they expect
+
+class RealWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display = new VirtualDisplay; }
+    static void TearDownTestSuite() {
+        delete display;
+        display = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(display->ready()) << display->problem();
+        char pattern[] = "/tmp/window-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        if (pid > 0) waitForExit(pid, 0);
+        if (HasFailure()) std::cerr << "program output:\n" << log() << "\n";
+        fs::remove_all(folder);
+    }
+
+    std::string log() const {
+        std::ifstream in(folder / "output.log");
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    unsigned long startDemo() {
+        pid = startProgram(DEMO_FOLDER "/start", folder);
+        return waitForWindow("start", patience);
+    }
+
+    // Waits until the window shows a screen for which `ok` holds; the last screen read.
+    bool waitForScreen(unsigned long window, bool aspect43, const std::function<bool(const rt::Screen&)>& ok,
+                       rt::Screen& screen, std::string& why) {
+        return waitUntil(
+            [&] {
+                Shot shot;
+                if (!capture(window, shot)) {
+                    why = "no screenshot of the window";
+                    return false;
+                }
+                rt::Screen s;
+                if (!readScreen(shot, aspect43, s, why)) return false;
+                screen = s;
+                why = "the screen reads:\n" + testkit::screenText(s);
+                return ok(s);
+            },
+            patience);
+    }
+
+    static VirtualDisplay* display;
+    fs::path folder;
+    pid_t pid = -1;
+};
+
+VirtualDisplay* RealWindow::display = nullptr;
+
+// The text of a row inside the frame that the first program draws round the screen.
+std::string inside(const rt::Screen& s, int row) {
+    std::string text = testkit::rowText(s, row);
+    text = text.substr(1, std::min<std::size_t>(text.size(), 39) - 1);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+auto rowReads(int row, const std::string& text) {
+    return [=](const rt::Screen& s) { return inside(s, row) == text; };
+}
+
+// What the first demo program draws; every pixel of it must survive the hand-over.
+void expectDemoPattern(const rt::Screen& s) {
+    EXPECT_EQ(testkit::countColour(s, 0, 0, 319, 0, 1), 320) << "top edge of the box";
+    // (Row 13, where the second program echoes keys from column 1, aside.)
+    EXPECT_EQ(testkit::countColour(s, 0, 0, 0, 95, 1) + testkit::countColour(s, 0, 104, 0, 199, 1), 192)
+        << "left edge of the box";
+    EXPECT_EQ(s.pixel(319, 199), 1) << "far corner of the box";
+    EXPECT_EQ(testkit::countColour(s, 1, 1, 318, 198, 1), 0) << "nothing cyan inside the box";
+    EXPECT_EQ(testkit::countColour(s, 16, 16, 95, 47, 2), 80 * 32) << "the filled box";
+    EXPECT_EQ(testkit::countColour(s, 15, 15, 96, 48, 2), 80 * 32) << "nothing beside the filled box";
+    EXPECT_EQ(s.pixel(104, 16), 3);
+    EXPECT_EQ(s.pixel(183, 47), 3);
+    EXPECT_EQ(inside(s, 8), " HANDED OVER");
+}
+
+TEST_F(RealWindow, HandOverKeepsTheScreenTheValuesAndTheWindowsPlace) {
+    unsigned long first = startDemo();
+    ASSERT_NE(first, 0u) << "no window titled start";
+    // Smaller than it opened and elsewhere, but all on the screen, so it can be read back.
+    run("xdotool windowsize --sync " + std::to_string(first) + " 960 600 windowmove --sync " +
+        std::to_string(first) + " 40 30");
+    Geometry placed = windowGeometry(first);
+    ASSERT_EQ(placed, (Geometry{40, 30, 960, 600}));
+    typeKeys(first, "space");
+
+    unsigned long second = waitForWindow("menu", patience);
+    ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
+    Geometry g;
+    EXPECT_TRUE(waitUntil([&] { return (g = windowGeometry(second)) == placed; }, patience))
+        << "menu opened at " << g.x << "," << g.y << " " << g.width << "x" << g.height << ", start was at "
+        << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+
+    // Main and keypad digits (NumLock off), the keys with codes of their own, and the
+    // window's own keys, none of which may reach the program.
+    typeKeys(second, "a b 3 KP_Home KP_7 Return Left Delete BackSpace F1 ctrl+m F12 Tab");
+    rt::Screen s;
+    std::string why;
+    const std::string echo = "ab377<CR><0,75><0,83><BS><0,59><TAB>";
+    ASSERT_TRUE(waitForScreen(
+        second, false, [&](const rt::Screen& r) { return testkit::rowText(r, 13).starts_with(echo + " "); }, s, why))
+        << why;
+    expectDemoPattern(s);
+    EXPECT_EQ(inside(s, 10), " Hello Ada") << "the hand-over values arrived";
+
+    bool saved = waitUntil(
+        [&] {
+            if (!fs::exists(folder / "screenshots")) return false;
+            for (const auto& e : fs::directory_iterator(folder / "screenshots"))
+                if (e.path().filename().string().rfind("menu-", 0) == 0 && e.path().extension() == ".png") return true;
+            return false;
+        },
+        patience);
+    EXPECT_TRUE(saved) << "F12 saved no screenshot";
+
+    typeKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(pid, patience), 0);
+    pid = -1;
+    EXPECT_TRUE(fs::exists(folder / "config/multiplication/window")) << "the window's place is kept for next time";
+}
+
+TEST_F(RealWindow, ThePixelShapeKeyTravelsAcrossTheHandOver) {
+    unsigned long first = startDemo();
+    ASSERT_NE(first, 0u);
+    Geometry square = windowGeometry(first);
+    typeKeys(first, "F9");
+    Geometry tall;
+    ASSERT_TRUE(waitUntil([&] { return (tall = windowGeometry(first)).height == square.height * 6 / 5; }, patience))
+        << "window is " << tall.width << "x" << tall.height << " after F9, was " << square.width << "x" << square.height;
+    typeKeys(first, "space");
+    unsigned long second = waitForWindow("menu", patience);
+    ASSERT_NE(second, 0u);
+    Geometry g;
+    EXPECT_TRUE(waitUntil([&] { return (g = windowGeometry(second)).height == tall.height; }, patience)) << g.height;
+    rt::Screen s;
+    std::string why;
+    ASSERT_TRUE(waitForScreen(second, true, rowReads(10, " Hello Ada"), s, why)) << why;
+    expectDemoPattern(s);
+}
+
+TEST_F(RealWindow, TheCloseButtonEndsTheProgramAtOnce) {
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(closeWindow(display->name(), window));
+    EXPECT_EQ(waitForExit(pid, patience), 0);
+    pid = -1;
+}
+
+TEST_F(RealWindow, SigtermEndsTheProgramCleanly) {
+    ASSERT_NE(startDemo(), 0u);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(pid, patience), 128 + SIGTERM);
+    pid = -1;
+}
+
+TEST_F(RealWindow, AProgramThatCannotBeStartedIsNamedOnTheScreen) {
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    typeKeys(window, "x");
+    rt::Screen s;
+    std::string why;
+    ASSERT_TRUE(waitForScreen(window, false, [](const rt::Screen& r) {
+        return testkit::rowText(r, 25) == "Cannot start longprod: it is missing.";
+    }, s, why)) << why;
+    typeKeys(window, "space");
+    EXPECT_EQ(waitForExit(pid, patience), 1);
+    pid = -1;
+}
+
+}  // namespace
