@@ -41,8 +41,9 @@ void workColumn(Walk walk, int j) {
     rt::setCursor(20, 1);
     rt::printLine("Multiply the ", program().columnNames[t.columnNameIndex], " column.");
     lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, rowY(largerRow));
-    if (walk == Walk::demonstration) lesson::pause();
-    else {
+    if (walk == Walk::demonstration) {
+        lesson::pause();
+    } else {
         t.tries = 0;
         askFact(j);
     }
