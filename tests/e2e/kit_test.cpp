@@ -1,12 +1,15 @@
-// The end-to-end kit on two small programs of the package's shape: the first draws a known
-// picture and hands over to the second, which echoes every key it gets.
+// The end-to-end kit on the package's first two programs: what the window shows is read
+// back exactly, keys typed through the X server arrive as typed, a wait that times out says
+// what it saw, and every test's X server is its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "tests/e2e/package_run.h"
+#include "menu/menu.h"
+#include "tests/e2e/package_flow.h"
+#include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
@@ -14,43 +17,62 @@ namespace {
 using e2e::PackageRun;
 using testkit::rowText;
 
-TEST(EndToEndKit, ReadsTheScreenFollowsTheHandOverAndTypesKeys) {
-    PackageRun run(DEMO_BIN_DIR "/start");
-    rt::Screen s = run.waitForText("start", "HANDED OVER");
-    EXPECT_EQ(testkit::findRow(s, "HANDED OVER"), 8);
-    // The picture comes back pixel for pixel: the cyan frame, the magenta box, the white line.
-    EXPECT_EQ(s.pixel(0, 0), 1);
-    EXPECT_EQ(s.pixel(319, 199), 1);
-    EXPECT_EQ(s.pixel(160, 100), 0);
-    EXPECT_EQ(testkit::countColour(s, 16, 16, 95, 47, 2), 80 * 32);
-    EXPECT_EQ(s.pixel(104, 16), 3);
-    EXPECT_EQ(s.pixel(183, 47), 3);
+// The first pixel where two screens differ, for a failure message.
+std::string firstDifference(const rt::Screen& shown, const rt::Screen& expected) {
+    for (int y = 0; y < rt::screenHeight; ++y)
+        for (int x = 0; x < rt::screenWidth; ++x)
+            if (shown.pixel(x, y) != expected.pixel(x, y))
+                return "first difference at (" + std::to_string(x) + "," + std::to_string(y) + "): window " +
+                       std::to_string(shown.pixel(x, y)) + ", program " + std::to_string(expected.pixel(x, y));
+    return "none";
+}
 
-    run.press("space");
-    s = run.waitForText("menu", "Hello Ada");
-    EXPECT_EQ(testkit::findRow(s, "Hello Ada"), 10);
-    EXPECT_EQ(testkit::findRow(s, "HANDED OVER"), 8) << "the screen survives the hand-over";
+TEST(EndToEndKit, TheWindowShowsExactlyTheScreenTheProgramDrew) {
+    // menu's first question, drawn on the headless platform from the block start leaves.
+    rt::HeadlessPlatform headless;
+    rt::RunEnd end = testkit::runProgram(headless, "menu", menu::runMenu, testkit::packageBlock("", ""));
+    ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
+    const rt::Screen& expected = headless.lastFrame();
+    ASSERT_NE(testkit::findRow(expected, "What is your first name?"), 0);
 
-    run.type("Ab1 z");
-    run.press("Return");
+    PackageRun run(e2e::packageFolder() + "/start");
+    run.waitForText("menu", "What is your first name?");
+    try {
+        run.waitForScreen("menu", "the program's own screen, pixel for pixel",
+                          [&](const rt::Screen& s) { return s.pixels() == expected.pixels(); });
+    } catch (const std::runtime_error& e) {
+        FAIL() << firstDifference(run.lastScreen(), expected) << "\n" << e.what();
+    }
+}
+
+TEST(EndToEndKit, TypedKeysArriveAsTypedAndTheProgramsExitIsSeen) {
+    PackageRun run(e2e::packageFolder() + "/start");
+    run.waitForText("menu", "What is your first name?");
+    // Capitals and "!" need Shift; Backspace takes back the "b".
+    run.type("Ab");
     run.press("BackSpace");
-    run.press("Left");
-    s = run.waitForText("menu", "Ab1 z<CR><BS><0,75>");
-    EXPECT_TRUE(rowText(s, 13).starts_with("Ab1 z<CR><BS><0,75> ")) << rowText(s, 13);
-    run.press("Escape");
+    run.type("c1 !");
+    rt::Screen s = run.waitForText("menu", "Ac1 !_");
+    run.press("Return");
+    run.waitForText("menu", "What is your class?");
+    run.type("Z");
+    run.press("Return");
+    s = run.waitForText("menu", "Your choice? (1-7)");
+    EXPECT_NE(testkit::findRow(s, "Hello, Ac1 !!"), 0) << testkit::screenText(s);
+    run.type("7");
     EXPECT_EQ(run.waitForExit(), 0);
 }
 
 TEST(EndToEndKit, ATimedOutWaitShowsTheLastScreenAndSavesIt) {
-    PackageRun run(DEMO_BIN_DIR "/start");
-    run.waitForText("start", "HANDED OVER");
+    PackageRun run(e2e::packageFolder() + "/start");
+    run.waitForText("menu", "What is your first name?");
     try {
-        run.waitForText("start", "NOT ON THE SCREEN", std::chrono::milliseconds(300));
+        run.waitForText("menu", "NOT ON THE SCREEN", std::chrono::milliseconds(300));
         FAIL() << "the wait should have timed out";
     } catch (const std::runtime_error& e) {
         std::string message = e.what();
         EXPECT_NE(message.find("timed out"), std::string::npos) << message;
-        EXPECT_NE(message.find(" 8|~ HANDED OVER "), std::string::npos) << message;
+        EXPECT_NE(message.find("What is your first name?"), std::string::npos) << message;
         auto at = message.find("saved as "), end = message.find("):", at);
         ASSERT_NE(at, std::string::npos) << message;
         std::string png = message.substr(at + 9, end - at - 9);
