@@ -134,7 +134,10 @@ bool VirtualDisplay::startServer(int number, const std::string& log) {
         {"Xvfb", display, "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, {}, "", log);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!server.running()) return false;  // the number was taken after all
+        if (!server.running()) {
+            if (server.exitStatus() == 127) throw std::runtime_error("Xvfb could not be started (log: " + log + ")");
+            return false;  // the number was taken after all
+        }
         if (lockHolder(number) == server.pid()) {
             if (Display* d = XOpenDisplay(display.c_str())) {
                 display_ = d;
