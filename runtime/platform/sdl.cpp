@@ -31,6 +31,7 @@ constexpr uint32_t palette[4] = {0xFF000000, 0xFF55FFFF, 0xFFFF55FF, 0xFFFFFFFF}
 constexpr int audioBufferSamples = 512;
 constexpr int16_t amplitude = 6000;
 constexpr std::size_t keptTimings = 256;
+constexpr double idleSoundSeconds = 3;
 // Room left for a title bar when choosing the first window size.
 constexpr int titleBarAllowance = 48;
 
@@ -132,6 +133,11 @@ void renderSound(void* user, Uint8* stream, int length) {
     Sound& s = *static_cast<Sound*>(user);
     auto* out = reinterpret_cast<int16_t*>(stream);
     int count = length / int(sizeof(int16_t));
+    if (s.notes.empty()) {
+        std::fill(out, out + count, int16_t(0));
+        s.playing = 0;
+        return;
+    }
     // The stream's time line is laid on the program's clock at each callback, so a note
     // lands in the buffer at the sample where it is due.
     double start = steadySeconds();
@@ -185,6 +191,8 @@ struct SdlPlatform::Impl {
     char keypadText = 0;  // the text event that follows a keypad digit's key event
     Sound sound;
     bool soundTried = false;
+    bool soundWorks = false;      // a device could be opened
+    double soundBusyUntil = 0;    // when the last queued note ends
     bool sdlUp = false;
 
     // ---- window --------------------------------------------------------------------------
@@ -468,6 +476,14 @@ struct SdlPlatform::Impl {
         soundTried = true;
         // No sound device is common (servers, tests): the program then runs silent, on time.
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        if (!openSoundDevice()) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        soundWorks = true;
+    }
+
+    bool openSoundDevice() {
         SDL_AudioSpec want{}, have{};
         want.freq = 48000;
         want.format = AUDIO_S16SYS;
@@ -476,12 +492,20 @@ struct SdlPlatform::Impl {
         want.callback = renderSound;
         want.userdata = &sound;
         sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (sound.device == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
-        }
+        if (sound.device == 0) return false;
         sound.rate = have.freq;
         SDL_PauseAudioDevice(sound.device, 0);
+        return true;
+    }
+
+    // An open device wakes the audio thread a hundred times a second even in silence, so a
+    // program that has been quiet for a while lets it go; the next note opens it again.
+    void closeIdleSound() {
+        if (sound.device && steadySeconds() > soundBusyUntil + idleSoundSeconds) {
+            SDL_CloseAudioDevice(sound.device);
+            sound.device = 0;
+            sound.notes.clear();
+        }
     }
 
     // ---- ending --------------------------------------------------------------------------
@@ -552,12 +576,11 @@ void SdlPlatform::present(const Screen& screen) {
     if (!impl_->window) impl_->open("multiplication", {});
     impl_->upload(screen);
     impl_->render();
-    // Opened after the first frame so that the window shows as soon as it can.
-    if (!impl_->soundTried) impl_->openSound();
 }
 
 void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
     impl_->checkStop();
+    impl_->closeIdleSound();
     impl_->pump();
     impl_->checkStop();
     keys.insert(keys.end(), impl_->keys.begin(), impl_->keys.end());
@@ -566,6 +589,9 @@ void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
 
 void SdlPlatform::sleepUntil(double deadline, bool) {
     Impl& d = *impl_;
+    // Opened at the first wait, after the first frame, so that the window shows at once.
+    if (!d.soundTried) d.openSound();
+    d.closeIdleSound();
     d.checkStop();
     d.pump();
     while (d.keys.empty()) {
@@ -586,10 +612,14 @@ void SdlPlatform::sleepUntil(double deadline, bool) {
 void SdlPlatform::playNotes(const std::vector<Note>& notes) {
     Impl& d = *impl_;
     if (!d.soundTried) d.openSound();
+    if (!d.sound.device && d.soundWorks) d.openSoundDevice();
     if (!d.sound.device) return;
     double now = steadySeconds();
     SDL_LockAudioDevice(d.sound.device);
-    for (const Note& n : notes) d.sound.notes.push_back({n, now, d.sound.nextId++, false});
+    for (const Note& n : notes) {
+        d.sound.notes.push_back({n, now, d.sound.nextId++, false});
+        d.soundBusyUntil = std::max(d.soundBusyUntil, n.startSeconds + n.soundSeconds);
+    }
     std::stable_sort(d.sound.notes.begin(), d.sound.notes.end(),
                      [](const QueuedNote& a, const QueuedNote& b) { return a.note.startSeconds < b.note.startSeconds; });
     SDL_UnlockAudioDevice(d.sound.device);
@@ -605,16 +635,15 @@ void SdlPlatform::stopNotes() {
 
 std::vector<SdlPlatform::NoteTiming> SdlPlatform::noteTimings() {
     Impl& d = *impl_;
-    if (!d.sound.device) return {};
-    SDL_LockAudioDevice(d.sound.device);
+    if (d.sound.device) SDL_LockAudioDevice(d.sound.device);
     std::vector<NoteTiming> out(d.sound.timings.begin(), d.sound.timings.end());
-    SDL_UnlockAudioDevice(d.sound.device);
+    if (d.sound.device) SDL_UnlockAudioDevice(d.sound.device);
     return out;
 }
 
 bool SdlPlatform::hasSound() {
     if (!impl_->soundTried) impl_->openSound();
-    return impl_->sound.device != 0;
+    return impl_->soundWorks;
 }
 
 std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
