@@ -5,12 +5,13 @@
 
 #include "longprod/longprod.h"
 #include "tests/support/package.h"
+#include "tests/support/scores_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const std::string others = std::string("Room 2         Ana    ") + std::string(32, '1') +
-                           "Room 4         Kim    " + std::string(32, '0');
+const std::string others =
+    testkit::scoresRecord("Room 2", "Ana", std::string(32, '1')) + testkit::scoresRecord("Room 4", "Kim", testkit::noResults);
 
 // Long multiplication, answers only, three problems, then back to the menu.
 rt::RunEnd playLesson(rt::HeadlessPlatform& platform) {

@@ -6,21 +6,15 @@
 #include "lesson/detail/record_faults.h"
 #include "lesson/record.h"
 #include "tests/support/lesson_fixture.h"
+#include "tests/support/scores_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using lesson::Results;
 using testkit::LessonTest;
-
-std::string record(const std::string& key1, const std::string& key2, const std::string& results) {
-    std::string r = key1;
-    r.resize(15, ' ');
-    std::string k2 = key2;
-    k2.resize(7, ' ');
-    return r + k2 + results;
-}
-const std::string zeros(32, '0');
+using testkit::noResults;
+using testkit::scoresRecord;
 
 class LessonRecordTest : public LessonTest {
 protected:
@@ -42,7 +36,7 @@ protected:
 TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
     student("Kim", "Room 4");
     ASSERT_TRUE(finish(2, 1, 10, 7));
-    EXPECT_EQ(dir.read("scores.DAT"), record("Room 4", "Kim", "00000000" "1007" + std::string(20, '0')));
+    EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("Room 4", "Kim", "00000000" "1007" + std::string(20, '0')));
     Results r;
     ASSERT_TRUE(lesson::readRecord(r));
     lesson::writeRecord(r);
@@ -53,7 +47,7 @@ TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
                 EXPECT_EQ(r.at(p, m, 5), 3) << p << m;
             }
     ASSERT_TRUE(finish(2, 2, 10, 9));
-    EXPECT_EQ(dir.read("scores.DAT"), record("Room 4", "Kim", "00000000" "1007" "1009" + std::string(16, '0')));
+    EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("Room 4", "Kim", "00000000" "1007" "1009" + std::string(16, '0')));
     ASSERT_TRUE(lesson::readRecord(r));
     lesson::writeRecord(r);
     EXPECT_EQ(r.at(2, 2, 5), 1);
@@ -61,7 +55,7 @@ TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
 }
 
 TEST_F(LessonRecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
-    dir.write("scores.DAT", record("Room 4", "Ann", zeros));
+    dir.write("scores.DAT", scoresRecord("Room 4", "Ann", noResults));
     student("Ann", "Room 4");
     ASSERT_TRUE(finish(1, 1, 5, 5));
     EXPECT_EQ(dir.read("scores.DAT").size(), 54u);
@@ -73,14 +67,14 @@ TEST_F(LessonRecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
 
 TEST_F(LessonRecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
     std::string file;
-    for (int i = 1; i <= 12; ++i) file += record("Class " + std::to_string(i), "Pupil", zeros);
+    for (int i = 1; i <= 12; ++i) file += scoresRecord("Class " + std::to_string(i), "Pupil", noResults);
     dir.write("scores.DAT", file);
     student("Lee", "Room 9");
     ASSERT_TRUE(finish(3, 1, 20, 15));
     std::string after = dir.read("scores.DAT");
     ASSERT_EQ(after.size(), 13u * 54);
     EXPECT_EQ(after.substr(0, 12 * 54), file);
-    EXPECT_EQ(after.substr(12 * 54), record("Room 9", "Lee", std::string(16, '0') + "2015" + std::string(12, '0')));
+    EXPECT_EQ(after.substr(12 * 54), scoresRecord("Room 9", "Lee", std::string(16, '0') + "2015" + std::string(12, '0')));
     EXPECT_EQ(lesson::state().recordNumber, 13);
 }
 
@@ -94,18 +88,18 @@ TEST_F(LessonRecordTest, LongKeysAreCutAndFoundAgain) {
 }
 
 TEST_F(LessonRecordTest, OnlyTheStudentsOwnRecordChanges) {
-    std::string others = record("A", "One", std::string(31, '1') + "2") + record("B", "Two", zeros);
-    dir.write("scores.DAT", others + record("C", "Kim", zeros) + record("D", "Four", std::string(32, '9')));
+    std::string others = scoresRecord("A", "One", std::string(31, '1') + "2") + scoresRecord("B", "Two", noResults);
+    dir.write("scores.DAT", others + scoresRecord("C", "Kim", noResults) + scoresRecord("D", "Four", std::string(32, '9')));
     student("Kim", "C");
     ASSERT_TRUE(finish(1, 2, 12, 11));
     std::string after = dir.read("scores.DAT");
     EXPECT_EQ(after.substr(0, 108), others);
-    EXPECT_EQ(after.substr(108, 54), record("C", "Kim", "00001211" + std::string(24, '0')));
-    EXPECT_EQ(after.substr(162), record("D", "Four", std::string(32, '9')));
+    EXPECT_EQ(after.substr(108, 54), scoresRecord("C", "Kim", "00001211" + std::string(24, '0')));
+    EXPECT_EQ(after.substr(162), scoresRecord("D", "Four", std::string(32, '9')));
 }
 
 TEST_F(LessonRecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
-    dir.write("scores.DAT", record("C", "Kim", "0a05xx" + std::string(22, '0') + "\xff\x01" "12"));
+    dir.write("scores.DAT", scoresRecord("C", "Kim", "0a05xx" + std::string(22, '0') + "\xff\x01" "12"));
     student("Kim", "C");
     Results r;
     ASSERT_TRUE(lesson::readRecord(r));
@@ -115,11 +109,11 @@ TEST_F(LessonRecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
     EXPECT_EQ(r.at(4, 2, 1), 0);
     EXPECT_EQ(r.at(4, 2, 2), 12);
     ASSERT_TRUE(lesson::writeRecord(r));
-    EXPECT_EQ(dir.read("scores.DAT"), record("C", "Kim", "0005" + std::string(26, '0') + "12"));
+    EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("C", "Kim", "0005" + std::string(26, '0') + "12"));
 }
 
 TEST_F(LessonRecordTest, ATornTailIsAllThatANewRecordReplaces) {
-    std::string whole = record("A", "One", zeros) + record("B", "Two", zeros);
+    std::string whole = scoresRecord("A", "One", noResults) + scoresRecord("B", "Two", noResults);
     dir.write("scores.DAT", whole + "Room");
     student("Kim", "Room 4");
     ASSERT_TRUE(finish(2, 1, 3, 3));
@@ -140,7 +134,7 @@ TEST_F(LessonRecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
 }
 
 TEST_F(LessonRecordTest, AFullDiskLosesNoRecord) {
-    const std::string before = record("A", "One", zeros) + record("Room 4", "Kim", std::string(32, '1'));
+    const std::string before = scoresRecord("A", "One", noResults) + scoresRecord("Room 4", "Kim", std::string(32, '1'));
     dir.write("scores.DAT", before);
     lesson::detail::failRecordWrites(ENOSPC);
     student("Kim", "Room 4");

@@ -10,23 +10,15 @@
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "tests/support/package.h"
+#include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
 
+using testkit::noResults;
 using testkit::rowText;
+using testkit::scoresRecord;
 using Why = rt::RunEnd::Why;
-
-// A record as stored: class (15), name (7), then the 32 result digits, pairs in the
-// order timesdrill 1 and 2, longprod 1 and 2, pointprod 1 and 2, index 4's two.
-std::string record(const std::string& key1, const std::string& key2, const std::string& results) {
-    std::string r = key1;
-    r.resize(15, ' ');
-    std::string name = key2;
-    name.resize(7, ' ');
-    return r + name + results;
-}
-const std::string noResults(32, '0');
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -65,8 +57,8 @@ protected:
 };
 
 TEST_F(MenuTest, NewStudentTypesNameAndClassThenStartsALesson) {
-    dir.write("scores.DAT", record("Room 4", "Ann", noResults) + record("Room 5", "Kim", noResults) +
-                                record("Room 4", "Kim", "00000000100700000000000000000000"));
+    dir.write("scores.DAT", scoresRecord("Room 4", "Ann", noResults) + scoresRecord("Room 5", "Kim", noResults) +
+                                scoresRecord("Room 4", "Kim", "00000000100700000000000000000000"));
     // "Kix" corrected to "Kim"; an empty class and one of blanks are asked again.
     runMenu("Kix\bm\r\r   \r  Room 4  \r2", blockFor("", ""));
     rt::HandOverBlock block = handedOver();
@@ -92,7 +84,7 @@ TEST_F(MenuTest, AnswersStopAtTheirFieldsAndLoseTheirOuterBlanks) {
 }
 
 TEST_F(MenuTest, AStudentWithoutARecordHandsOverRecordNumberZeroAndTheFileIsNotWritten) {
-    const std::string file = record("Room 4", "kim", "10091009100910091009100910091009");
+    const std::string file = scoresRecord("Room 4", "kim", "10091009100910091009100910091009");
     dir.write("scores.DAT", file);
     runMenu("1", blockFor("Kim", "Room 4"));
     EXPECT_EQ(end.program, "timesdrill");
@@ -126,7 +118,7 @@ TEST_F(MenuTest, ComingBackWithTheNameEmptiedAsksBothQuestionsAgain) {
 }
 
 TEST_F(MenuTest, SomeoneElsePlaysAsksForTheNewStudent) {
-    dir.write("scores.DAT", record("Room 4", "Kim", noResults) + record("Room 5", "Ann", noResults));
+    dir.write("scores.DAT", scoresRecord("Room 4", "Kim", noResults) + scoresRecord("Room 5", "Ann", noResults));
     runMenu("6Ann\rRoom 5\r3", blockFor("Kim", "Room 4"));
     rt::HandOverBlock block = handedOver();
     EXPECT_EQ(end.program, "pointprod");
@@ -175,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, MenuChoiceTest,
 TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
     // timesdrill 9 of 10 and none; longprod 4 of 4 (too few to be done well) and exactly
     // 80 % of 5; pointprod 15 of 20 (below 80 %); index 4 is no lesson and is not shown.
-    dir.write("scores.DAT", record("Room 4", "Kim", "10090000040405042015000020200000"));
+    dir.write("scores.DAT", scoresRecord("Room 4", "Kim", "10090000040405042015000020200000"));
     runMenu("", blockFor("Kim", "Room 4"));
     ASSERT_EQ(end.why, Why::outOfKeys);
     const std::vector<std::string> expected{

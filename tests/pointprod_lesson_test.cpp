@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/scores_file.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool pictureAt(const rt::Screen& screen, const rt::ImageBlock& picture, int x, i
 
 // The record Kim of Room 4 gets, with the given pointprod results ("ppRR").
 std::string recordWith(const std::string& pointprodPair) {
-    return "Room 4         Kim    " + std::string(16, '0') + pointprodPair + std::string(12, '0');
+    return testkit::scoresRecord("Room 4", "Kim", std::string(16, '0') + pointprodPair + std::string(12, '0'));
 }
 
 TEST_F(PointprodRun, TitleScreenMenuAndPromptsBesideTheGuide) {

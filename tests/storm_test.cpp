@@ -16,10 +16,13 @@
 #include "worksheets/factsheet.h"
 #include "worksheets/prodsheet.h"
 #include "tests/support/package.h"
+#include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::scoresRecord;
 
 struct Program {
     const char* name;
@@ -49,14 +52,6 @@ std::vector<rt::KeyText> keyKinds() {
     return kinds;
 }
 
-std::string record(const std::string& key1, const std::string& key2, const std::string& results) {
-    std::string r = key1;
-    r.resize(15, ' ');
-    std::string k2 = key2;
-    k2.resize(7, ' ');
-    return r + k2 + results;
-}
-
 void expectWellFormed(const std::string& file, const std::string& before) {
     ASSERT_EQ(file.size() % 54, 0u);
     for (std::size_t at = 0; at < file.size(); at += 54) {
@@ -66,7 +61,7 @@ void expectWellFormed(const std::string& file, const std::string& before) {
     // Every record there before keeps its keys in its place; only Kim's own may change.
     for (std::size_t at = 0; at < before.size(); at += 54) {
         ASSERT_EQ(file.substr(at, 22), before.substr(at, 22));
-        if (before.substr(at, 22) != record("Room 4", "Kim", "").substr(0, 22)) {
+        if (before.substr(at, 22) != scoresRecord("Room 4", "Kim", "").substr(0, 22)) {
             EXPECT_EQ(file.substr(at, 54), before.substr(at, 54));
         }
     }
@@ -77,9 +72,9 @@ class KeyStormTest : public ::testing::TestWithParam<std::tuple<Program, int>> {
 TEST_P(KeyStormTest, EndsCleanlyAndKeepsTheRecords) {
     auto [program, seed] = GetParam();
     testkit::TemporaryWorkingDirectory dir;
-    const std::string before = record("Room 2", "Ana", std::string(32, '1')) +
-                               record("Room 4", "Kim", std::string(32, '0')) +
-                               record("Room 5", "Lee", "12345678901234567890123456789012");
+    const std::string before = scoresRecord("Room 2", "Ana", std::string(32, '1')) +
+                               scoresRecord("Room 4", "Kim", std::string(32, '0')) +
+                               scoresRecord("Room 5", "Lee", "12345678901234567890123456789012");
     dir.write("scores.DAT", before);
     const auto kinds = keyKinds();
     std::mt19937 chance(uint32_t(seed) * 7919u);
