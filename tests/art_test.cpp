@@ -11,17 +11,11 @@
 #include "runtime/data.h"
 #include "runtime/image.h"
 #include "runtime/screen.h"
+#include "tests/support/screen_reader.h"
 
 namespace {
 
-std::string blockArt(const rt::ImageBlock& b) {
-    std::string s;
-    for (int y = 0; y < b.heightRows(); ++y) {
-        for (int x = 0; x < b.widthPixels(); ++x) s += b.pixel(x, y) == 0 ? '.' : char('0' + b.pixel(x, y));
-        s += '\n';
-    }
-    return s;
-}
+using testkit::blockArt;
 
 // One picture as its program builds it: its catalogue row, typed in here
 // by hand, with the size it must come out at.

@@ -1,3 +1,4 @@
+#include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
 
 namespace {
@@ -7,11 +8,7 @@ using testkit::LessonTest;
 
 class LessonRoutinesTest : public LessonTest {
 protected:
-    int beeps() const {
-        int n = 0;
-        for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
-        return n;
-    }
+    int beeps() const { return testkit::beeps(platform); }
 };
 
 struct DigitCase {

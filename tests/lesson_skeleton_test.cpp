@@ -1,4 +1,5 @@
 #include "lesson/skeleton.h"
+#include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,8 +56,7 @@ TEST_P(LessonProblemCountTest, RangeDependsOnTheOption) {
     // Two right answers follow; an accepted count reaches the first problem.
     std::string keys = std::string(GetParam().option) + GetParam().typed;
     play(keys);
-    int beeps = 0;
-    for (const auto& n : platform.notes()) beeps += n.frequencyHz == 800;
+    const int beeps = testkit::beeps(platform);
     EXPECT_EQ(beeps, GetParam().accepted ? 0 : 1) << keys;
     if (GetParam().accepted) EXPECT_EQ(lesson::state().problemCount, int(rt::textNumber(GetParam().typed)));
     else EXPECT_EQ(row(22), " How many problems " + std::string(*GetParam().option == '1' ? "(1-5)" : "(3-20)") + "?  _");

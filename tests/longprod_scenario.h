@@ -14,24 +14,13 @@
 #include "longprod/problem.h"
 #include "runtime/platform/headless.h"
 #include "runtime/runtime.h"
+#include "tests/support/digit_reader.h"
+#include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace longprodtest {
-
-class FilmedPlatform : public rt::HeadlessPlatform {
-public:
-    struct Frame {
-        double at;
-        rt::Screen screen;
-    };
-    void present(const rt::Screen& screen) override {
-        HeadlessPlatform::present(screen);
-        frames.push_back({now(), screen});
-    }
-    std::vector<Frame> frames;
-};
 
 // The praise words are drawn as the whole part of 6r + 1: this gives "Good work".
 constexpr double goodWork = 0.0;
@@ -47,50 +36,22 @@ inline std::vector<double> draws(const std::string& script, std::vector<double> 
 // The text of columns 1 to `lastColumn` of a row, trailing blanks removed (the title
 // screen's guide stands right of column 28).
 inline std::string textOf(const rt::Screen& screen, int row, int lastColumn) {
-    std::string s = testkit::rowText(screen, row).substr(0, std::size_t(lastColumn));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return testkit::rowText(screen, row, 1, lastColumn);
 }
 constexpr int leftOfGuide = 28;
 
-// The big digit written in white at (x, y): '0'-'9', ' ' for an empty cell, 'h' for a
-// highlighted digit, '?' for anything else. Only the box that holds every digit's strokes
+// The big digits, white or highlighted. Only the box that holds every digit's strokes
 // (rows 2-11, columns 3-12) is read, so a comma tucked in beside a digit does not count.
-inline char digitAt(const rt::Screen& screen, int x, int y) {
-    auto each = [&](auto&& f) {
-        for (int py = 2; py <= 11; ++py)
-            for (int px = 3; px <= 12; ++px) f(px, py, screen.pixel(x + px, y + py));
-    };
-    bool blank = true;
-    each([&](int, int, int c) { blank &= c == 0; });
-    if (blank) return ' ';
-    for (int d = 0; d <= 9; ++d) {
-        const rt::ImageBlock& picture = rt::shared().digitPictures[std::size_t(d)];
-        bool white = true, highlighted = true;
-        each([&](int px, int py, int c) {
-            bool stroke = picture.pixel(px, py) != 0;
-            white &= c == (stroke ? 3 : 0);
-            highlighted &= c == (stroke ? 2 : 0);
-        });
-        if (white) return char('0' + d);
-        if (highlighted) return 'h';
-    }
-    return '?';
-}
-
+inline constexpr testkit::DigitWindow strokeBox{3, 2, 12, 11, true};
+inline char digitAt(const rt::Screen& screen, int x, int y) { return testkit::bigDigitAt(screen, x, y, strokeBox); }
 // `count` digit cells 16 pixels apart, the leftmost at x.
 inline std::string digitsAt(const rt::Screen& screen, int x, int y, int count) {
-    std::string s;
-    for (int k = 0; k < count; ++k) s += digitAt(screen, x + 16 * k, y);
-    return s;
+    return testkit::bigDigitsAt(screen, x, y, count, 16, strokeBox);
 }
 
-// Whether the picture stands at (x, y) exactly as drawn on black.
+// Whether the picture stands at (x, y) as drawn on black; an empty block stands anywhere.
 inline bool pictureAt(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y) {
-    for (int py = 0; py < picture.heightRows(); ++py)
-        for (int px = 0; px < picture.widthPixels(); ++px)
-            if (screen.pixel(x + px, y + py) != picture.pixel(px, py)) return false;
-    return true;
+    return testkit::pictureAt(screen, picture, x, y, testkit::EmptyPicture::standsAnywhere);
 }
 
 class LongprodScenario : public ::testing::Test {
@@ -120,11 +81,7 @@ protected:
     }
     const rt::Screen& frame(int i) const { return platform.frames.at(std::size_t(i)).screen; }
 
-    int beeps() const {
-        int n = 0;
-        for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
-        return n;
-    }
+    int beeps() const { return testkit::beeps(platform); }
     // The tunes' notes, rounded to whole hertz, beeps left out.
     std::vector<int> tuneNotes() const {
         std::vector<int> hz;
@@ -134,7 +91,7 @@ protected:
     }
 
     testkit::TemporaryWorkingDirectory dir;
-    FilmedPlatform platform;
+    testkit::FilmedPlatform platform;
     rt::RunEnd end;
 };
 

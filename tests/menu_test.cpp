@@ -9,12 +9,14 @@
 
 #include "menu/menu.h"
 #include "runtime/runtime.h"
+#include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
 
+using testkit::blockArt;
 using testkit::noResults;
 using testkit::rowText;
 using testkit::scoresRecord;
@@ -45,11 +47,7 @@ protected:
     std::string screen() const { return testkit::screenText(platform.lastFrame()); }
     int row(const std::string& text) const { return testkit::findRow(platform.lastFrame(), text); }
 
-    int beeps() const {
-        int n = 0;
-        for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
-        return n;
-    }
+    int beeps() const { return testkit::beeps(platform); }
 
     testkit::TemporaryWorkingDirectory dir;
     rt::HeadlessPlatform platform;
@@ -204,15 +202,6 @@ std::string artFile(const std::string& name) {
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#' && line.rfind("size", 0) != 0) art += line + "\n";
     return art;
-}
-
-std::string blockArt(const rt::ImageBlock& b) {
-    std::string s;
-    for (int y = 0; y < b.heightRows(); ++y) {
-        for (int x = 0; x < b.widthPixels(); ++x) s += b.pixel(x, y) == 0 ? '.' : char('0' + b.pixel(x, y));
-        s += '\n';
-    }
-    return s;
 }
 
 TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {

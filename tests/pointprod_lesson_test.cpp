@@ -13,13 +13,6 @@ namespace {
 
 using namespace pointprodtest;
 
-bool pictureAt(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y) {
-    for (int py = 0; py < picture.heightRows(); ++py)
-        for (int px = 0; px < picture.widthPixels(); ++px)
-            if (screen.pixel(x + px, y + py) != picture.pixel(px, py)) return false;
-    return true;
-}
-
 // The record Kim of Room 4 gets, with the given pointprod results ("ppRR").
 std::string recordWith(const std::string& pointprodPair) {
     return testkit::scoresRecord("Room 4", "Kim", std::string(16, '0') + pointprodPair + std::string(12, '0'));
@@ -50,7 +43,7 @@ TEST_F(PointprodRun, TitleScreenMenuAndPromptsBesideTheGuide) {
 TEST_F(PointprodRun, ChoiceKeysOutsideOneToThreeBeep) {
     type("40x");
     play();
-    EXPECT_EQ(beepsIn(platform), 3);
+    EXPECT_EQ(testkit::beeps(platform), 3);
     EXPECT_EQ(text(16), " Your choice? (1-3)");
 }
 
@@ -73,7 +66,7 @@ TEST_P(PointprodProblemCount, RangeDependsOnTheOption) {
         EXPECT_NE(digitAt(rt::screen(), 229, 64), ' ');
     } else {
         // Refused with the beep and asked again, the guide drawn anew.
-        EXPECT_EQ(beepsIn(platform), 1);
+        EXPECT_EQ(testkit::beeps(platform), 1);
         EXPECT_EQ(row(18), c.keys[0] == '1' ? " How many problems (1-5)?  _" : " How many problems (3-20)?  _");
         EXPECT_TRUE(pictureAt(rt::screen(), rt::shared().guidePicture, 230, 80));
     }

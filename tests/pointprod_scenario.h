@@ -14,24 +14,13 @@
 #include "runtime/builtin.h"
 #include "runtime/platform/headless.h"
 #include "runtime/runtime.h"
+#include "tests/support/digit_reader.h"
+#include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace pointprodtest {
-
-class FilmedPlatform : public rt::HeadlessPlatform {
-public:
-    struct Frame {
-        double at;
-        rt::Screen screen;
-    };
-    void present(const rt::Screen& screen) override {
-        HeadlessPlatform::present(screen);
-        frames.push_back({now(), screen});
-    }
-    std::vector<Frame> frames;
-};
 
 // The draws of one problem, in the order they are taken: lower places, lower digits, upper
 // places, upper digits. Each value lies in the middle of the range that gives its result.
@@ -56,36 +45,16 @@ inline const rt::KeyText right = rt::extendedKey(rt::scanRight);
 // The text of a row up to a column, trailing blanks removed: the messages stand on the left,
 // the problem's pictures from column 25 on.
 inline std::string textOf(const rt::Screen& screen, int row, int lastColumn = 24) {
-    std::string s = testkit::rowText(screen, row).substr(0, std::size_t(lastColumn));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return testkit::rowText(screen, row, 1, lastColumn);
 }
 
-// The big digit at (x, y): '0'-'9' in white, 'h' highlighted (colour 2), ' ' an empty cell,
-// '?' anything else. The last column of the cell is left out: a decimal point may stand there.
-inline char digitAt(const rt::Screen& screen, int x, int y) {
-    if (testkit::countColour(screen, x, y, x + 12, y + 13, 0) == 13 * 14) return ' ';
-    for (int d = 0; d <= 9; ++d) {
-        const rt::ImageBlock& picture = rt::shared().digitPictures[std::size_t(d)];
-        bool white = true, highlighted = true;
-        for (int py = 0; py < 14; ++py)
-            for (int px = 0; px < 13; ++px) {
-                int c = screen.pixel(x + px, y + py);
-                bool stroke = picture.pixel(px, py) != 0;
-                white &= c == (stroke ? 3 : 0);
-                highlighted &= c == (stroke ? 2 : 0);
-            }
-        if (white) return char('0' + d);
-        if (highlighted) return 'h';
-    }
-    return '?';
-}
-
+// The big digits, white or highlighted (colour 2). The last column of the cell is left
+// out: a decimal point may stand there.
+inline constexpr testkit::DigitWindow besidePoint{0, 0, 12, 13, true};
+inline char digitAt(const rt::Screen& screen, int x, int y) { return testkit::bigDigitAt(screen, x, y, besidePoint); }
 // `count` digit cells 16 pixels apart, the leftmost at x.
 inline std::string digitsAt(const rt::Screen& screen, int x, int y, int count) {
-    std::string s;
-    for (int k = 0; k < count; ++k) s += digitAt(screen, x + 16 * k, y);
-    return s;
+    return testkit::bigDigitsAt(screen, x, y, count, 16, besidePoint);
 }
 
 // The positions (0-6) of the product row where a point of colour 2 stands, as digits.
@@ -103,10 +72,9 @@ inline std::string pointers(const rt::Screen& screen) {
     return s;
 }
 
-inline int beepsIn(const rt::HeadlessPlatform& platform) {
-    int n = 0;
-    for (const auto& note : platform.notes()) n += note.frequencyHz == 800;
-    return n;
+// Whether the picture stands at (x, y) as drawn on black; an empty block stands anywhere.
+inline bool pictureAt(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y) {
+    return testkit::pictureAt(screen, picture, x, y, testkit::EmptyPicture::standsAnywhere);
 }
 
 // A pointprod machine after start and menu, with its own pictures built, for running one
@@ -144,7 +112,7 @@ protected:
     const rt::Screen& screen() const { return rt::screen(); }
     std::string row(int r) const { return textOf(rt::screen(), r); }
 
-    FilmedPlatform platform;
+    testkit::FilmedPlatform platform;
 };
 
 // A whole run of pointprod for Kim of Room 4, from menu's hand-over.
@@ -164,7 +132,7 @@ protected:
     std::string screenText() const { return testkit::screenText(rt::screen()); }
 
     testkit::TemporaryWorkingDirectory dir;
-    FilmedPlatform platform;
+    testkit::FilmedPlatform platform;
     rt::RunEnd end;
 };
 

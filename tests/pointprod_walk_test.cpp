@@ -81,7 +81,7 @@ TEST_F(PointprodStep, DemonstrationWalksInOrder) {
     auto first = [&](auto seen) {
         for (const auto& f : platform.frames)
             if (seen(f.screen)) return &f;
-        return static_cast<const FilmedPlatform::Frame*>(nullptr);
+        return static_cast<const testkit::FilmedPlatform::Frame*>(nullptr);
     };
     auto firstMessage = first([](const rt::Screen& s) { return textOf(s, 11) == "Multiply 1111 by 2"; });
     ASSERT_NE(firstMessage, nullptr);
@@ -125,7 +125,7 @@ TEST_P(PointprodMovePoint, StopsAtBothEndsWithABeepAndIgnoresOtherKeys) {
     });
     EXPECT_EQ(end.why, rt::RunEnd::Why::exited);
     EXPECT_EQ(n, c.position);
-    EXPECT_EQ(beepsIn(platform), c.beeps);
+    EXPECT_EQ(testkit::beeps(platform), c.beeps);
     // One point with its pointer, where Enter found it.
     std::string at(1, char('0' + c.position));
     EXPECT_EQ(productPoints(screen()), at);
@@ -175,7 +175,7 @@ TEST_P(PointprodPointStep, JudgesAndCorrectsAsTheOptionSays) {
     EXPECT_EQ(productPoints(screen()), c.points);
     EXPECT_EQ(pointers(screen()), c.pointers);
     EXPECT_EQ(lesson::state().score, c.score);
-    EXPECT_EQ(beepsIn(platform), c.beeps);
+    EXPECT_EQ(testkit::beeps(platform), c.beeps);
     std::string visits;
     for (const auto& f : platform.frames) {
         std::string p = pointers(f.screen);

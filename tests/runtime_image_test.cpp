@@ -7,14 +7,7 @@
 
 namespace {
 
-std::string blockArt(const rt::ImageBlock& b) {
-    std::string s;
-    for (int y = 0; y < b.heightRows(); ++y) {
-        for (int x = 0; x < b.widthPixels(); ++x) s += b.pixel(x, y) == 0 ? '.' : char('0' + b.pixel(x, y));
-        s += '\n';
-    }
-    return s;
-}
+using testkit::blockArt;
 
 TEST(ImageBlockTest, WorkedExampleGivesTheCaret) {
     rt::DataReader data("6, 0, 0, 80, 21505, 1280, 5, 276, 64\n");

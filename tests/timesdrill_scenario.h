@@ -12,6 +12,8 @@
 #include "lesson/lesson.h"
 #include "runtime/platform/headless.h"
 #include "runtime/runtime.h"
+#include "tests/support/digit_reader.h"
+#include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
@@ -21,19 +23,6 @@
 namespace timesdrilltest {
 
 using timesdrill::Layout;
-
-class FilmedPlatform : public rt::HeadlessPlatform {
-public:
-    struct Frame {
-        double at;
-        rt::Screen screen;
-    };
-    void present(const rt::Screen& screen) override {
-        HeadlessPlatform::present(screen);
-        frames.push_back({now(), screen});
-    }
-    std::vector<Frame> frames;
-};
 
 // The random draws, in the order the program makes them.
 struct Draws {
@@ -57,43 +46,17 @@ struct Draws {
     }
 };
 
-// Cells `from` to `to` of a row, trailing blanks removed.
-inline std::string cells(const rt::Screen& screen, int row, int from, int to) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += testkit::cellCharacter(screen, row, c);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // The big white digit at (x, y), read over its first 12 columns and 13 rows (the next
 // digit of an answer, or the second factor under the first, covers the rest): '0'-'9',
 // ' ' for an empty place, '?' for anything else.
+inline constexpr testkit::DigitWindow firstTwelveColumns{0, 0, 11, 12, false};
 inline char digitAt(const rt::Screen& screen, int x, int y) {
-    if (testkit::countColour(screen, x, y, x + 11, y + 12, 0) == 12 * 13) return ' ';
-    for (int d = 0; d <= 9; ++d) {
-        const rt::ImageBlock& picture = rt::shared().digitPictures[std::size_t(d)];
-        bool same = true;
-        for (int py = 0; py < 13 && same; ++py)
-            for (int px = 0; px < 12 && same; ++px)
-                same = screen.pixel(x + px, y + py) == (picture.pixel(px, py) ? 3 : 0);
-        if (same) return char('0' + d);
-    }
-    return '?';
+    return testkit::bigDigitAt(screen, x, y, firstTwelveColumns);
 }
 
 // The digits of an answer written from (x, y), 12 pixels apart.
 inline std::string answerAt(const rt::Screen& screen, int x, int y, int digits) {
-    std::string s;
-    for (int k = 0; k < digits; ++k) s += digitAt(screen, x + 12 * k, y);
-    return s;
-}
-
-// Whether the picture stands at (x, y) exactly as drawn on black.
-inline bool pictureAt(const rt::Screen& screen, const rt::ImageBlock& picture, int x, int y) {
-    for (int py = 0; py < picture.heightRows(); ++py)
-        for (int px = 0; px < picture.widthPixels(); ++px)
-            if (screen.pixel(x + px, y + py) != picture.pixel(px, py)) return false;
-    return picture.widthPixels() > 0;
+    return testkit::bigDigitsAt(screen, x, y, digits, 12, firstTwelveColumns);
 }
 
 // How often a tune sounded: its notes one after another, each of the given length.
@@ -112,11 +75,6 @@ inline int timesPlayed(const std::vector<rt::HeadlessPlatform::LoggedNote>& note
 }
 inline int praiseTunes(const rt::HeadlessPlatform& p) { return timesPlayed(p.notes(), {233, 311, 415, 311, 415}, 1.0 / 15); }
 inline int shortTunes(const rt::HeadlessPlatform& p) { return timesPlayed(p.notes(), {415, 311}, 2.0 / 35); }
-inline int beeps(const rt::HeadlessPlatform& p) {
-    int n = 0;
-    for (const auto& note : p.notes()) n += std::lround(note.frequencyHz) == 800;
-    return n;
-}
 
 // A message as it stood in the shown frames, and when it first appeared.
 struct Shown {
@@ -144,8 +102,8 @@ protected:
         std::vector<Shown> shown;
         for (std::size_t i = begun; i < platform.frames.size(); ++i) {
             const auto& f = platform.frames[i];
-            std::string text = cells(f.screen, 9, column, 40);
-            std::string second = cells(f.screen, 10, 25, 40);
+            std::string text = testkit::rowText(f.screen, 9, column, 40);
+            std::string second = testkit::rowText(f.screen, 10, 25, 40);
             if (!second.empty()) text += " | " + second.substr(second.find_first_not_of(' '));
             if (text.empty() || text.find_first_not_of(' ') == std::string::npos) continue;
             text = text.substr(text.find_first_not_of(' '));
@@ -159,7 +117,7 @@ protected:
         return texts;
     }
 
-    FilmedPlatform platform;
+    testkit::FilmedPlatform platform;
     testkit::TemporaryWorkingDirectory dir;
 };
 

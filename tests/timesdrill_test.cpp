@@ -6,12 +6,12 @@
 
 namespace {
 
+using testkit::pictureAt;
+using testkit::rowText;
 using timesdrill::Layout;
 using timesdrilltest::answerAt;
-using timesdrilltest::cells;
 using timesdrilltest::digitAt;
 using timesdrilltest::Draws;
-using timesdrilltest::pictureAt;
 using timesdrilltest::TimesdrillTest;
 using Why = rt::RunEnd::Why;
 using Texts = std::vector<std::string>;
@@ -26,11 +26,11 @@ TEST_F(TimesdrillTest, TitleAndOptionScreen) {
     EXPECT_TRUE(pictureAt(screen(), v.guidePicture, 210, 90));
     EXPECT_EQ(row(10), " Which option do you want:");
     // Columns 27 on of these rows hold the guide.
-    EXPECT_EQ(cells(screen(), 12, 1, 26), "    1. Demonstration");
-    EXPECT_EQ(cells(screen(), 13, 1, 26), "    2. Examples with help");
-    EXPECT_EQ(cells(screen(), 14, 1, 26), "    3. Do it yourself");
-    EXPECT_EQ(cells(screen(), 15, 1, 26), "    4. Speed Drill");
-    EXPECT_EQ(cells(screen(), 17, 1, 26), " Your choice? (1-4)");
+    EXPECT_EQ(rowText(screen(), 12, 1, 26), "    1. Demonstration");
+    EXPECT_EQ(rowText(screen(), 13, 1, 26), "    2. Examples with help");
+    EXPECT_EQ(rowText(screen(), 14, 1, 26), "    3. Do it yourself");
+    EXPECT_EQ(rowText(screen(), 15, 1, 26), "    4. Speed Drill");
+    EXPECT_EQ(rowText(screen(), 17, 1, 26), " Your choice? (1-4)");
 }
 
 struct CountCase {
@@ -47,7 +47,7 @@ TEST_P(TimesdrillProblemCountTest, EntryRules) {
     const CountCase& c = GetParam();
     play({}, c.keys);
     EXPECT_EQ(lesson::state().problemCount, c.accepted);
-    EXPECT_EQ(timesdrilltest::beeps(platform), c.beeps);
+    EXPECT_EQ(testkit::beeps(platform), c.beeps);
     if (!c.accepted) {
         EXPECT_EQ(row(19), c.prompt);
     }
@@ -79,7 +79,7 @@ TEST_F(TimesdrillTest, ARefusedCountLeavesTheGuideWhole) {
     block->values.guidePicture = tall;
     platform.typeText("16");
     testkit::runProgram(platform, "timesdrill", timesdrill::runTimesdrill, rt::encodeHandOver(*block));
-    EXPECT_EQ(timesdrilltest::beeps(platform), 1);
+    EXPECT_EQ(testkit::beeps(platform), 1);
     // Rows 152 and 153, under the prompt's text row, were cleared and drawn again.
     EXPECT_EQ(testkit::countColour(screen(), 210, 152, 273, 153, 1), 2 * 64);
 }
@@ -95,8 +95,8 @@ class TimesdrillSilentChoiceTest : public TimesdrillTest, public ::testing::With
 
 TEST_P(TimesdrillSilentChoiceTest, KeysNotOfferedDoNothing) {
     play(Draws().fact(2, 3, Layout::inLine).symbol(1), GetParam().keys);
-    EXPECT_EQ(cells(screen(), GetParam().promptRow, 1, 26), GetParam().prompt);
-    EXPECT_EQ(timesdrilltest::beeps(platform), 0);
+    EXPECT_EQ(rowText(screen(), GetParam().promptRow, 1, 26), GetParam().prompt);
+    EXPECT_EQ(testkit::beeps(platform), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, TimesdrillSilentChoiceTest,
@@ -130,8 +130,8 @@ TEST_P(TimesdrillProductZeroTest, AsksForTheOneDigitZero) {
     // Totals of 0 beside rows without objects.
     if (!drill)
         for (int r = 11; r <= 15; ++r) {
-            EXPECT_EQ(cells(screen(), r, 1, 4), c.counted ? "   0" : "") << "row " << r;
-            EXPECT_EQ(cells(screen(), r, 6, 22), "") << "row " << r;
+            EXPECT_EQ(rowText(screen(), r, 1, 4), c.counted ? "   0" : "") << "row " << r;
+            EXPECT_EQ(rowText(screen(), r, 6, 22), "") << "row " << r;
         }
     EXPECT_EQ(lesson::state().score, c.score);
 }
@@ -162,10 +162,10 @@ TEST_P(TimesdrillRunningTotalsTest, SevenTimesThreeCountsInThrees) {
     const Texts totals = {"3", "6", "9", "12", "15", "18", "21"};
     for (int i = 1; i <= 7; ++i) {
         const std::string& t = totals[std::size_t(i - 1)];
-        EXPECT_EQ(cells(screen(), 10 + i, 1, 4), std::string(4 - t.size(), ' ') + t) << "row " << 10 + i;
-        EXPECT_EQ(cells(screen(), 10 + i, 6, 11), "\x03 \x03 \x03") << "row " << 10 + i;
+        EXPECT_EQ(rowText(screen(), 10 + i, 1, 4), std::string(4 - t.size(), ' ') + t) << "row " << 10 + i;
+        EXPECT_EQ(rowText(screen(), 10 + i, 6, 11), "\x03 \x03 \x03") << "row " << 10 + i;
     }
-    EXPECT_EQ(cells(screen(), 18, 1, 22), "    ~");  // the frame's left edge alone
+    EXPECT_EQ(rowText(screen(), 18, 1, 22), "    ~");  // the frame's left edge alone
     // One short tune a row, a pause apart.
     std::vector<double> starts;
     for (const auto& n : platform.notes())
@@ -184,8 +184,8 @@ TEST_F(TimesdrillTest, DemonstrationOfNineTimesNine) {
     EXPECT_EQ(play(Draws().fact(9, 9, Layout::stacked).symbol(2), "11").why, Why::outOfKeys);
     const auto& v = rt::shared();
     // The ninth row of objects, text row 19, inside the frame that ends at pixel row 155.
-    EXPECT_EQ(cells(screen(), 19, 1, 4), "  81");
-    EXPECT_EQ(cells(screen(), 19, 6, 22), "\x02 \x02 \x02 \x02 \x02 \x02 \x02 \x02 \x02");
+    EXPECT_EQ(rowText(screen(), 19, 1, 4), "  81");
+    EXPECT_EQ(rowText(screen(), 19, 6, 22), "\x02 \x02 \x02 \x02 \x02 \x02 \x02 \x02 \x02");
     EXPECT_EQ(screen().pixel(100, 155), 2);
     EXPECT_EQ(row(9), "     1 2 3 4 5 6 7 8 9   Enter answer.");
     // The stacked answer: two digits from x = 198, the last under the factors at 210.
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TimesdrillTest, ExamplesWithHelpReplacesAWrongDigitAfterLookAgain) {
     play(Draws().fact(6, 7, Layout::inLine).symbol(4), "23\r5");
     // Waiting for the second digit: the 5 has become the 4, under the message.
-    EXPECT_EQ(cells(screen(), 9, 25, 40), "  Look again!");
+    EXPECT_EQ(rowText(screen(), 9, 25, 40), "  Look again!");
     EXPECT_EQ(answerAt(screen(), 95, 156, 1), "4");
     EXPECT_EQ(testkit::countColour(screen(), 109, 166, 117, 167, 3), 18);  // the cursor at the second place
 }
@@ -268,10 +268,10 @@ TEST_P(TimesdrillDoItYourselfTest, JudgesTheWholeAnswer) {
     EXPECT_EQ(answerAt(screen(), x, y, digits), c.answerShown);
     EXPECT_EQ(messageTexts(25), c.shown);
     EXPECT_EQ(lesson::state().score, c.score);
-    EXPECT_EQ(cells(screen(), 4, 3, 6), "   " + std::to_string(c.score));
+    EXPECT_EQ(rowText(screen(), 4, 3, 6), "   " + std::to_string(c.score));
     EXPECT_EQ(timesdrilltest::praiseTunes(platform), c.score);
     // No counting for the child here, and the pictures are exchanged either way.
-    EXPECT_EQ(cells(screen(), 11, 1, 4), "");
+    EXPECT_EQ(rowText(screen(), 11, 1, 4), "");
     EXPECT_TRUE(pictureAt(screen(), v.donePicture, 235, 91));
 }
 
@@ -313,7 +313,7 @@ TEST_F(TimesdrillTest, SpeedDrillPraisesEveryThirdRightAnswer) {
     EXPECT_EQ(timesdrilltest::praiseTunes(platform), 2);
     EXPECT_EQ(timesdrilltest::shortTunes(platform), 4);
     EXPECT_EQ(lesson::state().problemNumber, 8);
-    EXPECT_EQ(cells(screen(), 4, 3, 6), "   6");
+    EXPECT_EQ(rowText(screen(), 4, 3, 6), "   6");
     // The eighth fact in the fixed line, in the frame of the drill, with the guide beside it.
     EXPECT_EQ(digitAt(screen(), 48, 100), '9');
     EXPECT_EQ(testkit::cellCharacter(screen(), 14, 10), 'X');
@@ -326,7 +326,7 @@ TEST_F(TimesdrillTest, SpeedDrillLeavesAWrongAnswerInTheFrame) {
     play(Draws().fact(3, 4, Layout::stacked).symbol(1).fact(2, 2, Layout::inLine), "43\r" "13");
     bool stood = false;
     for (const auto& f : platform.frames)
-        if (cells(f.screen, 9, 15, 40) == "     The answer is 12.") stood = answerAt(f.screen, 133, 100, 2) == "13";
+        if (rowText(f.screen, 9, 15, 40) == "     The answer is 12.") stood = answerAt(f.screen, 133, 100, 2) == "13";
     EXPECT_TRUE(stood);
 }
 
@@ -352,7 +352,7 @@ TEST_P(TimesdrillRecordTest, SummaryRecordAndBackToTheMenu) {
         EXPECT_EQ(row(10), c.sentence[0]);
         EXPECT_EQ(row(11), c.sentence[1]);
         // The score box stays above the cleared work area.
-        EXPECT_EQ(cells(screen(), 2, 3, 7), "SCORE");
+        EXPECT_EQ(rowText(screen(), 2, 3, 7), "SCORE");
     }
     EXPECT_EQ(row(c.menuRow), "    What do you want to do?");
     EXPECT_EQ(row(c.menuRow + 2), "       1. Play this game again.");
@@ -395,14 +395,14 @@ TEST_F(TimesdrillTest, PlayingAgainShowsTheTitleScreenAndStartsAtScoreZero) {
     // The option screen came back whole, with the same names and title picture.
     const rt::Screen* again = nullptr;
     for (const auto& f : platform.frames)
-        if (cells(f.screen, 17, 1, 26) == " Your choice? (1-4)") again = &f.screen;
+        if (rowText(f.screen, 17, 1, 26) == " Your choice? (1-4)") again = &f.screen;
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(cells(*again, 15, 1, 26), "    4. Speed Drill");
+    EXPECT_EQ(rowText(*again, 15, 1, 26), "    4. Speed Drill");
     EXPECT_TRUE(pictureAt(*again, v.programTitlePicture, 60, 3));
     EXPECT_TRUE(pictureAt(*again, v.cornerPicture, 0, 0));
     // The second series: title moved right of the score box, which starts again at 0.
     EXPECT_TRUE(pictureAt(screen(), v.programTitlePicture, 90, 3));
-    EXPECT_EQ(cells(screen(), 4, 3, 6), "   0");
+    EXPECT_EQ(rowText(screen(), 4, 3, 6), "   0");
     EXPECT_EQ(lesson::state().score, 0);
     EXPECT_EQ(lesson::state().studentName, "Kim");
     EXPECT_EQ(row(9).substr(24), " Your answer?");
