@@ -10,30 +10,14 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/worksheet_fixture.h"
 #include "worksheets/factsheet.h"
 
 namespace {
 
 using rt::RunEnd;
-
-// A printer stream cut into its lines; every line must end in carriage return and line feed.
-std::vector<std::string> printerLines(const std::string& stream) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (std::size_t end; (end = stream.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(stream.substr(at, end - at));
-    EXPECT_EQ(at, stream.size()) << "the stream does not end with a line end";
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a lone CR or LF in: " << line;
-    return lines;
-}
-
-// The line as it lies in printer columns: the double-width character takes none.
-std::string columns(const std::string& line) {
-    std::string s = line;
-    s.erase(std::remove(s.begin(), s.end(), '\x0e'), s.end());
-    return s;
-}
+using testkit::printerColumns;
+using testkit::printerLines;
 
 // Random values that make shuffleOrder(n) draw the entries n, n-1, n-2, ... in turn.
 std::vector<double> reverseDraw(int n) {
@@ -42,30 +26,10 @@ std::vector<double> reverseDraw(int n) {
     return v;
 }
 
-class FactsheetTest : public ::testing::Test {
+// Every line factsheet prints ends in CR LF, with no CR or LF alone inside it.
+class FactsheetTest : public testkit::WorksheetTest {
 protected:
-    // Runs factsheet afresh, as menu starts it, with these keys.
-    RunEnd play(const std::string& keys) {
-        platform = std::make_unique<rt::HeadlessPlatform>();
-        platform->setDate(2026, 3, 7);
-        platform->setRandomValues(randoms);
-        if (!printFailure.empty()) platform->setPrintFailure(printFailure);
-        platform->typeText(keys);
-        end = testkit::runProgram(*platform, "factsheet", factsheet::runFactsheet);
-        return end;
-    }
-    std::string row(int r) const { return testkit::rowText(platform->lastFrame(), r); }
-    std::vector<std::string> onlyJob() {
-        EXPECT_EQ(platform->printJobs().size(), 1u);
-        if (platform->printJobs().empty()) return {};
-        EXPECT_EQ(platform->printJobs()[0].program, "factsheet");
-        return printerLines(platform->printJobs()[0].stream);
-    }
-
-    std::vector<double> randoms;
-    std::string printFailure;
-    std::unique_ptr<rt::HeadlessPlatform> platform;
-    RunEnd end;
+    FactsheetTest() : WorksheetTest("factsheet", factsheet::runFactsheet, testkit::LineEnds::pairedOnly) {}
 };
 
 // ---- the printed sheets ---------------------------------------------------------------------
@@ -87,8 +51,8 @@ TEST_F(FactsheetTest, MultiplicationSheetAndAnswersLineForLine) {
     EXPECT_EQ(lines[8], so + "--   " + so + "--   " + so + "--   " + so + "--   " + so + "--   " + so + "--   " + so +
                             "--   " + so + "--   ");
     // Last row: 3x5 to 3x0, 2x9, 2x8.
-    EXPECT_EQ(columns(lines[54]), " 3    3    3    3    3    3    2    2   ");
-    EXPECT_EQ(columns(lines[55]), " 5    4    3    2    1    0    9    8   ");
+    EXPECT_EQ(printerColumns(lines[54]), " 3    3    3    3    3    3    2    2   ");
+    EXPECT_EQ(printerColumns(lines[55]), " 5    4    3    2    1    0    9    8   ");
     EXPECT_EQ(lines[60], "\x0c");
     EXPECT_EQ(lines[61], so + "MULTIPLICATION FACTS ANSWERS");
     EXPECT_EQ(lines[62], "03-07-2026");
@@ -117,9 +81,9 @@ TEST_F(FactsheetTest, DivisionSheetAndAnswersLineForLine) {
     EXPECT_EQ(lines[6], bars);
     EXPECT_EQ(lines[7], so + "9)81" + so + "  9)72" + so + "  9)63" + so + "  9)54" + so + "  9)45" + so + "  9)36" + so +
                             "  9)27");
-    EXPECT_EQ(columns(lines[19]), "8)32  8)24  8)16  8)8   7)63  7)56  7)49");
+    EXPECT_EQ(printerColumns(lines[19]), "8)32  8)24  8)16  8)8   7)63  7)56  7)49");
     EXPECT_EQ(lines[54], bars);
-    EXPECT_EQ(columns(lines[55]), "3)21  3)18  3)15  3)12  3)9   3)6   3)3");
+    EXPECT_EQ(printerColumns(lines[55]), "3)21  3)18  3)15  3)12  3)9   3)6   3)3");
     for (std::size_t i : {8u, 9u, 10u, 11u, 56u, 57u, 58u, 59u}) EXPECT_EQ(lines[i], "") << "line " << i;
     EXPECT_EQ(lines[60], "\x0c");
     EXPECT_EQ(lines[61], so + "DIVISION FACTS ANSWERS");
@@ -134,7 +98,7 @@ TEST_F(FactsheetTest, DivisionRowsStartInColumnsOneAndSevenUnderBarsInTwoAndEigh
     std::vector<std::string> lines = onlyJob();
     ASSERT_EQ(lines.size(), 85u);
     for (std::size_t bar = 6; bar <= 54; bar += 6) {
-        std::string bars = columns(lines[bar]), problems = columns(lines[bar + 1]);
+        std::string bars = printerColumns(lines[bar]), problems = printerColumns(lines[bar + 1]);
         for (std::size_t j = 0; j < 7; ++j) {
             EXPECT_EQ(bars.substr(6 * j + 1, 3), "---") << "line " << bar;
             EXPECT_EQ(problems[6 * j + 1], ')') << "line " << bar + 1 << ": " << problems;
@@ -153,7 +117,7 @@ struct ReadSheet {
 ReadSheet readMultiplication(const std::vector<std::string>& lines) {
     ReadSheet s;
     for (std::size_t line = 6; line <= 54; line += 6) {
-        std::string first = columns(lines[line]), second = columns(lines[line + 1]);
+        std::string first = printerColumns(lines[line]), second = printerColumns(lines[line + 1]);
         for (std::size_t j = 0; j < 8; ++j) s.facts.push_back({first.at(5 * j + 1) - '0', second.at(5 * j + 1) - '0'});
     }
     for (std::size_t line = 66; line <= 82; line += 2) {
@@ -166,7 +130,7 @@ ReadSheet readMultiplication(const std::vector<std::string>& lines) {
 ReadSheet readDivision(const std::vector<std::string>& lines) {
     ReadSheet s;
     for (std::size_t line = 7; line <= 55; line += 6) {
-        std::istringstream in(columns(lines[line]));
+        std::istringstream in(printerColumns(lines[line]));
         for (std::string problem; in >> problem;) {
             std::size_t bracket = problem.find(')');
             s.facts.push_back({std::stoi(problem.substr(0, bracket)), std::stoi(problem.substr(bracket + 1))});

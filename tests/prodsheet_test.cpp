@@ -6,30 +6,18 @@
 #include <cctype>
 #include <memory>
 
+#include "tests/support/filmed_platform.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/worksheet_fixture.h"
 #include "worksheets/prodsheet.h"
 
 namespace {
 
 using rt::RunEnd;
-
-std::vector<std::string> printerLines(const std::string& stream) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (std::size_t end; (end = stream.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(stream.substr(at, end - at));
-    EXPECT_EQ(at, stream.size()) << "the stream does not end with a line end";
-    return lines;
-}
-
-// The line as it lies in printer columns: the double-width character takes none.
-std::string columns(const std::string& line) {
-    std::string s = line;
-    s.erase(std::remove(s.begin(), s.end(), '\x0e'), s.end());
-    return s;
-}
+using testkit::beeps;
+using testkit::printerColumns;
 
 // The random value that draws `n` as a number of `digits` digits.
 double drawing(int n, int digits) {
@@ -38,35 +26,10 @@ double drawing(int n, int digits) {
     return (n + 0.5) / limit;
 }
 
-int beeps(const rt::HeadlessPlatform& p) {
-    return int(std::count_if(p.notes().begin(), p.notes().end(), [](const auto& n) { return n.frequencyHz == 800; }));
-}
-
-class ProdsheetTest : public ::testing::Test {
+class ProdsheetTest : public testkit::WorksheetTest {
 protected:
-    // Runs prodsheet afresh, as menu starts it, with these keys.
-    RunEnd play(const std::string& keys) {
-        prodsheet::choices() = {};
-        platform = std::make_unique<rt::HeadlessPlatform>();
-        platform->setDate(2026, 3, 7);
-        platform->setRandomValues(randoms);
-        if (!printFailure.empty()) platform->setPrintFailure(printFailure);
-        platform->typeText(keys);
-        end = testkit::runProgram(*platform, "prodsheet", prodsheet::runProdsheet);
-        return end;
-    }
-    std::string row(int r) const { return testkit::rowText(platform->lastFrame(), r); }
-    std::vector<std::string> onlyJob() {
-        EXPECT_EQ(platform->printJobs().size(), 1u);
-        if (platform->printJobs().empty()) return {};
-        EXPECT_EQ(platform->printJobs()[0].program, "prodsheet");
-        return printerLines(platform->printJobs()[0].stream);
-    }
-
-    std::vector<double> randoms;
-    std::string printFailure;
-    std::unique_ptr<rt::HeadlessPlatform> platform;
-    RunEnd end;
+    ProdsheetTest() : WorksheetTest("prodsheet", prodsheet::runProdsheet, testkit::LineEnds::atTheEnd) {}
+    void resetProgram() override { prodsheet::choices() = {}; }
 };
 
 // ---- the printed sheet ----------------------------------------------------------------------
@@ -126,14 +89,14 @@ TEST_P(ProdsheetFormats, FieldsWithCommas) {
     std::vector<std::string> lines = onlyJob();
     ASSERT_EQ(lines.size(), 26u);
     const std::size_t width = std::size_t(large + 3);
-    const std::string numbers = columns(lines[6]), multipliers = columns(lines[7]), bars = columns(lines[8]);
+    const std::string numbers = printerColumns(lines[6]), multipliers = printerColumns(lines[7]), bars = printerColumns(lines[8]);
     for (std::size_t start : {0u, 13u, 27u}) {
         EXPECT_EQ(numbers.substr(start, width), c.multiplicandField);
         EXPECT_EQ(multipliers.substr(start, width), c.multiplierField);
     }
     for (std::size_t start : {1u, 14u, 27u}) EXPECT_EQ(bars.substr(start, width), std::string(width, '-'));
-    EXPECT_EQ(columns(lines[24]).substr(0, 5 + width + 1), std::string(" 1 - ") + c.answerField);
-    EXPECT_EQ(columns(lines[24]).substr(17), std::string(" 2 - ") + c.answerField);
+    EXPECT_EQ(printerColumns(lines[24]).substr(0, 5 + width + 1), std::string(" 1 - ") + c.answerField);
+    EXPECT_EQ(printerColumns(lines[24]).substr(17), std::string(" 2 - ") + c.answerField);
 }
 
 INSTANTIATE_TEST_SUITE_P(DigitCounts, ProdsheetFormats,
@@ -161,11 +124,11 @@ TEST_P(ProdsheetLayout, GroupsAndAnswerLines) {
     const bool odd = count % 2 == 1;
     const std::size_t firstAnswer = std::size_t(6 + 8 * c.groups + 1 + 9);
     ASSERT_EQ(lines.size(), firstAnswer + std::size_t(c.answerLines) + (odd ? 0 : 1));
-    for (int g = 0; g < c.groups; ++g) EXPECT_EQ(columns(lines[std::size_t(6 + 8 * g + 2)]).substr(1, 6), "------");
+    for (int g = 0; g < c.groups; ++g) EXPECT_EQ(printerColumns(lines[std::size_t(6 + 8 * g + 2)]).substr(1, 6), "------");
     EXPECT_EQ(lines[std::size_t(6 + 8 * c.groups)], "\x0c");
     EXPECT_EQ(lines[firstAnswer - 2], "ANSWERS:");
     for (int k = 0; k < c.answerLines; ++k) {
-        std::string line = columns(lines[firstAnswer + std::size_t(k)]);
+        std::string line = printerColumns(lines[firstAnswer + std::size_t(k)]);
         char first[16], second[16];
         std::snprintf(first, sizeof first, "%2d - ", 2 * k + 1);
         std::snprintf(second, sizeof second, "%2d - ", 2 * k + 2);
@@ -376,12 +339,12 @@ TEST_F(ProdsheetTest, NoAtTheLastQuestionAsksEverythingAgain) {
     play(" 213nn526yy \x1b");
     std::vector<std::string> lines = onlyJob();
     ASSERT_EQ(lines.size(), 6u + 16u + 1u + 9u + 3u + 1u);
-    std::string multipliers = columns(lines[7]);
+    std::string multipliers = printerColumns(lines[7]);
     EXPECT_EQ(multipliers.substr(0, 6), "      ");
     EXPECT_EQ(multipliers.substr(6, 2), multipliers.substr(19, 2));
     EXPECT_EQ(multipliers.substr(6, 2), multipliers.substr(33, 2));
     // Five-digit numbers in eight columns: "  12,345".
-    const std::string numbers = columns(lines[6]);
+    const std::string numbers = printerColumns(lines[6]);
     EXPECT_EQ(numbers.substr(0, 2), "  ");
     EXPECT_EQ(numbers[4], ',') << numbers;
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(numbers[2]))) << numbers;
