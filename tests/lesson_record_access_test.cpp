@@ -2,39 +2,17 @@
 // write anywhere, so under root each case runs in a child process that has given up root.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "lesson/record.h"
 #include "tests/support/lesson_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// Runs `check` as an ordinary user; its result string comes back through a pipe.
-std::string asOrdinaryUser(const std::function<std::string()>& check) {
-    if (::geteuid() != 0) return check();
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "no pipe";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string result = (::setgid(65534) == 0 && ::setuid(65534) == 0) ? check() : "could not give up root";
-        (void)!::write(pipeEnds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string result;
-    char buf[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) > 0;) result.append(buf, std::size_t(n));
-    ::close(pipeEnds[0]);
-    ::waitpid(child, nullptr, 0);
-    return result;
-}
+using testkit::asOrdinaryUser;
 
 class LessonRecordAccessTest : public testkit::LessonTest {
 protected:

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "runtime/platform/printer_pdf.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -216,10 +217,11 @@ TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {
 }
 
 TEST_F(PrintoutFiles, AFolderThatMayNotBeWrittenIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     fs::create_directory(folder / "printouts");
+    chmod(folder.c_str(), 0755);  // the ordinary user may enter it
     chmod((folder / "printouts").c_str(), 0555);
-    EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when), "Could not save the worksheet: no access.");
+    EXPECT_EQ(testkit::asOrdinaryUser([&] { return rt::savePrintJob({"factsheet", sheets}, folder, when); }),
+              "Could not save the worksheet: no access.");
     chmod((folder / "printouts").c_str(), 0755);
     EXPECT_TRUE(printouts().empty());
 }
