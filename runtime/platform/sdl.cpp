@@ -32,6 +32,9 @@ constexpr int audioBufferSamples = 512;
 constexpr int16_t amplitude = 6000;
 constexpr std::size_t keptTimings = 256;
 constexpr double idleSoundSeconds = 3;
+constexpr double streamSlackSeconds = 0.05;
+constexpr double lateNoteSeconds = 0.03;
+constexpr double streamFollowShare = 0.05;
 // Room left for a title bar when choosing the first window size.
 constexpr int titleBarAllowance = 48;
 
@@ -113,6 +116,7 @@ void writeSavedPlace(const WindowPlace& place) {
 
 struct QueuedNote {
     Note note;
+    double dueSeconds;
     double queuedSeconds;
     uint64_t id;
     bool sounded;
@@ -125,6 +129,8 @@ struct Sound {
     std::vector<QueuedNote> notes;  // by start time
     uint64_t nextId = 1, playing = 0;
     double phase = 0;
+    double streamSeconds = 0;  // when the next sample is heard, on the program's clock
+    bool anchored = false;
     std::atomic<bool> muted{false};
     std::deque<SdlPlatform::NoteTiming> timings;
 };
@@ -136,26 +142,40 @@ void renderSound(void* user, Uint8* stream, int length) {
     if (s.notes.empty()) {
         std::fill(out, out + count, int16_t(0));
         s.playing = 0;
+        s.anchored = false;
         return;
     }
-    // The stream's time line is laid on the program's clock at each callback, so a note
-    // lands in the buffer at the sample where it is due.
-    double start = steadySeconds();
+    // The stream keeps a time line of its own, a buffer's length further each callback, so
+    // notes within a tune stand exactly as far apart as they are due; it follows the
+    // program's clock slowly (the two drift apart) and jumps to it after a stall.
+    double wall = steadySeconds();
+    if (!s.anchored || std::abs(s.streamSeconds - wall) > streamSlackSeconds) s.streamSeconds = wall;
+    else s.streamSeconds += (wall - s.streamSeconds) * streamFollowShare;
+    s.anchored = true;
+    double start = s.streamSeconds;
     bool muted = s.muted.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
         double t = start + double(i) / s.rate;
         QueuedNote* active = nullptr;
         for (QueuedNote& q : s.notes) {
             if (q.note.startSeconds > t) break;
+            if (!q.sounded) {
+                if (t >= q.note.startSeconds + q.note.soundSeconds + lateNoteSeconds) continue;  // missed
+                // A note that reaches the stream late (a tune's first, queued for now) takes
+                // the notes after it along, so the tune keeps its rhythm.
+                double late = t - q.note.startSeconds;
+                for (QueuedNote& later : s.notes)
+                    if (!later.sounded && &later != &q && later.note.startSeconds >= q.note.startSeconds)
+                        later.note.startSeconds += late;
+                q.note.startSeconds = t;
+                q.sounded = true;
+                s.timings.push_back({q.queuedSeconds, q.dueSeconds, t});
+                if (s.timings.size() > keptTimings) s.timings.pop_front();
+            }
             if (t < q.note.startSeconds + q.note.soundSeconds) active = &q;
         }
         int16_t value = 0;
         if (active) {
-            if (!active->sounded) {
-                active->sounded = true;
-                s.timings.push_back({active->queuedSeconds, active->note.startSeconds, t});
-                if (s.timings.size() > keptTimings) s.timings.pop_front();
-            }
             if (active->id != s.playing) {
                 s.playing = active->id;
                 s.phase = 0;
@@ -169,6 +189,7 @@ void renderSound(void* user, Uint8* stream, int length) {
         out[i] = muted ? 0 : value;
     }
     double end = start + double(count) / s.rate;
+    s.streamSeconds = end;
     std::erase_if(s.notes, [end](const QueuedNote& q) { return q.note.startSeconds + q.note.soundSeconds <= end; });
 }
 
@@ -491,9 +512,11 @@ struct SdlPlatform::Impl {
         want.samples = audioBufferSamples;
         want.callback = renderSound;
         want.userdata = &sound;
+        sound.anchored = false;
         sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (sound.device == 0) return false;
         sound.rate = have.freq;
+        soundBusyUntil = std::max(soundBusyUntil, steadySeconds());
         SDL_PauseAudioDevice(sound.device, 0);
         return true;
     }
@@ -617,7 +640,7 @@ void SdlPlatform::playNotes(const std::vector<Note>& notes) {
     double now = steadySeconds();
     SDL_LockAudioDevice(d.sound.device);
     for (const Note& n : notes) {
-        d.sound.notes.push_back({n, now, d.sound.nextId++, false});
+        d.sound.notes.push_back({n, n.startSeconds, now, d.sound.nextId++, false});
         d.soundBusyUntil = std::max(d.soundBusyUntil, n.startSeconds + n.soundSeconds);
     }
     std::stable_sort(d.sound.notes.begin(), d.sound.notes.end(),

@@ -1,6 +1,6 @@
 // The first of two small programs of the package's shape for the real-window test: it
 // draws a pattern that the next program must still show, then hands over on Space, or to a
-// program that is not there on "x".
+// program that is not there on "x"; "t" plays the praise tune.
 #include "runtime/platform/window_main.h"
 #include "runtime/runtime.h"
 
@@ -21,6 +21,7 @@ void demoStart() {
         KeyText k = pollKey();
         if (k == " ") handOver("Menu");
         if (k == "x") handOver("longprod");
+        if (k == "t") playTune("mb L30 n35n40n45n40n45");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,8 +47,8 @@ protected:
         return s.str();
     }
 
-    unsigned long startDemo() {
-        pid = startProgram(DEMO_FOLDER "/start", folder);
+    unsigned long startDemo(const std::vector<std::string>& environment = {}) {
+        pid = startProgram(DEMO_FOLDER "/start", folder, environment);
         return waitForWindow("start", patience);
     }
 
@@ -165,6 +166,79 @@ TEST_F(RealWindow, ThePixelShapeKeyTravelsAcrossTheHandOver) {
     std::string why;
     ASSERT_TRUE(waitForScreen(second, true, rowReads(10, " Hello Ada"), s, why)) << why;
     expectDemoPattern(s);
+}
+
+// Runs of sound in a mono 16-bit stream: where each starts and ends, and where its first
+// and last changes of sign are and how many there are (all in samples).
+struct Tone {
+    std::size_t start, end, firstChange = 0, lastChange = 0;
+    int changes = 0;
+    double hz(double rate) const { return changes > 1 ? (changes - 1) / 2.0 * rate / double(lastChange - firstChange) : 0; }
+};
+
+std::vector<Tone> tones(const std::vector<int16_t>& samples, std::size_t quietGap) {
+    std::vector<Tone> found;
+    std::size_t quiet = quietGap;
+    int lastSign = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) {
+            ++quiet;
+            continue;
+        }
+        int sign = samples[i] > 0 ? 1 : -1;
+        if (quiet >= quietGap) {
+            found.push_back({i, i + 1});
+        } else if (sign != lastSign) {
+            Tone& t = found.back();
+            if (t.changes++ == 0) t.firstChange = i;
+            t.lastChange = i;
+        }
+        found.back().end = i + 1;
+        lastSign = sign;
+        quiet = 0;
+    }
+    return found;
+}
+
+TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAndCtrlMSilencesIt) {
+    // SDL's disk driver plays the stream in real time into a file, as a sound card would.
+    fs::path stream = folder / "sound.raw";
+    unsigned long window =
+        startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience))
+        << "no sound device opened";
+    typeKeys(window, "t");
+    constexpr double rate = 48000;
+    auto heard = [&] {
+        std::ifstream in(stream, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return tones(samples, std::size_t(rate * 0.004));
+    };
+    std::vector<Tone> t;
+    ASSERT_TRUE(waitUntil([&] { return (t = heard()).size() == 5 && t.back().end - t.back().start > rate * 0.05; },
+                          patience))
+        << t.size() << " tones in the stream";
+    // "L30": a note every 1/15 s, sounding for seven eighths of it. The disk driver takes a
+    // buffer every whole millisecond count (10 ms for 10.7 ms of sound), so the stream holds
+    // a few per cent more sound than the time that passed.
+    const double hz[] = {233.08, 311.13, 415.30, 311.13, 415.30};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        double seconds = (t[i].end - t[i].start) / rate;
+        EXPECT_NEAR(seconds, 7.0 / 8 / 15, 0.058 * 0.08) << "tone " << i + 1;
+        EXPECT_NEAR(t[i].hz(rate), hz[i], hz[i] * 0.01) << "tone " << i + 1;
+        if (i > 0) {
+            EXPECT_NEAR((t[i].start - t[i - 1].start) / rate, 1.0 / 15, 0.067 * 0.08) << "tone " << i + 1;
+        }
+    }
+
+    typeKeys(window, "ctrl+m t");
+    std::uintmax_t size = fs::file_size(stream);
+    // The muted tune's time passes in the stream; nothing sounds in it.
+    ASSERT_TRUE(waitUntil([&] { return fs::file_size(stream) > size + std::uintmax_t(rate * 2 * 0.5); }, patience));
+    EXPECT_EQ(heard().size(), 5u);
 }
 
 TEST_F(RealWindow, TheCloseButtonEndsTheProgramAtOnce) {

@@ -100,7 +100,7 @@ VirtualDisplay::~VirtualDisplay() {
     waitpid(pid_, nullptr, 0);
 }
 
-pid_t startProgram(const std::string& path, const std::string& folder) {
+pid_t startProgram(const std::string& path, const std::string& folder, const std::vector<std::string>& environment) {
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(126);
@@ -108,6 +108,7 @@ pid_t startProgram(const std::string& path, const std::string& folder) {
         dup2(log, 1);
         dup2(log, 2);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -34,8 +34,10 @@ private:
     std::string name_, problem_;
 };
 
-// Starts `path` with no arguments in `folder`, its output going to folder/output.log.
-pid_t startProgram(const std::string& path, const std::string& folder);
+// Starts `path` with no arguments in `folder`, its output going to folder/output.log, with
+// `environment` ("NAME=value") added to the test's.
+pid_t startProgram(const std::string& path, const std::string& folder,
+                   const std::vector<std::string>& environment = {});
 // Waits for the program to end; its exit status, or -1 when it did not end in time (or was
 // killed by a signal).
 int waitForExit(pid_t pid, double seconds);
