@@ -673,7 +673,17 @@ std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
     writeSavedPlace(impl_->place());
-    return execPackageProgram(executableFolder(), name, block);
+    // A stop asked for from here on stays pending across the exec, and the next program
+    // (which unblocks it once it can end cleanly) ends at its first step.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    impl_->checkStop();
+    std::string why = execPackageProgram(executableFolder(), name, block);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return why;
 }
 
 std::vector<uint8_t> SdlPlatform::receivedBlock() { return impl_->received; }

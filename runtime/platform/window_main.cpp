@@ -18,6 +18,13 @@ void catchStopSignals() {
     // No SA_RESTART: a wait in progress wakes up and sees the request.
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // The previous program blocks them over its hand-over; one that came meanwhile is
+    // delivered now.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,29 @@
 // The first of two small programs of the package's shape for the real-window test: it
 // draws a pattern that the next program must still show, then hands over on Space, or to a
-// program that is not there on "x"; "t" plays the praise tune.
+// program that is not there on "x"; "t" plays the praise tune, "w" takes a long step.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
 #include "runtime/platform/window_main.h"
 #include "runtime/runtime.h"
 
 namespace {
+
+// A long step between two calls to the runtime, as a record write is: half a second of
+// writing step.dat that nothing may cut short.
+void writeSlowly() {
+    std::FILE* f = std::fopen("step.dat", "wb");
+    if (!f) return;
+    std::vector<char> chunk(4096, 'x');
+    for (int i = 0; i < 50; ++i) {
+        std::fwrite(chunk.data(), 1, chunk.size(), f);
+        std::fflush(f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fclose(f);
+}
 
 void demoStart() {
     using namespace rt;
@@ -22,6 +41,7 @@ void demoStart() {
         if (k == " ") handOver("Menu");
         if (k == "x") handOver("longprod");
         if (k == "t") playTune("mb L30 n35n40n45n40n45");
+        if (k == "w") writeSlowly();
     }
 }
 

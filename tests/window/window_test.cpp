@@ -256,6 +256,27 @@ TEST_F(RealWindow, SigtermEndsTheProgramCleanly) {
     pid = -1;
 }
 
+// Ending the program in the middle of one of its steps waits for the step to finish.
+TEST_F(RealWindow, AStopDuringAStepEndsTheProgramOnlyAfterIt) {
+    struct Stop {
+        const char* how;
+        int status;
+    };
+    for (Stop stop : {Stop{"SIGTERM", 128 + SIGTERM}, Stop{"close button", 0}}) {
+        SCOPED_TRACE(stop.how);
+        fs::remove(folder / "step.dat");
+        unsigned long window = startDemo();
+        ASSERT_NE(window, 0u);
+        typeKeys(window, "w");
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / "step.dat"); }, patience));
+        if (stop.status == 0) ASSERT_TRUE(closeWindow(display->name(), window));
+        else kill(pid, SIGTERM);
+        EXPECT_EQ(waitForExit(pid, patience), stop.status);
+        pid = -1;
+        EXPECT_EQ(fs::file_size(folder / "step.dat"), 50u * 4096) << "the step was cut short";
+    }
+}
+
 TEST_F(RealWindow, AProgramThatCannotBeStartedIsNamedOnTheScreen) {
     unsigned long window = startDemo();
     ASSERT_NE(window, 0u);
