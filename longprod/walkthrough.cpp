@@ -247,8 +247,13 @@ rt::KeyText readAnswerKey(rt::KeyText (*read)()) {
 
 rt::KeyText readProductKey(int y) {
     drawCellMarker(y);
+    // The erase blanks the text cell at the cursor and the one before it, and leaves the
+    // cursor one cell further left; the product cells are pictures, so the cursor goes
+    // back, or a held Backspace would blank its way up through the board.
+    const int row = rt::cursorRow(), column = rt::cursorColumn();
     rt::KeyText key = readAnswerKey(lesson::readDigit);
     if (key == lesson::eraseMarker) {
+        rt::setCursor(row, column);
         rt::drawLine(tutoring().x - 16, y, 294, y + 15, 0, rt::LineShape::filledBox);
         tutoring().x = 294;
     }

@@ -243,6 +243,32 @@ TEST_F(LongprodScenario, WrongProductDigitIsNeverDrawn) {
     EXPECT_EQ(testkit::countColour(screen(), 262, 151, 273, 152, 1), 24) << "the tens cell is asked again";
 }
 
+// Holding Backspace in the product entry: every erase starts the entry again at the ones
+// cell and leaves the rest of the screen (messages, board, title) exactly as it was.
+struct HeldEraseCase {
+    const char* name;
+    const char* keys;  // up to the product entry of 47 x 36
+    int productY;
+};
+void PrintTo(const HeldEraseCase& c, std::ostream* os) { *os << c.name; }
+
+class LongprodHeldEraseTest : public LongprodScenario, public ::testing::WithParamInterface<HeldEraseCase> {};
+
+TEST_P(LongprodHeldEraseTest, ScreenStaysAsItWas) {
+    const HeldEraseCase& c = GetParam();
+    play(c.keys + std::string(200, '\b'), draws("3647"));
+    ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
+    const int y = c.productY;
+    int waiting = frameWhere([&](const rt::Screen& s) { return testkit::countColour(s, 278, y + 14, 289, y + 15, 1) == 24; });
+    ASSERT_GE(waiting, 0) << "the marker stands at the ones cell";
+    EXPECT_TRUE(frame(waiting).pixels() == screen().pixels()) << screenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, LongprodHeldEraseTest,
+                         ::testing::Values(HeldEraseCase{"Examples", "222" "3\r" "42" "28 " "21" "14 ", 137},
+                                           HeldEraseCase{"StepByStep", "223" "3\r" "4228 " "2114 ", 145}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- whole lessons ------------------------------------------------------------------------------------
 
 struct LessonCase {
