@@ -148,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {left, "\x1b", "5", " ", rt::extendedKey(rt::scanDelete), "\b", left}, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An Enter typed ahead (after a two-digit count, or during the walk) and arrows pressed
+// before the point stood there are no answer: only the keys pressed once it stands count.
+TEST_F(PointprodStep, KeysTypedBeforeThePointStandsAreNoAnswer) {
+    lesson::state().option = 3;
+    setOut(draws("1111", 4, "11", 2), 3);
+    platform.setRandomValues(goodWork);
+    for (const rt::KeyText& k : {rt::KeyText("\r"), left, left, rt::KeyText(" ")}) platform.typeNow(k);
+    for (int i = 0; i < 6; ++i) platform.type(left);
+    platform.type("\r");
+    rt::RunEnd end = run([] { pointprod::decimalPointStep(pointprod::problem(), 3); });
+    EXPECT_EQ(end.why, rt::RunEnd::Why::exited) << testkit::screenText(screen());
+    EXPECT_EQ(lesson::state().score, 1);
+    EXPECT_EQ(productPoints(screen()), "6");
+    EXPECT_EQ(testkit::beeps(platform), 0);
+    EXPECT_EQ(platform.keysLeft(), 0u);
+}
+
 // ---- the decimal-point step per option ---------------------------------------------------------------
 
 struct PointCase {
