@@ -11,7 +11,6 @@ namespace {
 
 enum Check { firstProduct = 1, secondProduct = 2, addition = 5, multiplication = 6 };
 
-std::string digitText(int d) { return std::to_string(d); }
 rt::ImageBlock& guide() { return rt::shared().guidePicture; }
 
 // The step-by-step board stands lower, to make room for the messages above it.
@@ -40,7 +39,7 @@ void stepColumn(int j) {
     lesson::blankRow8();
     if (carried) {
         lesson::state().messageRow = 8;
-        lesson::printCentred("Carry the " + digitText(t.studentCarry) + ".");
+        lesson::printCentred("Carry the " + std::to_string(t.studentCarry) + ".");
         rt::setCursor(9, 33 + t.carryOffset);
         rt::printLine(t.studentCarry);
         lesson::pause();
@@ -58,7 +57,7 @@ bool stepPass() {
     int d = p.smallerDigit(t.smallerIndex);
     lesson::blankRow8();
     rt::setCursor(t.headingRow, 1);
-    rt::print("Multiply ", digitText(d) + t.zerosText, " x ", p.largerText);
+    rt::print("Multiply ", std::to_string(d) + t.zerosText, " x ", p.largerText);
     rt::drawImage(130, 86, guide(), rt::actionOr);
     rt::setCursor(10, 1);
     rt::print(rt::Spaces{9});
@@ -70,12 +69,7 @@ bool stepPass() {
     for (int j = p.largerCount; j >= 1; --j) stepColumn(j);
     int leading = t.studentCarry;
     t.studentCarry = 0;
-    if (leading != 0) {
-        int y = rowY(firstPartialRow) + 16 * t.passNumber;
-        lesson::toggleDigit(leading, t.x, y);
-        lesson::pauseHalf();
-        lesson::fillDigit(t.x, y);
-    }
+    if (leading != 0) writeDigitAfter(lesson::pauseHalf, leading, t.x, rowY(firstPartialRow) + 16 * t.passNumber);
     rt::setCursor(factLine(), 1);
     rt::print(rt::Spaces{18});
     if (p.smallerCount == 1) {
@@ -95,14 +89,9 @@ bool stepPass() {
         lesson::blankRow8();
         rt::setCursor(8, 1);
         rt::printLine("Put in a placeholder.");
-        lesson::toggleDigit(0, 277, rowY(secondPartialRow));
-        lesson::pause();
-        lesson::fillDigit(277, rowY(secondPartialRow));
+        writeDigitAfter(lesson::pause, 0, 277, rowY(secondPartialRow));
     }
-    lesson::fillDigit(277 - 16 * t.passNumber, rowY(smallerRow));
-    advancePass();
-    rt::setCursor(t.headingRow, 1);
-    rt::printLine(rt::Spaces{23});
+    endPass(rowY(smallerRow));
     rt::drawImage(130, 86, guide(), rt::actionXor);
     return true;
 }

@@ -15,8 +15,13 @@ void runAnswersOnly();    // option 4
 
 // Starts the tutoring state of a problem, the first pass heading on `headingRow`.
 void resetTutoring(int headingRow);
-// Moves the tutoring state on to the second pass, under the smaller number's tens digit.
-void advancePass();
+// Ends a pass whose smaller digit stands highlighted on pixel row `smallerY`: the digit is
+// white again, the tutoring moves on under the next smaller digit, the heading row is blanked.
+void endPass(int smallerY);
+
+// A digit that shows in colour 1 for `wait` before it turns white (leading digits, the
+// placeholder).
+void writeDigitAfter(void (*wait)(), int digit, int x, int y);
 
 // The text row where a pass asks its facts.
 int factLine();

@@ -11,8 +11,6 @@ namespace {
 
 enum class Walk { demonstration, examples };
 
-std::string digitText(int d) { return std::to_string(d); }
-
 // Options 1 and 2 keep the board at its first place.
 int rowY(BoardRow row) { return boardY(row, lesson::state().option); }
 
@@ -56,7 +54,7 @@ void workColumn(Walk walk, int j) {
     int carry = p.carryIn[i][j - 1];
     if (carry != 0) {
         rt::setCursor(20, 1);
-        rt::printLine("Carry the ", digitText(carry), ".");
+        rt::printLine("Carry the ", std::to_string(carry), ".");
         rt::setCursor(8, 33 + t.carryOffset);
         if (walk == Walk::demonstration) lesson::pause();
         rt::printLine(carry);
@@ -68,14 +66,9 @@ void workColumn(Walk walk, int j) {
 }
 
 void writeLeadingDigit() {
-    const LongProblem& p = problem();
     const Tutoring& t = tutoring();
-    int leading = p.resultDigit[t.smallerIndex][0];
-    if (leading == 0) return;
-    int y = rowY(firstPartialRow) + 16 * t.passNumber;
-    lesson::toggleDigit(leading, t.x, y);
-    lesson::pauseHalf();
-    lesson::fillDigit(t.x, y);
+    int leading = problem().resultDigit[t.smallerIndex][0];
+    if (leading != 0) writeDigitAfter(lesson::pauseHalf, leading, t.x, rowY(firstPartialRow) + 16 * t.passNumber);
 }
 
 // Returns false when the student left the problem with Esc.
@@ -84,7 +77,7 @@ bool workPass(Walk walk) {
     Tutoring& t = tutoring();
     int d = p.smallerDigit(t.smallerIndex);
     rt::setCursor(t.headingRow, 1);
-    rt::printLine("Multiply ", p.largerText, " by ", digitText(d) + t.zerosText);
+    rt::printLine("Multiply ", p.largerText, " by ", std::to_string(d) + t.zerosText);
     t.headingRow += 2;
     t.zerosText += "0";
     lesson::toggleDigit(d, t.x, rowY(smallerRow));
@@ -107,14 +100,9 @@ bool workPass(Walk walk) {
     if (t.passNumber == 0) {
         rt::setCursor(t.headingRow, 1);
         rt::printLine("Put in a placeholder.");
-        lesson::toggleDigit(0, 277, rowY(secondPartialRow));
-        lesson::pause();
-        lesson::fillDigit(277, rowY(secondPartialRow));
+        writeDigitAfter(lesson::pause, 0, 277, rowY(secondPartialRow));
     }
-    lesson::fillDigit(277 - 16 * t.passNumber, rowY(smallerRow));
-    advancePass();
-    rt::setCursor(t.headingRow, 1);
-    rt::printLine(rt::Spaces{23});
+    endPass(rowY(smallerRow));
     return true;
 }
 
@@ -184,8 +172,9 @@ void resetTutoring(int headingRow) {
     t.headingRow = headingRow;
 }
 
-void advancePass() {
+void endPass(int smallerY) {
     Tutoring& t = tutoring();
+    lesson::fillDigit(277 - 16 * t.passNumber, smallerY);
     ++t.passNumber;
     t.smallerIndex = problem().smallerCount - t.passNumber;
     t.columnShift = 16;
@@ -193,6 +182,14 @@ void advancePass() {
     t.carryOffset = 0;
     t.columnNameIndex = 1;
     t.studentCarry = 0;
+    rt::setCursor(t.headingRow, 1);
+    rt::printLine(rt::Spaces{23});
+}
+
+void writeDigitAfter(void (*wait)(), int digit, int x, int y) {
+    lesson::toggleDigit(digit, x, y);
+    wait();
+    lesson::fillDigit(x, y);
 }
 
 int factLine() { return 17 + tutoring().passNumber; }
@@ -200,8 +197,8 @@ int factLine() { return 17 + tutoring().passNumber; }
 FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int column) {
     FactAnswer answer;
     answer.correct = std::to_string(smallerDigit * largerDigit + problem().carryIn[tutoring().smallerIndex][column]);
-    std::string fact = digitText(smallerDigit) + " X " + digitText(largerDigit);
-    if (shownCarry != 0) fact += " + " + digitText(shownCarry);
+    std::string fact = std::to_string(smallerDigit) + " X " + std::to_string(largerDigit);
+    if (shownCarry != 0) fact += " + " + std::to_string(shownCarry);
     fact += " = ";
     rt::setCursor(factLine(), 1);
     rt::print(rt::Spaces{17});
