@@ -50,6 +50,8 @@ TEST_P(TimesdrillProblemCountTest, EntryRules) {
     EXPECT_EQ(testkit::beeps(platform), c.beeps);
     if (!c.accepted) {
         EXPECT_EQ(row(19), c.prompt);
+        // Whatever a refusal clears starts at the prompt's row: the choice above stays.
+        EXPECT_EQ(rowText(screen(), 17, 1, 26), std::string(" Your choice? (1-4) ") + c.keys[0]);
     }
 }
 
@@ -102,6 +104,47 @@ TEST_P(TimesdrillSilentChoiceTest, KeysNotOfferedDoNothing) {
 INSTANTIATE_TEST_SUITE_P(Prompts, TimesdrillSilentChoiceTest,
                          ::testing::Values(SilentCase{"OptionScreen", "05\r\bx\x1b", 17, " Your choice? (1-4)"},
                                            SilentCase{"EndMenu", "11 05\r\b\x1b", 17, "    Your choice? (1-4)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TopCase {
+    const char* name;
+    const char* keys;
+    bool scored;
+};
+
+class TimesdrillSeriesTopTest : public TimesdrillTest, public ::testing::WithParamInterface<TopCase> {};
+
+TEST_P(TimesdrillSeriesTopTest, ScoredOptionsTradeTheEmblemForTheScoreBox) {
+    const TopCase& c = GetParam();
+    play(Draws().fact(2, 3, Layout::inLine).symbol(1), c.keys);
+    const auto& v = rt::shared();
+    const rt::Screen& s = screen();
+    EXPECT_EQ(pictureAt(s, v.cornerPicture, 0, 0), !c.scored);
+    EXPECT_EQ(pictureAt(s, v.programTitlePicture, 60, 3), !c.scored);
+    EXPECT_EQ(pictureAt(s, v.programTitlePicture, 90, 3), c.scored);
+    if (!c.scored) {
+        EXPECT_NE(rowText(s, 2, 3, 7), "SCORE");
+        return;
+    }
+    // Nothing of the emblem is left left of the box.
+    EXPECT_EQ(testkit::countColour(s, 0, 0, 7, 59, 0), 8 * 60);
+    // The outline from (8, 6) to (65, 38), painted inside around the word, black outside.
+    for (auto [x, y] : {std::pair{8, 6}, {65, 6}, {8, 38}, {65, 38}, {8, 20}, {65, 20}, {30, 6}, {30, 38}})
+        EXPECT_EQ(s.pixel(x, y), 3) << x << "," << y;
+    for (auto [x, y] : {std::pair{9, 7}, {64, 37}, {10, 20}, {63, 20}, {30, 36}, {30, 7}})
+        EXPECT_EQ(s.pixel(x, y), 2) << x << "," << y;
+    for (auto [x, y] : {std::pair{7, 20}, {66, 20}, {30, 5}, {30, 39}}) EXPECT_EQ(s.pixel(x, y), 0) << x << "," << y;
+    // The black inner box holds the score alone.
+    EXPECT_EQ(testkit::countColour(s, 13, 17, 60, 33, 2), 0);
+    EXPECT_EQ(s.pixel(13, 17), 0);
+    EXPECT_EQ(s.pixel(60, 33), 0);
+    EXPECT_EQ(rowText(s, 2, 3, 7), "SCORE");
+    EXPECT_EQ(rowText(s, 4, 3, 6), "   0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, TimesdrillSeriesTopTest,
+                         ::testing::Values(TopCase{"Demonstration", "11", false}, TopCase{"ExamplesWithHelp", "23\r", false},
+                                           TopCase{"DoItYourself", "33\r", true}, TopCase{"SpeedDrill", "43\r", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the counting lessons --------------------------------------------------------------------
@@ -219,6 +262,8 @@ TEST_P(TimesdrillExamplesWithHelpTest, FortyTwo) {
     const timesdrill::Point at = c.layout == Layout::inLine ? timesdrill::Point{95, 156} : timesdrill::Point{198, 133};
     EXPECT_EQ(answerAt(screen(), at.x, at.y, 2), c.answerShown);
     EXPECT_EQ(messageTexts(25), c.shown);
+    // Clearing the prompt row leaves the column labels of the grid.
+    EXPECT_EQ(rowText(screen(), 9, 1, 24), "     1 2 3 4 5 6 7");
     EXPECT_EQ(pictureAt(screen(), v.donePicture, 235, 91), c.exchanged);
     EXPECT_EQ(pictureAt(screen(), v.guidePicture, 235, 81), !c.exchanged);
     // Examples are not scored, and their one praise tune comes with the key prompt.
@@ -244,6 +289,21 @@ TEST_F(TimesdrillTest, ExamplesWithHelpReplacesAWrongDigitAfterLookAgain) {
     EXPECT_EQ(rowText(screen(), 9, 25, 40), "  Look again!");
     EXPECT_EQ(answerAt(screen(), 95, 156, 1), "4");
     EXPECT_EQ(testkit::countColour(screen(), 109, 166, 117, 167, 3), 18);  // the cursor at the second place
+    // The wrong 5 stands a tenth of a second before the message, which stands two seconds
+    // before the place is wiped and the 4 comes a tenth later.
+    auto firstShownAfter = [&](double t, auto shows) {
+        for (const auto& f : platform.frames)
+            if (f.at >= t && shows(f.screen)) return f.at;
+        return -1.0;
+    };
+    const double five = firstShownAfter(0, [](const rt::Screen& s) { return digitAt(s, 95, 156) == '5'; });
+    const double look = firstShownAfter(five, [](const rt::Screen& s) { return rowText(s, 9, 27, 40) == "Look again!"; });
+    const double wiped = firstShownAfter(look, [](const rt::Screen& s) { return digitAt(s, 95, 156) == ' '; });
+    const double four = firstShownAfter(wiped, [](const rt::Screen& s) { return digitAt(s, 95, 156) == '4'; });
+    ASSERT_GE(five, 0);
+    EXPECT_NEAR(look - five, 0.1, 0.06);
+    EXPECT_NEAR(wiped - look, 2.0, 0.06);
+    EXPECT_NEAR(four - wiped, 0.1, 0.06);
 }
 
 struct OwnCase {
@@ -337,6 +397,7 @@ struct RecordCase {
     const char* keys;
     Draws draws;
     Texts sentence;  // rows 10 and 11
+    const char* finalScore;  // the score box, for the scored options
     int menuRow;
     std::string results;  // "" when no record may be written
 };
@@ -353,6 +414,7 @@ TEST_P(TimesdrillRecordTest, SummaryRecordAndBackToTheMenu) {
         EXPECT_EQ(row(11), c.sentence[1]);
         // The score box stays above the cleared work area.
         EXPECT_EQ(rowText(screen(), 2, 3, 7), "SCORE");
+        EXPECT_EQ(rowText(screen(), 4, 3, 6), c.finalScore);
     }
     EXPECT_EQ(row(c.menuRow), "    What do you want to do?");
     EXPECT_EQ(row(c.menuRow + 2), "       1. Play this game again.");
@@ -378,14 +440,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordCase{"DoItYourselfLeftWithEscAfterTheFourth", "310" "6 " "5 " "6 " "6\x1b",
                    sixRight + sixWrong + sixRight + sixRight,
-                   {"    You got 3 right in 4 problems,", "    Kim.  That's 75%."}, 13,
+                   {"    You got 3 right in 4 problems,", "    Kim.  That's 75%."}, "   3", 13,
                    "0403" + std::string(28, '0')},
         RecordCase{"SpeedDrillInModeTwo", "43\r" "6" "5" "6",
                    Draws().fact(2, 3, Layout::inLine).symbol(1).fact(2, 3, Layout::inLine).fact(2, 3, Layout::inLine),
-                   {"    You got 2 right in 3 problems,", "    Kim.  That's 67%."}, 13,
+                   {"    You got 2 right in 3 problems,", "    Kim.  That's 67%."}, "   2", 13,
                    "0000" "0302" + std::string(24, '0')},
-        RecordCase{"ExamplesAreNotRecorded", "23\r" "6 " "6 " "6 ", sixRight + sixRight + sixRight, {}, 10, ""},
-        RecordCase{"DemonstrationIsNotRecorded", "11 ", sixWrong, {}, 10, ""}),
+        RecordCase{"ExamplesAreNotRecorded", "23\r" "6 " "6 " "6 ", sixRight + sixRight + sixRight, {}, "", 10, ""},
+        RecordCase{"DemonstrationIsNotRecorded", "11 ", sixWrong, {}, "", 10, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimesdrillTest, PlayingAgainShowsTheTitleScreenAndStartsAtScoreZero) {
