@@ -37,8 +37,8 @@ std::string randomDigits(int count) {
     for (int k = 0; k < count; ++k) digits += char('0' + int(9 * rt::random()) + 1);
     return digits;
 }
-}  // namespace
 
+// The product and partial products of the drawn digits and places.
 void workOutProblem(DecimalProblem& p) {
     p.productPlaces = p.topPlaces + p.bottomPlaces;
     p.productDigits = std::to_string(std::stol(p.topDigits) * std::stol(p.bottomDigits));
@@ -54,6 +54,7 @@ void workOutProblem(DecimalProblem& p) {
         p.partialCarries[std::size_t(i)] = carry;
     }
 }
+}  // namespace
 
 void newDecimalProblem() {
     DecimalProblem next;

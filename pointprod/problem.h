@@ -53,8 +53,6 @@ void readOwnData();
 
 // ---- the problem -----------------------------------------------------------------------------
 void newDecimalProblem();
-// Works out the product and partial products of the drawn digits and places.
-void workOutProblem(DecimalProblem& p);
 void drawProblemFrame(const DecimalProblem& p, int option);
 
 // ---- digits and marks --------------------------------------------------------------------------
