@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"DemonstrationFive", "15", true}, CountCase{"DemonstrationSix", "16", false},
                       CountCase{"DemonstrationZero", "10", false}, CountCase{"HelpTwo", "22\r", false},
                       CountCase{"HelpThree", "23\r", true}, CountCase{"HelpSix", "26\r", true},
+                      // Backspace takes back the 2 (no count yet), so the count is 5, not 25.
+                      CountCase{"HelpErasedAndTypedAgain", "22\b5\r", true},
                       CountCase{"HelpTwenty", "220", true}, CountCase{"HelpTwentyOne", "221", false},
                       CountCase{"AnswersOnlyOne", "301", false}, CountCase{"AnswersOnlyFive", "35\r", true},
                       CountCase{"AnswersOnlyTwenty", "320", true}, CountCase{"AnswersOnlyZero", "300", false}),
@@ -96,6 +98,27 @@ TEST_F(PointprodRun, ProblemScreenOfEachOption) {
         EXPECT_EQ(testkit::cellCharacter(s, 4, 5) == '0', option == 3);
         EXPECT_EQ(digitsAt(s, 229, 64, 4), "1111");
         EXPECT_EQ(testkit::findRow(s, "Which option"), 0);
+    }
+}
+
+// The prompt after every problem: the picture at (46, 171), its tune in the two options
+// that teach, and the strip from y = 177 down cleared once Space is pressed.
+TEST_F(PointprodStep, BottomPromptUnderEachProblem) {
+    for (int option = 1; option <= 3; ++option) {
+        SCOPED_TRACE(option);
+        lesson::state().option = option;
+        rt::drawLine(0, 0, 319, 199, 1, rt::LineShape::filledBox);
+        rt::drawLine(0, 171, 319, 199, 0, rt::LineShape::filledBox);
+        platform.frames.clear();
+        const std::size_t notesBefore = platform.notes().size();
+        platform.typeText("\r ");
+        run([] { lesson::bottomPrompt(); });
+        ASSERT_FALSE(platform.frames.empty());
+        EXPECT_TRUE(pictureAt(platform.frames.back().screen, rt::shared().pressKeyPicture, 46, 171));
+        EXPECT_EQ(platform.notes().size() - notesBefore, option < 3 ? 3u : 0u);
+        EXPECT_EQ(lesson::state().keyText, " ");
+        EXPECT_EQ(testkit::countColour(screen(), 0, 177, 319, 199, 0), 320 * 23);
+        EXPECT_EQ(screen().pixel(0, 170), 1);
     }
 }
 
