@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Sheets, FactsheetSheets,
 
 // ---- shuffling --------------------------------------------------------------------------------
 
-class ShuffleTest : public testkit::MachineTest {};
+class FactsheetShuffleTest : public testkit::MachineTest {};
 
-TEST_F(ShuffleTest, DrawsAgainUntilAnUnusedEntryComesUp) {
+TEST_F(FactsheetShuffleTest, DrawsAgainUntilAnUnusedEntryComesUp) {
     // 1; 1 again (used), then 2; 2 again, then 4; then 3.
     platform.setRandomValues({0.0, 0.1, 0.3, 0.4, 0.99, 0.5});
     factsheet::shuffleOrder(4);
@@ -198,7 +198,7 @@ TEST_F(ShuffleTest, DrawsAgainUntilAnUnusedEntryComesUp) {
     EXPECT_EQ(std::vector<int>(order.begin() + 1, order.begin() + 5), (std::vector<int>{1, 2, 4, 3}));
 }
 
-TEST_F(ShuffleTest, EverySizeGivesAPermutation) {
+TEST_F(FactsheetShuffleTest, EverySizeGivesAPermutation) {
     for (int n : {1, 2, 81, 100}) {
         factsheet::shuffleOrder(n);
         std::vector<int> got(factsheet::order().begin() + 1, factsheet::order().begin() + 1 + n);

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ProdsheetRefusals,
 
 // ---- the problems ---------------------------------------------------------------------------------
 
-class MakeProblemsTest : public testkit::MachineTest {
+class ProdsheetMakeProblemsTest : public testkit::MachineTest {
 protected:
     prodsheet::Choices& use(int large, int small, bool same, int count) {
         prodsheet::Choices& c = prodsheet::choices();
@@ -244,7 +244,7 @@ protected:
     }
 };
 
-TEST_F(MakeProblemsTest, SharedOneDigitMultiplierIsNeverOne) {
+TEST_F(ProdsheetMakeProblemsTest, SharedOneDigitMultiplierIsNeverOne) {
     use(2, 1, true, 3);
     // 1 and 0 are drawn again; 3 serves every problem.
     platform.setRandomValues({0.15, 0.05, 0.35, 0.455, 0.555, 0.655});
@@ -255,14 +255,14 @@ TEST_F(MakeProblemsTest, SharedOneDigitMultiplierIsNeverOne) {
     EXPECT_EQ(p[3].product, 195);
 }
 
-TEST_F(MakeProblemsTest, SeparateOneDigitMultipliersMayBeOne) {
+TEST_F(ProdsheetMakeProblemsTest, SeparateOneDigitMultipliersMayBeOne) {
     use(2, 1, false, 3);
     platform.setRandomValues({0.15, 0.455, 0.05, 0.95, 0.555, 0.15, 0.655});
     prodsheet::makeProblems();
     EXPECT_EQ(multipliers(), (std::vector<int>{1, 9, 1}));
 }
 
-TEST_F(MakeProblemsTest, EveryProblemHasItsDigitCountsAndItsProduct) {
+TEST_F(ProdsheetMakeProblemsTest, EveryProblemHasItsDigitCountsAndItsProduct) {
     auto digits = [](int n) { return int(std::to_string(n).size()); };
     for (int large = 2; large <= 5; ++large)
         for (int small = 1; small <= 2; ++small)
