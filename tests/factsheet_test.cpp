@@ -219,8 +219,11 @@ TEST_F(FactsheetTest, IntroductionScreen) {
     EXPECT_EQ(row(18), "   Your printer must be on to use this");
     EXPECT_EQ(row(20), "   program.");
     for (int r : {12, 14, 16, 17, 19, 21, 22}) EXPECT_EQ(row(r), "") << "row " << r;
-    // The key prompt stands at (40, 177).
-    EXPECT_GT(testkit::countColour(platform->lastFrame(), 40, 177, 275, 198, 3), 0);
+    const rt::Screen& s = platform->lastFrame();
+    const rt::HandOverValues& v = rt::shared();
+    EXPECT_TRUE(testkit::pictureAt(s, v.cornerPicture, 20, 10));
+    EXPECT_TRUE(testkit::pictureAt(s, v.programTitlePicture, 90, 25));
+    EXPECT_TRUE(testkit::pictureAt(s, v.pressKeyPicture, 40, 177));
 }
 
 TEST_F(FactsheetTest, ChoiceScreen) {
@@ -231,6 +234,8 @@ TEST_F(FactsheetTest, ChoiceScreen) {
     EXPECT_EQ(row(16), "            3. Exit Program");
     EXPECT_EQ(row(18), "         Your choice (1-3)");
     for (int r : {11, 13, 17, 19, 20}) EXPECT_EQ(row(r), "") << "row " << r;
+    // The key prompt has gone with its key.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 177, 319, 199, 0), 320 * 23);
 }
 
 struct ConfirmCase {

@@ -292,6 +292,11 @@ TEST_F(ProdsheetTest, IntroductionScreenAndEscToMenu) {
     EXPECT_EQ(row(16), "   Your printer must be on to print");
     EXPECT_EQ(row(18), "   the worksheet.");
     for (int r : {12, 14, 15, 17, 19, 20, 21}) EXPECT_EQ(row(r), "") << "row " << r;
+    const rt::Screen& s = platform->lastFrame();
+    const rt::HandOverValues& v = rt::shared();
+    EXPECT_TRUE(testkit::pictureAt(s, v.cornerPicture, 20, 10));
+    EXPECT_TRUE(testkit::pictureAt(s, v.programTitlePicture, 90, 25));
+    EXPECT_TRUE(testkit::pictureAt(s, v.pressKeyPicture, 40, 177));
     play("\x1b");
     EXPECT_EQ(end.why, RunEnd::Why::handOver);
     EXPECT_EQ(end.program, "menu");
