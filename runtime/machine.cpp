@@ -16,6 +16,9 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
+// Type-ahead a keyboard buffer holds. A key held down fills it and no more, so a program
+// is never left working through minutes of repeats (and the beeps that refuse them).
+constexpr std::size_t typeAhead = 15;
 
 struct Machine {
     Platform* platform = nullptr;
@@ -59,11 +62,12 @@ void routeKey(const KeyText& key) {
     if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
-            mc.pendingTraps.push_back(index == 0 ? ArrowKey::left : ArrowKey::right);
+            if (mc.pendingTraps.size() < typeAhead)
+                mc.pendingTraps.push_back(index == 0 ? ArrowKey::left : ArrowKey::right);
             return;
         }
     }
-    mc.keys.push_back(key);
+    if (mc.keys.size() < typeAhead) mc.keys.push_back(key);
 }
 
 void collectKeys() {

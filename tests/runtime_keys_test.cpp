@@ -1,3 +1,4 @@
+#include "tests/support/filmed_platform.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -64,6 +65,27 @@ TEST_F(RuntimeKeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
     rt::pollKey();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(RuntimeKeysTest, AKeyHeldDownQueuesNoMoreThanTheTypeAheadHolds) {
+    // Forty repeats arrive while the program is busy: fifteen wait for it, the rest are
+    // dropped, for plain keys and for trapped arrows alike.
+    for (int i = 0; i < 40; ++i) platform.typeNow("x");
+    rt::waitSeconds(1);
+    int queued = 0;
+    while (rt::pollKey() == "x") ++queued;
+    EXPECT_EQ(queued, 15);
+
+    int moves = 0;
+    rt::armArrowTrap(rt::ArrowKey::right, [&] {
+        ++moves;
+        rt::beep();  // as a handler at the end of its range does
+    });
+    rt::enableArrowTraps();
+    for (int i = 0; i < 40; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
+    platform.run([] { rt::pollKey(); });
+    EXPECT_EQ(moves, 15);
+    EXPECT_EQ(testkit::beeps(platform), 15);
 }
 
 TEST_F(RuntimeKeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {
