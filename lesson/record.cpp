@@ -21,6 +21,8 @@ namespace {
 int lockedFile = -1;
 int foundNumber = 0;
 int injectedWriteError = 0;
+// No real class has that many students; anything larger is not a scores file.
+constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
 
 std::string field(const std::string& key, std::size_t width) {
     std::string f = key.substr(0, width);
@@ -44,7 +46,10 @@ bool readAll(int fd, std::string& bytes) {
         }
         if (n == 0) return true;
         bytes.append(buf, std::size_t(n));
-        if (bytes.size() > (64u << 20)) return false;  // no real class has that many students
+        if (bytes.size() > maxFileBytes) {
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 
@@ -71,6 +76,7 @@ std::string reason(int error) {
         case EACCES: case EPERM: case EROFS: return "writing not allowed";
         case EISDIR: return "a folder has its name";
         case ENOTSUP: return "it is not a file";
+        case EFBIG: return "the file is too large";
         default: return std::strerror(error);
     }
 }
@@ -152,6 +158,7 @@ bool readRecord(Results& results) {
     struct stat st {};
     if (::fstat(lockedFile, &st) != 0) return fault(errno);
     if (!S_ISREG(st.st_mode)) return fault(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
+    if (std::size_t(st.st_size) > maxFileBytes) return fault(EFBIG);
     // Two programs finishing at once take turns instead of writing over each other.
     while (::flock(lockedFile, LOCK_EX) != 0)
         if (errno != EINTR) return fault(errno);

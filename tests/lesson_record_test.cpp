@@ -146,6 +146,17 @@ TEST_F(LessonRecordTest, AFullDiskLosesNoRecord) {
     EXPECT_EQ(dir.read("scores.DAT"), before);
 }
 
+TEST_F(LessonRecordTest, AFileFarTooLargeToBeScoresIsLeftAloneAndNamedSo) {
+    dir.write("scores.DAT", "");
+    ASSERT_EQ(::truncate("scores.DAT", off_t(65) << 20), 0);  // sparse: costs no disk
+    student("Kim", "Room 4");
+    EXPECT_FALSE(finish(2, 1, 3, 3));
+    EXPECT_EQ(row(25), "Scores not saved: the file is too large.");
+    struct stat st {};
+    ASSERT_EQ(::stat("scores.DAT", &st), 0);
+    EXPECT_EQ(st.st_size, off_t(65) << 20);
+}
+
 TEST_F(LessonRecordTest, ADeviceInPlaceOfTheFileIsNotWritten) {
     if (::symlink("/dev/null", "scores.DAT") != 0) GTEST_SKIP() << "no symlinks here";
     student("Kim", "Room 4");
