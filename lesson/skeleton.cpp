@@ -1,7 +1,7 @@
 #include "lesson/skeleton.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "lesson/record.h"
 
@@ -35,7 +35,7 @@ void chooseOption(const Lesson& lesson) {
         else rt::printLine(v.choiceLabels[std::size_t(i)], v.optionNames[std::size_t(i)]);
     }
     rt::setCursor(lesson.choiceRow, 2);
-    rt::print("Your choice? (1-", lesson.optionCount == 3 ? "3" : "4", ") ");
+    rt::print("Your choice? (1-", char('0' + lesson.optionCount), ") ");
     if (lesson.beforeChoiceKey) lesson.beforeChoiceKey();
     rt::KeyText key = readChoiceKey(lesson.optionCount);
     rt::printLine(key);
@@ -145,10 +145,7 @@ void runLesson(const Lesson& lesson) {
     beginProgram(lesson.program);
     bool firstStart = true;
     for (;;) {
-        if (firstStart || lesson.startUpOnRestart) {
-            startUp(lesson);
-            if (lesson.afterStartUp) lesson.afterStartUp();
-        }
+        if (firstStart || lesson.startUpOnRestart) startUp(lesson);
         firstStart = false;
         if (lesson.showTitleScreen) lesson.showTitleScreen();
         chooseOption(lesson);

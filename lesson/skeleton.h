@@ -24,7 +24,6 @@ struct Lesson {
     std::function<void()> beforeChoiceKey;   // after the choice prompt, before its key
     std::function<void()> beforeCountPrompt; // every time the count prompt is printed
     std::function<void()> runProblemLoop;    // the problem loop with its screen set-up
-    std::function<void()> afterStartUp;      // once start-up has run
 };
 
 // Runs the lesson from start-up until it hands over or ends; never returns.
@@ -34,7 +33,7 @@ struct Lesson {
 void startUp(const Lesson& lesson);
 void chooseOption(const Lesson& lesson);
 void askProblemCount(const Lesson& lesson);
-// Returns the row after the sentence (10 without one).
+// Leaves the message row where the end menu starts (10 without a sentence).
 void showSummary(const Lesson& lesson);
 // True when the student chose to play again.
 bool showEndMenu(const Lesson& lesson);

@@ -34,11 +34,6 @@ struct WordRange {
     int first = 0, last = 0;  // inclusive word indices
 };
 
-// One table run: the words it fills come from `table` front to back.
-struct TableRun {
-    WordRange words;
-};
-
 // Builds a picture as the programs do: capture the rectangle for its size, clear every
 // pixel word, set the height word when given, clear the zero runs and fill each table run
 // with the next numbers of `data`. A height of -1 means "from the table".
