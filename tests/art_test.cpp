@@ -77,9 +77,9 @@ std::vector<ProgramData> programs() {
 
 void PrintTo(const ProgramData& p, std::ostream* os) { *os << p.program; }
 
-class ProgramPicturesTest : public ::testing::TestWithParam<ProgramData> {};
+class ArtProgramPicturesTest : public ::testing::TestWithParam<ProgramData> {};
 
-TEST_P(ProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTables) {
+TEST_P(ArtProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTables) {
     const ProgramData& p = GetParam();
     rt::DataReader data(p.data);
     data.restore(p.firstLine);
@@ -103,10 +103,10 @@ TEST_P(ProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTables)
     EXPECT_EQ(data.itemsLeft(), p.itemsAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramPicturesTest, ::testing::ValuesIn(programs()),
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ArtProgramPicturesTest, ::testing::ValuesIn(programs()),
                          [](const auto& info) { return std::string(info.param.program); });
 
-TEST(PointerPictureTest, IsTheWorkedExample) {
+TEST(ArtPointerPictureTest, IsTheWorkedExample) {
     rt::DataReader data(builtin::pointprod);
     data.restore(1);
     rt::ImageBlock b = build(pointer, data);
@@ -123,7 +123,7 @@ TEST(PointerPictureTest, IsTheWorkedExample) {
     for (int v : table) EXPECT_EQ(data.readNumber(), v);
 }
 
-TEST(TimesSignPictureTest, IsTheGivenTableInBothPrograms) {
+TEST(ArtTimesSignPictureTest, IsTheGivenTableInBothPrograms) {
     const std::vector<int> table{8, 3900, 3900, 15375, -4093, 15375, 3900, 3900};
     for (std::string_view program : {builtin::longprod, builtin::pointprod}) {
         rt::DataReader data(program);
@@ -141,7 +141,7 @@ TEST(TimesSignPictureTest, IsTheGivenTableInBothPrograms) {
     }
 }
 
-TEST(CommaPictureTest, TopThreeRowsInColourThreeRowsThreeAndFourBlank) {
+TEST(ArtCommaPictureTest, TopThreeRowsInColourThreeRowsThreeAndFourBlank) {
     rt::DataReader data(builtin::longprod);
     data.restore(1);
     rt::ImageBlock b = build(comma, data);
@@ -156,7 +156,7 @@ TEST(CommaPictureTest, TopThreeRowsInColourThreeRowsThreeAndFourBlank) {
     EXPECT_GE(inked, 5);
 }
 
-TEST(CornerPictureTest, PanelHasColourThreeAlongTheTopAndLeftAndColourOneInside) {
+TEST(ArtCornerPictureTest, PanelHasColourThreeAlongTheTopAndLeftAndColourOneInside) {
     rt::DataReader data(builtin::start);
     rt::ImageBlock b = build(corner, data);
     for (int x = 0; x < 51; ++x)
@@ -176,7 +176,7 @@ TEST(CornerPictureTest, PanelHasColourThreeAlongTheTopAndLeftAndColourOneInside)
 
 // ---- digits -----------------------------------------------------------------------------
 
-class DigitPictureTest : public ::testing::TestWithParam<int> {
+class ArtDigitPictureTest : public ::testing::TestWithParam<int> {
 protected:
     // digitPictures(d) as start builds them: 1 to 9, then 0.
     static rt::ImageBlock digitBlock(int d) {
@@ -191,7 +191,7 @@ protected:
     }
 };
 
-TEST_P(DigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToTwelve) {
+TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToTwelve) {
     rt::ImageBlock b = digitBlock(GetParam());
     EXPECT_EQ(b.word(0), 28);
     EXPECT_EQ(b.word(1), 14);
@@ -212,7 +212,7 @@ TEST_P(DigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToTwe
     EXPECT_GE(strokes, 40) << blockArt(b);
 }
 
-TEST_P(DigitPictureTest, FloodFillFromFiveThreeTurnsExactlyTheDigitWhite) {
+TEST_P(ArtDigitPictureTest, FloodFillFromFiveThreeTurnsExactlyTheDigitWhite) {
     // As the lessons do it (showDigit): exclusive-or on black, then paintRegion(x+5, y+3,
     // 3, 0), with other digits 16 pixels away on every side.
     rt::ImageBlock b = digitBlock(GetParam());
@@ -233,7 +233,7 @@ TEST_P(DigitPictureTest, FloodFillFromFiveThreeTurnsExactlyTheDigitWhite) {
         }
 }
 
-TEST_P(DigitPictureTest, HighlightAndUnhighlightGiveColourTwoThenThree) {
+TEST_P(ArtDigitPictureTest, HighlightAndUnhighlightGiveColourTwoThenThree) {
     rt::ImageBlock b = digitBlock(GetParam());
     rt::Screen s;
     s.drawImage(40, 40, b, rt::actionXor);
@@ -246,10 +246,10 @@ TEST_P(DigitPictureTest, HighlightAndUnhighlightGiveColourTwoThenThree) {
         for (int px = 0; px < 14; ++px) EXPECT_EQ(s.pixel(40 + px, 40 + py), b.pixel(px, py) ? 3 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTen, DigitPictureTest, ::testing::Range(0, 10),
+INSTANTIATE_TEST_SUITE_P(AllTen, ArtDigitPictureTest, ::testing::Range(0, 10),
                          [](const auto& info) { return "digit" + std::to_string(info.param); });
 
-TEST(DigitPicturesTest, AreTenDifferentPictures) {
+TEST(ArtDigitPicturesTest, AreTenDifferentPictures) {
     rt::DataReader data(builtin::start);
     for (const PictureCase& c : {corner, banner, header, presents, pressKey}) build(c, data);
     std::vector<std::string> seen;
@@ -272,13 +272,13 @@ uint32_t bigEndian(const std::vector<uint8_t>& b, std::size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
-TEST(PngWriterTest, ChecksumsMatchTheirStandardCheckValues) {
+TEST(RuntimePngWriterTest, ChecksumsMatchTheirStandardCheckValues) {
     const std::string nine = "123456789", wiki = "Wikipedia";
     EXPECT_EQ(rt::crc32(reinterpret_cast<const uint8_t*>(nine.data()), nine.size()), 0xCBF43926u);
     EXPECT_EQ(rt::adler32(reinterpret_cast<const uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
 }
 
-TEST(PngWriterTest, WritesAScaledPaletteImageWithSoundChunks) {
+TEST(RuntimePngWriterTest, WritesAScaledPaletteImageWithSoundChunks) {
     const std::vector<uint8_t> pixels{0, 1, 2, 3, 3, 2};  // 3 x 2
     std::vector<uint8_t> png = rt::encodePng(pixels.data(), 3, 2, 4);
     ASSERT_GT(png.size(), 8u + 25u);

@@ -9,14 +9,14 @@ struct NumberCase {
     const char* text;
 };
 
-class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
+class RuntimeNumberTextTest : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberTextTest, SignPositionThenShortestDigits) {
+TEST_P(RuntimeNumberTextTest, SignPositionThenShortestDigits) {
     EXPECT_EQ(rt::numberText(GetParam().value), GetParam().text);
     EXPECT_EQ(rt::printedNumber(GetParam().value), std::string(GetParam().text) + " ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberTextTest,
+INSTANTIATE_TEST_SUITE_P(Cases, RuntimeNumberTextTest,
                          ::testing::Values(NumberCase{5, " 5"}, NumberCase{-5, "-5"}, NumberCase{0, " 0"},
                                            NumberCase{100, " 100"}, NumberCase{989901, " 989901"},
                                            NumberCase{0.5, " .5"}, NumberCase{-0.25, "-.25"},
@@ -30,14 +30,14 @@ struct FormatCase {
     const char* text;
 };
 
-class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
+class RuntimeFormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatNumberTest, RightAlignedWithPercentOnOverflow) {
+TEST_P(RuntimeFormatNumberTest, RightAlignedWithPercentOnOverflow) {
     EXPECT_EQ(rt::formatNumber(GetParam().format, GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatNumberTest,
+    Cases, RuntimeFormatNumberTest,
     ::testing::Values(FormatCase{"##", 7, " 7"}, FormatCase{"##", 0, " 0"}, FormatCase{"##", 81, "81"},
                       FormatCase{"##", 123, "%123"}, FormatCase{"##", 6.5, " 7"},
                       FormatCase{"####", 12, "  12"}, FormatCase{"####", 12345, "%12345"},
@@ -50,11 +50,11 @@ struct ParseCase {
     double value;
 };
 
-class TextNumberTest : public ::testing::TestWithParam<ParseCase> {};
+class RuntimeTextNumberTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(TextNumberTest, LeadingNumberOrZero) { EXPECT_DOUBLE_EQ(rt::textNumber(GetParam().text), GetParam().value); }
+TEST_P(RuntimeTextNumberTest, LeadingNumberOrZero) { EXPECT_DOUBLE_EQ(rt::textNumber(GetParam().text), GetParam().value); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextNumberTest,
+INSTANTIATE_TEST_SUITE_P(Cases, RuntimeTextNumberTest,
                          ::testing::Values(ParseCase{"12", 12}, ParseCase{" 5", 5}, ParseCase{"-7", -7},
                                            ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{"07", 7},
                                            ParseCase{"1.5x", 1.5}, ParseCase{"\r", 0}, ParseCase{"12,345", 12},

@@ -20,7 +20,7 @@ rt::HandOverBlock sampleBlock() {
     return b;
 }
 
-TEST(HandOverBlockTest, RoundTripKeepsEveryValue) {
+TEST(RuntimeHandOverBlockTest, RoundTripKeepsEveryValue) {
     rt::HandOverBlock b = sampleBlock();
     auto decoded = rt::decodeHandOver(rt::encodeHandOver(b));
     ASSERT_TRUE(decoded);
@@ -37,7 +37,7 @@ TEST(HandOverBlockTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(decoded->window.aspect43, 1);
 }
 
-TEST(HandOverBlockTest, DamagedBlocksAreRefused) {
+TEST(RuntimeHandOverBlockTest, DamagedBlocksAreRefused) {
     const std::vector<uint8_t> good = rt::encodeHandOver(sampleBlock());
     struct Damage {
         const char* what;
@@ -59,7 +59,7 @@ TEST(HandOverBlockTest, DamagedBlocksAreRefused) {
     }
 }
 
-TEST(HandOverBlockTest, SizesOutOfRangeAreRefusedEvenWithAValidChecksum) {
+TEST(RuntimeHandOverBlockTest, SizesOutOfRangeAreRefusedEvenWithAValidChecksum) {
     rt::HandOverBlock b = sampleBlock();
     b.values.bannerPicture.setWord(0, 600);  // far more pixels than the capacity holds
     b.values.bannerPicture.setWord(1, 200);
@@ -69,7 +69,7 @@ TEST(HandOverBlockTest, SizesOutOfRangeAreRefusedEvenWithAValidChecksum) {
     EXPECT_FALSE(rt::decodeHandOver(rt::encodeHandOver(b)));
 }
 
-TEST(HandOverTest, NextProgramStartsWithTheSameScreenCursorAndValues) {
+TEST(RuntimeHandOverTest, NextProgramStartsWithTheSameScreenCursorAndValues) {
     rt::HeadlessPlatform first;
     auto end = first.run([&] {
         rt::startMachine(first, "start");
@@ -90,7 +90,7 @@ TEST(HandOverTest, NextProgramStartsWithTheSameScreenCursorAndValues) {
     EXPECT_EQ(second.framesPresented(), 1);  // the old screen shows before anything is drawn
 }
 
-TEST(HandOverTest, WithoutABlockTheProgramStartsCleanWithEmptyValues) {
+TEST(RuntimeHandOverTest, WithoutABlockTheProgramStartsCleanWithEmptyValues) {
     rt::HeadlessPlatform p;
     p.setBlock({1, 2, 3});
     rt::startMachine(p, "longprod");
@@ -101,7 +101,7 @@ TEST(HandOverTest, WithoutABlockTheProgramStartsCleanWithEmptyValues) {
     EXPECT_EQ(rt::cursorRow(), 1);
 }
 
-TEST(HandOverTest, AProgramThatCannotBeStartedIsNamedAndTheRunEndsNonZero) {
+TEST(RuntimeHandOverTest, AProgramThatCannotBeStartedIsNamedAndTheRunEndsNonZero) {
     rt::HeadlessPlatform p;
     p.setProgramsStartable(false);
     auto end = p.run([&] {

@@ -9,7 +9,7 @@ namespace {
 
 using testkit::blockArt;
 
-TEST(ImageBlockTest, WorkedExampleGivesTheCaret) {
+TEST(RuntimeImageBlockTest, WorkedExampleGivesTheCaret) {
     rt::DataReader data("6, 0, 0, 80, 21505, 1280, 5, 276, 64\n");
     rt::ImageBlock pointer(31);
     for (int i = 0; i < 31; ++i) pointer.setWord(i, 0xFFFF);  // leftovers must not survive
@@ -26,7 +26,7 @@ TEST(ImageBlockTest, WorkedExampleGivesTheCaret) {
     EXPECT_EQ(data.itemsLeft(), 0u);
 }
 
-TEST(ImageBlockTest, TableNumbersStandForTheirSixteenBitPatterns) {
+TEST(RuntimeImageBlockTest, TableNumbersStandForTheirSixteenBitPatterns) {
     // -193 is FF3F: bytes 3F then FF; -26215 is the stripe 2,1,2,1.
     rt::DataReader data("-193, -26215\n");
     rt::ImageBlock b(4);
@@ -35,7 +35,7 @@ TEST(ImageBlockTest, TableNumbersStandForTheirSixteenBitPatterns) {
     EXPECT_EQ(b.word(3), 0x9999);
 }
 
-TEST(ImageBlockTest, RowsRunOnWithoutWordAlignment) {
+TEST(RuntimeImageBlockTest, RowsRunOnWithoutWordAlignment) {
     // 51 pixels: 13 bytes a row, so row 1 starts in the high byte of word 8.
     rt::ImageBlock b(40);
     rt::Screen s;
@@ -46,7 +46,7 @@ TEST(ImageBlockTest, RowsRunOnWithoutWordAlignment) {
     EXPECT_EQ(b.rowBytes(), 13);
 }
 
-TEST(ImageBlockTest, FillBitsAreNeverDrawn) {
+TEST(RuntimeImageBlockTest, FillBitsAreNeverDrawn) {
     // 14 pixels: 4 bytes a row, the last two pixel positions are fill bits.
     rt::ImageBlock b(31);
     rt::Screen s;
@@ -57,7 +57,7 @@ TEST(ImageBlockTest, FillBitsAreNeverDrawn) {
     EXPECT_EQ(testkit::countColour(target, 0, 0, 319, 199, 3), 14 * 14);
 }
 
-TEST(DataReaderTest, NumbersAndTextsInOneListWithRestoreToALine) {
+TEST(RuntimeDataReaderTest, NumbersAndTextsInOneListWithRestoreToALine) {
     rt::DataReader data("1, 2, 3\n  Good work , That's it\n-1,32767\n");
     EXPECT_EQ(data.readNumber(), 1);
     EXPECT_EQ(data.readNumber(), 2);
