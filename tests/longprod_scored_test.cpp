@@ -40,6 +40,10 @@ TEST_F(LongprodScenario, StepByStepKeepsTheStudentsDigitsAndCarries) {
     EXPECT_EQ(text(9, 26), "Check your multiplication.");
     EXPECT_EQ(text(11, 18), "The correct answer");
     EXPECT_EQ(text(12, 10), "is 282.");
+    int check = frameWithRow(9, "Check your multiplication.", 0, 26);
+    ASSERT_GE(check, 0);
+    EXPECT_TRUE(longprodtest::pictureAt(frame(check), rt::shared().guidePicture, 120, 86))
+        << "the guide stands whole beside the message (the correct answer, after the pause, cuts its top row)";
     EXPECT_EQ(cellCharacter(screen(), 4, 5), '0') << "no point for a wrong problem";
     EXPECT_EQ(tuneNotes(), praiseTune) << "the end-of-problem tune, and no prompt tune in this option";
 }

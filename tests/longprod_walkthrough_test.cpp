@@ -35,6 +35,7 @@ struct DemonstrationCase {
     const char* heading;
     const char* partialProduct;  // the cells at x = 245, 261, 277 of pixel row 99
     std::vector<CarryShown> carries;
+    double seconds;  // from the ones column's message to the bottom prompt
 };
 void PrintTo(const DemonstrationCase& c, std::ostream* os) { *os << c.name; }
 
@@ -81,13 +82,21 @@ TEST_P(LongprodDemonstrationTest, WorksEachColumnThenItsCarry) {
     EXPECT_EQ(digitsAt(screen(), 245, 99, 3), c.partialProduct);
     EXPECT_EQ(digitsAt(screen(), 245, 64, 3), std::string(" ") + (c.digitsDrawn + 1)) << "the factors are white";
     EXPECT_FALSE(anyFrameContains("Add the partial products.")) << "one pass has no addition";
+
+    int prompt = frameWhere([](const rt::Screen& s) {
+        return longprodtest::pictureAt(s, rt::shared().pressKeyPicture, 41, 171);
+    });
+    ASSERT_GT(prompt, ones);
+    // Every wait is polled on the seconds clock, so each may run up to a tick long.
+    EXPECT_NEAR(platform.frames[std::size_t(prompt)].at - platform.frames[std::size_t(ones)].at, c.seconds, 0.5)
+        << "two seconds a step, half a second for the leading digit";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongprodDemonstrationTest,
-    ::testing::Values(DemonstrationCase{"NoCarries", "312", "Multiply 12 by 3", " 36", {}},
+    ::testing::Values(DemonstrationCase{"NoCarries", "312", "Multiply 12 by 3", " 36", {}, 10},
                       DemonstrationCase{"CarryIntoEveryColumn", "647", "Multiply 47 by 6", "282",
-                                        {{"Carry the 4.", 34, '4'}, {"Carry the 2.", 32, '2'}}}),
+                                        {{"Carry the 4.", 34, '4'}, {"Carry the 2.", 32, '2'}}, 18.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the demonstration, two passes ----------------------------------------------------------------
