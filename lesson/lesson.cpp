@@ -59,11 +59,9 @@ rt::KeyText digitEntry(bool prompted) {
         }
     }
     if (p == Program::factsheet || p == Program::prodsheet) {
-        for (;;) {
-            rt::KeyText k = waitKey();
-            if (isDigitKey(k)) { s.digitValue = k[0] - '0'; return k; }
-            ring();
-        }
+        rt::KeyText k = readKeyInRange('0', '9');
+        s.digitValue = k[0] - '0';
+        return k;
     }
     const bool enteredPrompted = prompted;
     bool showUnderscore = prompted;
