@@ -71,6 +71,17 @@ TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
 
+TEST_F(LessonRoutinesTest, AnIgnoredKeyShowsTheUnderscoreAgainEvenUnprompted) {
+    lesson::state().countText = "12";
+    rt::setCursor(5, 10);
+    platform.typeText("\r4");
+    rt::KeyText k;
+    run([&] { k = lesson::readDigit(); });
+    EXPECT_EQ(k, "4");
+    EXPECT_EQ(row(5), std::string(9, ' ') + "_");
+    EXPECT_EQ(rt::cursorColumn(), 10);
+}
+
 TEST_F(LessonRoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
     platform.typeText("x5");
     run([&] { lesson::readChoiceKey(4); });
