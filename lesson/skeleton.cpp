@@ -53,10 +53,14 @@ void askProblemCount(const Lesson& lesson) {
         if (lesson.beforeCountPrompt) lesson.beforeCountPrompt();
         rt::setCursor(lesson.countRow, 2);
         rt::print("How many problems ", rangeText, "?  ");
+        const int answerColumn = rt::cursorColumn();
         s.countText.clear();
         for (int typed = 0; typed < keys;) {
             rt::KeyText k = readDigitPrompted();
             if (k == eraseMarker) {
+                // The erase steps back over what it blanks; with nothing typed yet that
+                // would be the prompt itself, one column more at every press.
+                rt::setCursor(lesson.countRow, answerColumn);
                 s.countText.clear();
                 typed = 0;
                 continue;

@@ -69,6 +69,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LessonProblemCountTest,
                                            CountCase{"4", "2\r", false}, CountCase{"4", "21", false},
                                            CountCase{"3", "7\r", true}, CountCase{"3", "ab", false}));
 
+TEST_F(LessonSkeletonTest, EraseWithNothingTypedLeavesThePromptWhole) {
+    fake.program = lesson::Program::pointprod;
+    fake.optionCount = 3;
+    play("3" + std::string(30, '\b') + "1\b\b07");
+    EXPECT_EQ(row(22), " How many problems (3-20)?  07");
+    EXPECT_EQ(row(20), " Your choice? (1-3) 3");
+    EXPECT_EQ(lesson::state().problemCount, 7);
+}
+
 TEST_F(LessonSkeletonTest, EraseStartsTheCountAgain) {
     play("31\b12");
     EXPECT_EQ(lesson::state().problemCount, 12);
