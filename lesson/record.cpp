@@ -193,7 +193,7 @@ bool writeRecord(const Results& results) {
 
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2) {
     FoundRecord found;
-    int fd = ::open(recordFileName, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(recordFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe in its place must not hang the menu
     if (fd < 0) return found;
     struct stat st {};
     std::string bytes;

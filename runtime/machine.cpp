@@ -31,7 +31,11 @@ struct Machine {
     std::deque<KeyText> keys;
     std::function<void()> trapHandlers[2];
     bool trapsEnabled = false;
-    std::deque<ArrowKey> pendingTraps;
+    struct PendingTrap {
+        ArrowKey key;
+        std::size_t keysBefore;  // keys still in the queue that arrived before it
+    };
+    std::deque<PendingTrap> pendingTraps;
     bool inTrapHandler = false;
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
@@ -62,8 +66,12 @@ void routeKey(const KeyText& key) {
     if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
-            if (mc.pendingTraps.size() < typeAhead)
-                mc.pendingTraps.push_back(index == 0 ? ArrowKey::left : ArrowKey::right);
+            ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
+            // One waiting press of each arrow is enough: a held arrow must not queue
+            // seconds of beeps at the end of its range.
+            for (const Machine::PendingTrap& t : mc.pendingTraps)
+                if (t.key == arrow) return;
+            mc.pendingTraps.push_back({arrow, mc.keys.size()});
             return;
         }
     }
@@ -82,8 +90,9 @@ void runTrapHandlers() {
     Machine& mc = m();
     if (mc.inTrapHandler) return;
     mc.inTrapHandler = true;
-    while (!mc.pendingTraps.empty()) {
-        ArrowKey k = mc.pendingTraps.front();
+    // A trapped key waits for the keys that arrived before it to be read first.
+    while (!mc.pendingTraps.empty() && mc.pendingTraps.front().keysBefore == 0) {
+        ArrowKey k = mc.pendingTraps.front().key;
         mc.pendingTraps.pop_front();
         auto& handler = mc.trapHandlers[k == ArrowKey::left ? 0 : 1];
         if (mc.trapsEnabled && handler) handler();
@@ -276,6 +285,8 @@ KeyText pollKey() {
     mc.lastEmptyPollGeneration = ~uint64_t(0);
     KeyText k = mc.keys.front();
     mc.keys.pop_front();
+    for (Machine::PendingTrap& t : mc.pendingTraps)
+        if (t.keysBefore > 0) --t.keysBefore;
     return k;
 }
 

@@ -43,12 +43,12 @@ const Damage damages[] = {
      "Scores not saved: the disk is full.", [] { return ana; }},
 };
 
-class DamagedFileTest : public ::testing::TestWithParam<Damage> {
+class PackageDamagedFileTest : public ::testing::TestWithParam<Damage> {
 protected:
     void TearDown() override { lesson::detail::failRecordWrites(0); }
 };
 
-TEST_P(DamagedFileTest, LessonEndsNormallyAndSaysWhatWentWrong) {
+TEST_P(PackageDamagedFileTest, LessonEndsNormallyAndSaysWhatWentWrong) {
     const Damage& d = GetParam();
     testkit::TemporaryWorkingDirectory dir;
     d.apply(dir);
@@ -65,7 +65,7 @@ TEST_P(DamagedFileTest, LessonEndsNormallyAndSaysWhatWentWrong) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest, ::testing::ValuesIn(damages),
+INSTANTIATE_TEST_SUITE_P(Damages, PackageDamagedFileTest, ::testing::ValuesIn(damages),
                          [](const auto& info) {
                              std::string n;
                              for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -31,7 +31,7 @@ void expectWhole(const std::string& file) {
     for (char c : results) EXPECT_TRUE(c >= '0' && c <= '9');
 }
 
-TEST(InterruptionTest, EndingAtAnyMomentLeavesTheRecordFileWhole) {
+TEST(PackageInterruptionTest, EndingAtAnyMomentLeavesTheRecordFileWhole) {
     testkit::TemporaryWorkingDirectory dir;
     long visits = 0;
     {

@@ -53,15 +53,17 @@ TEST_F(RuntimeKeysTest, TrappedArrowsRunTheirHandlerBetweenStepsAndNeverQueue) {
 
 TEST_F(RuntimeKeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
     int depth = 0, maxDepth = 0, calls = 0;
-    rt::armArrowTrap(rt::ArrowKey::left, [&] {
+    auto handler = [&] {
         ++calls;
         maxDepth = std::max(maxDepth, ++depth);
         rt::beep();
         --depth;
-    });
+    };
+    rt::armArrowTrap(rt::ArrowKey::left, handler);
+    rt::armArrowTrap(rt::ArrowKey::right, handler);
     rt::enableArrowTraps();
     platform.typeNow(rt::extendedKey(rt::scanLeft));
-    platform.typeNow(rt::extendedKey(rt::scanLeft));
+    platform.typeNow(rt::extendedKey(rt::scanRight));
     rt::pollKey();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(maxDepth, 1);
@@ -69,7 +71,7 @@ TEST_F(RuntimeKeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
 
 TEST_F(RuntimeKeysTest, AKeyHeldDownQueuesNoMoreThanTheTypeAheadHolds) {
     // Forty repeats arrive while the program is busy: fifteen wait for it, the rest are
-    // dropped, for plain keys and for trapped arrows alike.
+    // dropped; of a trapped arrow, one press waits.
     for (int i = 0; i < 40; ++i) platform.typeNow("x");
     rt::waitSeconds(1);
     int queued = 0;
@@ -84,8 +86,25 @@ TEST_F(RuntimeKeysTest, AKeyHeldDownQueuesNoMoreThanTheTypeAheadHolds) {
     rt::enableArrowTraps();
     for (int i = 0; i < 40; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
     platform.run([] { rt::pollKey(); });
-    EXPECT_EQ(moves, 15);
-    EXPECT_EQ(testkit::beeps(platform), 15);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(testkit::beeps(platform), 1);
+}
+
+TEST_F(RuntimeKeysTest, TrappedArrowsAndKeysAreServedInTheOrderTheyArrived) {
+    std::string order;
+    rt::armArrowTrap(rt::ArrowKey::left, [&] { order += "L"; });
+    rt::enableArrowTraps();
+    platform.typeNow("\r");
+    platform.typeNow(rt::extendedKey(rt::scanLeft));
+    platform.typeNow("5");
+    rt::waitSeconds(0.5);  // all three arrive during a wait
+    platform.run([&] {
+        for (;;) {
+            rt::KeyText k = rt::pollKey();
+            if (!k.empty()) order += k == "\r" ? "E" : k;
+        }
+    });
+    EXPECT_EQ(order, "EL5");
 }
 
 TEST_F(RuntimeKeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {

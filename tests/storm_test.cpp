@@ -67,9 +67,9 @@ void expectWellFormed(const std::string& file, const std::string& before) {
     }
 }
 
-class KeyStormTest : public ::testing::TestWithParam<std::tuple<Program, int>> {};
+class PackageKeyStormTest : public ::testing::TestWithParam<std::tuple<Program, int>> {};
 
-TEST_P(KeyStormTest, EndsCleanlyAndKeepsTheRecords) {
+TEST_P(PackageKeyStormTest, EndsCleanlyAndKeepsTheRecords) {
     auto [program, seed] = GetParam();
     testkit::TemporaryWorkingDirectory dir;
     const std::string before = scoresRecord("Room 2", "Ana", std::string(32, '1')) +
@@ -115,7 +115,7 @@ std::string stormName(const ::testing::TestParamInfo<std::tuple<Program, int>>& 
     return std::string(std::get<0>(info.param).name) + "_seed" + std::to_string(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, KeyStormTest,
+INSTANTIATE_TEST_SUITE_P(Programs, PackageKeyStormTest,
                          ::testing::Combine(::testing::ValuesIn(programs), ::testing::Range(1, 9)), stormName);
 
 }  // namespace
