@@ -112,7 +112,7 @@ void drawStudentScreen() {
     rt::clearScreen();
     rt::drawImage(5, 0, v.cornerPicture, rt::actionXor);
     rt::drawImage(70, 15, v.bannerPicture, rt::actionXor);
-    rt::drawImage(264, 104, v.guidePicture, rt::actionXor);
+    rt::drawImage(250, 102, v.guidePicture, rt::actionXor);
     lesson::state().messageRow = 9;
     lesson::printCentred("Hello! Who is playing today?");
     paintPaper(9, 2, 39, magenta);
@@ -151,7 +151,7 @@ void drawChoicesScreen() {
     const rt::HandOverValues& v = rt::shared();
     rt::clearScreen();
     rt::drawImage(5, 0, v.cornerPicture, rt::actionXor);
-    rt::drawImage(270, 4, v.guidePicture, rt::actionXor);
+    rt::drawImage(256, 2, v.guidePicture, rt::actionXor);
     lesson::state().messageRow = 3;
     lesson::printCentred("Hello, " + v.studentName + "!");
     paintPaper(3, 9, 33, magenta);  // between the corner and the guide
@@ -199,7 +199,7 @@ void startProgram(const Choice& choice) {
 void buildMenuPictures() {
     rt::HandOverValues& v = rt::shared();
     rt::DataReader data(builtin::menu);
-    rt::buildPicture(v.guidePicture, 0, 0, 39, 47, -1, {{242, 900}}, {{1, 241}}, data);
+    rt::buildPicture(v.guidePicture, 0, 0, 53, 49, -1, {{352, 900}}, {{1, 351}}, data);
     rt::buildPicture(v.donePicture, 0, 0, 39, 39, -1, {{202, 900}}, {{1, 201}}, data);
 }
 

@@ -41,7 +41,7 @@ const PictureCase timesTablesTitle{"timesTablesTitlePicture", 75, 17, 295, 52, 3
                                    {{59, 590}, {781, 952}}, 1201, 442, 36};
 const PictureCase worksheetsTitle{"worksheetsTitlePicture", 78, 75, 292, 101, 27, {{2, 55}, {703, 800}}, {{56, 702}}, 1201, 430, 27};
 // The package's own (menu): at most 64 x 64 and 901 words.
-const PictureCase guide{"guidePicture", 0, 0, 39, 47, -1, {{242, 900}}, {{1, 241}}, 901, 80, 48};
+const PictureCase guide{"guidePicture", 0, 0, 53, 49, -1, {{352, 900}}, {{1, 351}}, 901, 108, 50};
 const PictureCase done{"donePicture", 0, 0, 39, 39, -1, {{202, 900}}, {{1, 201}}, 901, 80, 40};
 
 rt::ImageBlock build(const PictureCase& c, rt::DataReader& data) {

@@ -5,8 +5,8 @@
 // this; the gallery and the tests build the pictures with it.
 //
 // guidePicture and donePicture are the package's own (`menu` fills them):
-//   guidePicture  (0,0)-(39,47) -> 40 x 48, 10 bytes a row, height from the table,
-//                 table run 1-241 (241 values, the first being 48), zero run 242-900.
+//   guidePicture  (0,0)-(53,49) -> 54 x 50, 14 bytes a row, height from the table,
+//                 table run 1-351 (351 values, the first being 50), zero run 352-900.
 //   donePicture   (0,0)-(39,39) -> 40 x 40, 10 bytes a row, height from the table,
 //                 table run 1-201 (201 values, the first being 40), zero run 202-900.
 // Both stay within 64 x 64 pixels and within the 901 words of their arrays.
@@ -63,7 +63,7 @@ inline constexpr std::array<Picture, 23> pictures{{
     {"decimalsTitlePicture", "pointprod", 51, 143, 298, 166, 24, {{{2, 63}, {671, 700}}}, {{{64, 670}, none}}, 1201},
     {"timesTablesTitlePicture", "timesdrill", 75, 17, 295, 52, 36, {{{2, 58}, {591, 1199}}}, {{{59, 590}, {781, 952}}}, 1201},
     {"worksheetsTitlePicture", "factsheet prodsheet", 78, 75, 292, 101, 27, {{{2, 55}, {703, 800}}}, {{{56, 702}, none}}, 1201},
-    {"guidePicture",         "menu",       0,  0,  39,  47, -1, {{{242, 900}, none}},     {{{1, 241}, none}},  901},
+    {"guidePicture",         "menu",       0,  0,  53,  49, -1, {{{352, 900}, none}},     {{{1, 351}, none}},  901},
     {"donePicture",          "menu",       0,  0,  39,  39, -1, {{{202, 900}, none}},     {{{1, 201}, none}},  901},
 }};
 // clang-format on
@@ -81,7 +81,7 @@ static_assert(pictures[17].tableValues() == 5);
 static_assert(pictures[18].tableValues() == 607);
 static_assert(pictures[19].tableRuns[0].count() == 532 && pictures[19].tableRuns[1].count() == 172);
 static_assert(pictures[20].tableValues() == 647);
-static_assert(2 + pictures[21].pixelWords() <= 242 && 2 + pictures[22].pixelWords() <= 202);
+static_assert(2 + pictures[21].pixelWords() <= 352 && 2 + pictures[22].pixelWords() <= 202);
 
 constexpr const Picture* find(std::string_view name) {
     for (const Picture& p : pictures)
