@@ -37,6 +37,7 @@ struct Machine {
     };
     std::deque<PendingTrap> pendingTraps;
     bool inTrapHandler = false;
+    ArrowKey runningTrap = ArrowKey::left;
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
 
@@ -67,11 +68,10 @@ void routeKey(const KeyText& key) {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
-            // One waiting press of each arrow is enough: a held arrow must not queue
-            // seconds of beeps at the end of its range.
-            for (const Machine::PendingTrap& t : mc.pendingTraps)
-                if (t.key == arrow) return;
-            mc.pendingTraps.push_back({arrow, mc.keys.size()});
+            // Presses of an arrow that arrive while its own handler is still busy (beeping
+            // at the end of its range) are a held key: they must not queue more beeps.
+            if (mc.inTrapHandler && mc.runningTrap == arrow) return;
+            if (mc.pendingTraps.size() < typeAhead) mc.pendingTraps.push_back({arrow, mc.keys.size()});
             return;
         }
     }
@@ -94,6 +94,7 @@ void runTrapHandlers() {
     while (!mc.pendingTraps.empty() && mc.pendingTraps.front().keysBefore == 0) {
         ArrowKey k = mc.pendingTraps.front().key;
         mc.pendingTraps.pop_front();
+        mc.runningTrap = k;
         auto& handler = mc.trapHandlers[k == ArrowKey::left ? 0 : 1];
         if (mc.trapsEnabled && handler) handler();
     }

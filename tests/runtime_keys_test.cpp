@@ -71,7 +71,8 @@ TEST_F(RuntimeKeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
 
 TEST_F(RuntimeKeysTest, AKeyHeldDownQueuesNoMoreThanTheTypeAheadHolds) {
     // Forty repeats arrive while the program is busy: fifteen wait for it, the rest are
-    // dropped; of a trapped arrow, one press waits.
+    // dropped. Of a trapped arrow, the presses that arrive while its own handler beeps
+    // are dropped too: holding it at the end of its range beeps once.
     for (int i = 0; i < 40; ++i) platform.typeNow("x");
     rt::waitSeconds(1);
     int queued = 0;
@@ -80,14 +81,22 @@ TEST_F(RuntimeKeysTest, AKeyHeldDownQueuesNoMoreThanTheTypeAheadHolds) {
 
     int moves = 0;
     rt::armArrowTrap(rt::ArrowKey::right, [&] {
-        ++moves;
+        if (++moves == 1)  // the key goes on repeating while the handler beeps
+            for (int i = 0; i < 40; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
         rt::beep();  // as a handler at the end of its range does
     });
     rt::enableArrowTraps();
-    for (int i = 0; i < 40; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
+    platform.typeNow(rt::extendedKey(rt::scanRight));
     platform.run([] { rt::pollKey(); });
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(testkit::beeps(platform), 1);
+
+    // Presses typed faster than the program reads them all count.
+    moves = 0;
+    rt::armArrowTrap(rt::ArrowKey::right, [&] { ++moves; });
+    for (int i = 0; i < 3; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
+    platform.run([] { rt::pollKey(); });
+    EXPECT_EQ(moves, 3);
 }
 
 TEST_F(RuntimeKeysTest, TrappedArrowsAndKeysAreServedInTheOrderTheyArrived) {
