@@ -19,11 +19,11 @@ struct Lesson {
     int whichRow = 13, optionFirstRow = 15, choiceRow = 20, countRow = 22;
     bool startUpOnRestart = true;
 
-    std::function<void()> readOwnData;       // start-up: own pictures and texts
-    std::function<void()> showTitleScreen;   // everything up to the option menu
-    std::function<void()> beforeChoiceKey;   // after the choice prompt, before its key
-    std::function<void()> beforeCountPrompt; // every time the count prompt is printed
-    std::function<void()> runProblemLoop;    // the problem loop with its screen set-up
+    std::function<void()> readOwnData = {};       // start-up: own pictures and texts
+    std::function<void()> showTitleScreen = {};   // everything up to the option menu
+    std::function<void()> beforeChoiceKey = {};   // after the choice prompt, before its key
+    std::function<void()> beforeCountPrompt = {}; // every time the count prompt is printed
+    std::function<void()> runProblemLoop = {};    // the problem loop with its screen set-up
 };
 
 // Runs the lesson from start-up until it hands over or ends; never returns.

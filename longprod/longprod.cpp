@@ -90,20 +90,20 @@ void runProblemLoop() {
 // ---- the whole program -------------------------------------------------------------------------
 
 void runLongprod() {
-    lesson::Lesson lesson;
-    lesson.program = lesson::Program::longprod;
-    lesson.programIndex = 2;
-    lesson.optionCount = 4;
-    lesson.dotAfterLabel = false;
-    lesson.whichRow = 13;
-    lesson.optionFirstRow = 15;
-    lesson.choiceRow = 20;
-    lesson.countRow = 22;
-    lesson.startUpOnRestart = true;
-    lesson.readOwnData = readOwnData;
-    lesson.showTitleScreen = showTitleScreen;
-    lesson.runProblemLoop = runProblemLoop;
-    lesson::runLesson(lesson);
+    lesson::runLesson({
+        .program = lesson::Program::longprod,
+        .programIndex = 2,
+        .optionCount = 4,
+        .dotAfterLabel = false,
+        .whichRow = 13,
+        .optionFirstRow = 15,
+        .choiceRow = 20,
+        .countRow = 22,
+        .startUpOnRestart = true,
+        .readOwnData = readOwnData,
+        .showTitleScreen = showTitleScreen,
+        .runProblemLoop = runProblemLoop,
+    });
 }
 
 }  // namespace longprod

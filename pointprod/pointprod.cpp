@@ -61,22 +61,22 @@ void runProblemLoop() {
 // ---- the whole program ---------------------------------------------------------------------------
 
 void runDecimalLesson() {
-    lesson::Lesson lesson;
-    lesson.program = lesson::Program::pointprod;
-    lesson.programIndex = 3;
-    lesson.optionCount = 3;
-    lesson.dotAfterLabel = false;
-    lesson.whichRow = 10;
-    lesson.optionFirstRow = 12;
-    lesson.choiceRow = 16;
-    lesson.countRow = 18;
-    lesson.startUpOnRestart = false;
-    lesson.readOwnData = readOwnData;
-    lesson.showTitleScreen = showTitleScreen;
-    lesson.beforeChoiceKey = drawGuide;
-    lesson.beforeCountPrompt = drawGuide;
-    lesson.runProblemLoop = runProblemLoop;
-    lesson::runLesson(lesson);
+    lesson::runLesson({
+        .program = lesson::Program::pointprod,
+        .programIndex = 3,
+        .optionCount = 3,
+        .dotAfterLabel = false,
+        .whichRow = 10,
+        .optionFirstRow = 12,
+        .choiceRow = 16,
+        .countRow = 18,
+        .startUpOnRestart = false,
+        .readOwnData = readOwnData,
+        .showTitleScreen = showTitleScreen,
+        .beforeChoiceKey = drawGuide,
+        .beforeCountPrompt = drawGuide,
+        .runProblemLoop = runProblemLoop,
+    });
 }
 
 void runPointprod() { runDecimalLesson(); }

@@ -85,21 +85,21 @@ void runSeries() {
 // ---- the whole program ----------------------------------------------------------------------------
 
 void runTimesdrill() {
-    lesson::Lesson lesson;
-    lesson.program = lesson::Program::timesdrill;
-    lesson.programIndex = 1;
-    lesson.optionCount = 4;
-    lesson.dotAfterLabel = true;
-    lesson.whichRow = 10;
-    lesson.optionFirstRow = 12;
-    lesson.choiceRow = 17;
-    lesson.countRow = 19;
-    lesson.startUpOnRestart = false;
-    lesson.readOwnData = readOwnData;
-    lesson.showTitleScreen = showTitleScreen;
-    lesson.beforeCountPrompt = beforeCountPrompt;
-    lesson.runProblemLoop = runSeries;
-    lesson::runLesson(lesson);
+    lesson::runLesson({
+        .program = lesson::Program::timesdrill,
+        .programIndex = 1,
+        .optionCount = 4,
+        .dotAfterLabel = true,
+        .whichRow = 10,
+        .optionFirstRow = 12,
+        .choiceRow = 17,
+        .countRow = 19,
+        .startUpOnRestart = false,
+        .readOwnData = readOwnData,
+        .showTitleScreen = showTitleScreen,
+        .beforeCountPrompt = beforeCountPrompt,
+        .runProblemLoop = runSeries,
+    });
 }
 
 }  // namespace timesdrill
