@@ -25,7 +25,7 @@ test: build
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS) -LE 'real-window|fuzz'
+	  ctest --output-on-failure -j $(JOBS) -LE fuzz
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
