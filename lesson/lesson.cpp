@@ -31,6 +31,11 @@ rt::KeyText waitKey() {
     return s.keyText;
 }
 
+void discardWaitingKeys() {
+    while (!rt::pollKey().empty()) {
+    }
+}
+
 std::string askYesNo() {
     for (;;) {
         std::string k = waitKey();

@@ -50,6 +50,8 @@ inline bool isEsc(const rt::KeyText& k) { return k == "\x1b"; }
 
 // ---- keys ---------------------------------------------------------------------------------
 rt::KeyText waitKey();
+// Throws away the keys typed so far, for a question whose answer must come after it is seen.
+void discardWaitingKeys();
 std::string askYesNo();
 rt::KeyText readDigitPrompted();
 rt::KeyText readDigit();

@@ -110,18 +110,15 @@ struct ArrowTraps {
     ArrowTraps& operator=(const ArrowTraps&) = delete;
 };
 
-// Keys typed before the point stood there (an Enter after a two-digit count, or pressed
-// during the walk) are no answer: an Enter among them would judge position 0 at once.
-void discardWaitingKeys() {
-    while (!rt::pollKey().empty()) {}
-}
 }  // namespace
 
 int movePointWithArrows(const DecimalProblem& p) {
     const int last = p.productLength();
     int n = 0;
     showPointMark(n);
-    discardWaitingKeys();
+    // Keys typed before the point stood there (an Enter after a two-digit count, or
+    // pressed during the walk) are no answer: an Enter among them would judge position 0.
+    lesson::discardWaitingKeys();
     auto moveLeft = [&n, last] {
         if (n < last) {
             hidePointMark(n);

@@ -101,6 +101,18 @@ TEST_F(LessonRoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
     EXPECT_EQ(beeps(), 2);
 }
 
+TEST_F(LessonRoutinesTest, DiscardingWaitingKeysKeepsThoseTypedAfterwards) {
+    platform.typeNow(" ");
+    platform.typeNow("\r");
+    platform.type("7");  // typed once the program waits
+    rt::KeyText k;
+    run([&] {
+        lesson::discardWaitingKeys();
+        k = lesson::waitKey();
+    });
+    EXPECT_EQ(k, "7");
+}
+
 TEST_F(LessonRoutinesTest, AskYesNoTakesEitherCase) {
     platform.typeText("qY");
     std::string got;

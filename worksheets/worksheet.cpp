@@ -38,7 +38,10 @@ void printNameHeading() {
 void ejectPage() { rt::printerLine(pageEject); }
 
 void finishPrintJob() {
-    if (!rt::endPrintJob()) lesson::waitKey();
+    if (rt::endPrintJob()) return;
+    // The notice must be seen: a key typed before it appeared does not take it away.
+    lesson::discardWaitingKeys();
+    lesson::waitKey();
 }
 
 void loadMenu(int row, int column, const std::string& menuName) {
