@@ -194,7 +194,10 @@ bool writeRecord(const Results& results) {
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2) {
     FoundRecord found;
     int fd = ::open(recordFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe in its place must not hang the menu
-    if (fd < 0) return found;
+    if (fd < 0) {
+        found.readable = errno == ENOENT;  // no file yet is no fault
+        return found;
+    }
     struct stat st {};
     std::string bytes;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH) == 0 && readAll(fd, bytes)) {
@@ -203,6 +206,8 @@ FoundRecord lookUpRecord(const std::string& key1, const std::string& key2) {
             found.number = int(n);
             found.results = decodeResults(bytes.substr((n - 1) * recordLength + key1Length + key2Length, resultsLength));
         }
+    } else {
+        found.readable = false;
     }
     ::close(fd);
     return found;

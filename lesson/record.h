@@ -41,6 +41,7 @@ bool writeRecord(const Results& results);
 struct FoundRecord {
     int number = 0;
     Results results;
+    bool readable = true;  // false: the file is there but could not be read
 };
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2);
 

@@ -184,6 +184,8 @@ int listChoices() {
         }
         ++digit;
     }
+    // Without this the standing would read "not tried yet" for a student who has results.
+    if (!record.readable) rt::showNotice("The scores could not be read.");
     return record.number;
 }
 

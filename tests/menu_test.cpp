@@ -1,6 +1,8 @@
 // The menu run whole, headless, from the block that start leaves: who is playing, the
 // standing read from a prepared scores.DAT, and the hand-over with its values and pictures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -96,6 +98,17 @@ TEST_F(MenuTest, WithoutAScoresFileNothingIsTriedAndNoFileIsMade) {
     EXPECT_EQ(handedOver().values.recordNumber, 0);
     EXPECT_EQ(dir.read("scores.DAT"), "");
     EXPECT_FALSE(std::ifstream(dir.path() + "/scores.DAT").good());
+}
+
+TEST_F(MenuTest, ScoresThatCannotBeReadAreSaidSoNotShownAsNotTried) {
+    ::mkdir("scores.DAT", 0755);  // a folder in its place cannot be read as records
+    runMenu("", blockFor("Kim", "Room 4"));
+    EXPECT_EQ(rowText(platform.lastFrame(), 25), "The scores could not be read.");
+    rt::HeadlessPlatform fresh;
+    ::rmdir("scores.DAT");
+    fresh.typeText("");
+    testkit::runProgram(fresh, "menu", menu::runMenu, blockFor("Kim", "Room 4"));
+    EXPECT_EQ(rowText(fresh.lastFrame(), 25), "");  // no file yet is no fault
 }
 
 TEST_F(MenuTest, ComingBackWithAStudentKeepsTheStudent) {
