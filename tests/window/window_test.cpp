@@ -210,15 +210,18 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAndCtrlMSilencesIt) {
         << "no sound device opened";
     typeKeys(window, "t");
     constexpr double rate = 48000;
+    std::size_t written = 0;
     auto heard = [&] {
         std::ifstream in(stream, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         std::vector<int16_t> samples(bytes.size() / 2);
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        written = samples.size();
         return tones(samples, std::size_t(rate * 0.004));
     };
     std::vector<Tone> t;
-    ASSERT_TRUE(waitUntil([&] { return (t = heard()).size() == 5 && t.back().end - t.back().start > rate * 0.05; },
+    // The last tone is whole only once the silence after it has been written too.
+    ASSERT_TRUE(waitUntil([&] { return (t = heard()).size() == 5 && written > t.back().end + std::size_t(rate * 0.03); },
                           patience))
         << t.size() << " tones in the stream";
     // "L30": a note every 1/15 s, sounding for seven eighths of it. The disk driver takes a
