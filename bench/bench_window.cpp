@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/window/x_session.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,41 +144,6 @@ std::string comm(pid_t pid) {
 }
 
 // ---- the X server ---------------------------------------------------------------------------
-
-struct Xvfb {
-    pid_t pid = -1;
-    std::string name;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                   "1280x1024x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        Child reader{-1, fds[0], {}};
-        auto number = reader.line(30);
-        close(fds[0]);
-        if (!number || number->empty()) return false;
-        name = ":" + *number;
-        setenv("DISPLAY", name.c_str(), 1);
-        return true;
-    }
-    ~Xvfb() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 Window findWindow(Display* d, const std::string& title) {
     Window root, parent, *children = nullptr;
@@ -364,12 +331,12 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     s.folder = pattern;
     s.env = {"XDG_CONFIG_HOME=" + s.folder + "/config"};
-    Xvfb server;
-    if (!server.start()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    xsession::VirtualDisplay server;
+    if (!server.ready()) {
+        std::fprintf(stderr, "%s\n", server.problem().c_str());
         return 1;
     }
-    s.x = XOpenDisplay(server.name.c_str());
+    s.x = XOpenDisplay(server.name().c_str());
     if (!s.x) return 1;
 
     std::string prompt = s.build + "/bench-bin/bench_prompt";
