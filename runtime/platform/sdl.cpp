@@ -534,8 +534,13 @@ struct SdlPlatform::Impl {
     // ---- ending --------------------------------------------------------------------------
     [[noreturn]] void end(int status) {
         writeSavedPlace(place());
-        shutDown();
-        std::exit(status);
+        if (sound.device) SDL_CloseAudioDevice(sound.device);  // its thread stops first
+        sound.device = 0;
+        // Every file of ours is written and closed by now. Closing the display would only
+        // wait for the X server's last word, and an error in it (a window gone) makes
+        // Xlib end the process from inside SDL; the server frees the window anyway.
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
 
     void shutDown() {
@@ -547,8 +552,11 @@ struct SdlPlatform::Impl {
         frame = nullptr;
         renderer = nullptr;
         window = nullptr;
-        if (sdlUp) SDL_Quit();
+        // Marked down first: an X error inside SDL_Quit ends the process, and this must not
+        // run again from the destructors then.
+        bool wasUp = sdlUp;
         sdlUp = false;
+        if (wasUp) SDL_Quit();
     }
 };
 
