@@ -70,7 +70,7 @@ TEST(LongprodInAWindow, AnswersOnlyRecordsTwoRightOfThreeAndMenuShowsIt) {
             run.saveScreen("wrong-answer");
             EXPECT_EQ(leftText(s, 9, 28), " The answer is " + product + ".") << what;
         }
-        EXPECT_EQ(testkit::rowText(s, 4).substr(1, 4), problem == 1 ? "   1" : "   2") << what << ": the score box";
+        EXPECT_EQ(testkit::rowText(s, 4, 2, 5), problem == 1 ? "   1" : "   2") << what << ": the score box";
         run.press("space");
     }
 

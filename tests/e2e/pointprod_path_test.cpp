@@ -86,7 +86,7 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
             EXPECT_TRUE(productPointAt(s, presses)) << what << ": the child's point stays";
         }
         const int rightSoFar = problem == 3 ? 2 : 1;
-        EXPECT_EQ(rowText(s, 4).substr(1, 4), "   " + std::to_string(rightSoFar)) << what << ": the score box";
+        EXPECT_EQ(rowText(s, 4, 2, 5), "   " + std::to_string(rightSoFar)) << what << ": the score box";
         run.press("space");
     }
 

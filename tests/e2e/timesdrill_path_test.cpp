@@ -24,7 +24,7 @@ bool waitsForAnswer(const rt::Screen& s) {
 }
 
 // The score box's "####" at row 4, columns 3 to 6.
-std::string scoreShown(const rt::Screen& s) { return rowText(s, 4).substr(2, 4); }
+std::string scoreShown(const rt::Screen& s) { return rowText(s, 4, 3, 6); }
 
 int wrongProduct(int product) { return product % 10 == 9 ? product - 1 : product + 1; }
 

@@ -80,9 +80,8 @@ VirtualDisplay* RealWindow::display = nullptr;
 
 // The text of a row inside the frame that the first program draws round the screen.
 std::string inside(const rt::Screen& s, int row) {
-    std::string text = testkit::rowText(s, row);
-    text = text.substr(1, std::min<std::size_t>(text.size(), 39) - 1);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    // Columns 2 to 39; a blank row (the screen before the program first draws) reads "".
+    return testkit::rowText(s, row, 2, 39);
 }
 
 auto rowReads(int row, const std::string& text) {
