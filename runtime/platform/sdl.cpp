@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 
@@ -572,6 +573,15 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->fail("Cannot open the window");
     impl_->sdlUp = true;
+    // Without a display SDL falls back to drawing into memory, and the program would go on
+    // where nobody can see it or end it; only a driver asked for by name may do that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && std::strstr(asked, driver))) {
+        SDL_SetError("no display to show it on (is DISPLAY or WAYLAND_DISPLAY set?)");
+        impl_->fail("Cannot open the window");
+    }
 }
 
 SdlPlatform::~SdlPlatform() { impl_->shutDown(); }

@@ -293,4 +293,14 @@ TEST_F(RealWindow, AProgramThatCannotBeStartedIsNamedOnTheScreen) {
     pid = -1;
 }
 
+// Without a display SDL would draw into memory, and the program would run where nobody can
+// see it or end it.
+TEST_F(RealWindow, AProgramWithNoDisplayToShowItOnSaysSoAndEnds) {
+    const std::string runtimeDir = "XDG_RUNTIME_DIR=" + folder.string();  // no Wayland socket here
+    pid = startProgram(DEMO_FOLDER "/start", folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", runtimeDir});
+    EXPECT_EQ(waitForExit(pid, patience), 1);
+    pid = -1;
+    EXPECT_NE(log().find("Cannot open the window: no display to show it on"), std::string::npos) << log();
+}
+
 }  // namespace
