@@ -38,10 +38,7 @@ TEST(LongprodInAWindow, AnswersOnlyRecordsTwoRightOfThreeAndMenuShowsIt) {
     run.type(std::to_string(smallerCount));
     rt::Screen s = run.waitForText("longprod", "Your choice? (1-4)");
     EXPECT_EQ(rowText(s, 18), "    4. Answers Only");
-    run.type("4");
-    run.waitForText("longprod", "How many problems (3-20)?");
-    run.type("3");
-    run.press("Return");
+    chooseOptionWithProblems(run, "longprod", 4, 3);
 
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "problem " + std::to_string(problem);

@@ -31,6 +31,13 @@ void chooseProgram(PackageRun& run, int choice, const std::string& program) {
     run.waitForScreen(program, "the window of " + program, [](const rt::Screen&) { return true; });
 }
 
+void chooseOptionWithProblems(PackageRun& run, const std::string& program, int option, int problems) {
+    run.type(std::to_string(option));
+    run.waitForText(program, "How many problems (3-20)?");
+    run.type(std::to_string(problems));
+    run.press("Return");
+}
+
 rt::Screen leaveLessonForMenu(PackageRun& run, const std::string& program) {
     run.waitForText(program, "What do you want to do?");
     run.waitForText(program, "Your choice? (1-4)");

@@ -44,10 +44,7 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
 
     rt::Screen s = run.waitForText("pointprod", "Your choice? (1-3)");
     EXPECT_EQ(rowText(s, 14).substr(0, 19), "    3. Answers only");
-    run.type("3");
-    run.waitForText("pointprod", "How many problems (3-20)?");
-    run.type("3");
-    run.press("Return");
+    chooseOptionWithProblems(run, "pointprod", 3, 3);
 
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "problem " + std::to_string(problem);

@@ -36,10 +36,7 @@ TEST(TimesdrillInAWindow, SpeedDrillOfThreeRecordsTwoRightAndMenuShowsIt) {
 
     rt::Screen s = run.waitForText("timesdrill", "Your choice? (1-4)");
     EXPECT_EQ(rowText(s, 15).substr(0, 18), "    4. Speed Drill");
-    run.type("4");
-    run.waitForText("timesdrill", "How many problems (3-20)?");
-    run.type("3");
-    run.press("Return");
+    chooseOptionWithProblems(run, "timesdrill", 4, 3);
 
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "fact " + std::to_string(problem);
