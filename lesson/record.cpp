@@ -109,6 +109,8 @@ std::size_t findMatch(const std::string& bytes, const std::string& key1, const s
 
 void detail::failRecordWrites(int error) { injectedWriteError = error; }
 
+std::string faultReason(int error) { return reason(error); }
+
 int status(int problems, int right) {
     if (problems == 0) return 3;
     if (problems < 5) return 2;

@@ -37,6 +37,9 @@ bool readRecord(Results& results);
 // Writes the record found by the last readRecord, then releases the file.
 bool writeRecord(const Results& results);
 
+// A file fault in the words of the notices on row 25 ("the disk is full").
+std::string faultReason(int error);
+
 // For the menu: the student's record number and results, read only; 0 when none.
 struct FoundRecord {
     int number = 0;

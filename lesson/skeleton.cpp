@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lesson/history.h"
 #include "lesson/record.h"
 
 namespace lesson {
@@ -98,7 +99,9 @@ void showSummary(const Lesson& lesson) {
             int mode = s.option == 4 ? 2 : 1;
             results.at(lesson.programIndex, mode, 1) = int16_t(s.problemNumber);
             results.at(lesson.programIndex, mode, 2) = int16_t(s.score);
-            writeRecord(results);
+            // The history line goes with the record: kept when the record is written.
+            HistoryAppend history(finishedLessonEntry());
+            if (writeRecord(results)) history.keep();
         }
         s.problemNumber = 0;
         s.option = 0;
@@ -154,6 +157,7 @@ void runLesson(const Lesson& lesson) {
         if (lesson.showTitleScreen) lesson.showTitleScreen();
         chooseOption(lesson);
         askProblemCount(lesson);
+        beginLessonHistory();
         if (lesson.runProblemLoop) lesson.runProblemLoop();
         showSummary(lesson);
         showEndMenu(lesson);

@@ -1,6 +1,7 @@
 // The scored options: the step-by-step problems, where the student's own digits and carries
 // stand until the judgement, and the answers only.
 #include "lesson/lesson.h"
+#include "lesson/history.h"
 #include "longprod/problem.h"
 #include "longprod/teaching.h"
 #include "runtime/runtime.h"
@@ -134,6 +135,7 @@ void judgeSteps() {
     rt::drawImage(120, 86, guide(), rt::actionXor);
     for (int f = 1; f <= 6; ++f) {
         if (!own.errorFlags[f]) continue;
+        lesson::noteMissed(problem().largerText + "x" + problem().smallerText);
         lesson::clearFromRow(21);
         clearWorkArea();
         rt::drawImage(120, 86, guide(), rt::actionOverwrite);
@@ -208,6 +210,7 @@ void runAnswersOnly() {
         lesson::praise();
     } else {
         rt::drawImage(125, 80, guide(), rt::actionOverwrite);
+        lesson::noteMissed(problem().largerText + "x" + problem().smallerText);
         lesson::playWrongTune();
         rt::setCursor(9, 2);
         rt::printLine("The answer is ", product, ".");

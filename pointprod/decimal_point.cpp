@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lesson/lesson.h"
+#include "lesson/history.h"
 #include "pointprod/teaching.h"
 #include "runtime/runtime.h"
 
@@ -64,6 +65,7 @@ void placePointAlone(const DecimalProblem& p) {
         lesson::praise();
         return;
     }
+    lesson::noteMissed(p.factorText());
     rt::beep();
     rt::waitSeconds(0.5);
     tellPlaces(p, 18);

@@ -56,6 +56,14 @@ void workOutProblem(DecimalProblem& p) {
 }
 }  // namespace
 
+std::string DecimalProblem::factorText() const {
+    auto withPoint = [](const std::string& digits, int places) {
+        std::string whole = digits.substr(0, digits.size() - std::size_t(places));
+        return (whole.empty() ? "0" : whole) + "." + digits.substr(whole.size());
+    };
+    return withPoint(topDigits, topPlaces) + "x" + withPoint(bottomDigits, bottomPlaces);
+}
+
 void newDecimalProblem() {
     DecimalProblem next;
     next.bottomPlaces = int(2 * rt::random()) + 1;

@@ -26,6 +26,8 @@ struct DecimalProblem {
     int topDigit(int j) const { return topDigits[std::size_t(j - 1)] - '0'; }
     int bottomDigit(int i) const { return bottomDigits[std::size_t(i - 1)] - '0'; }
     int productLength() const { return int(productDigits.size()); }
+    // The factors with their points, as "3.854x6.5".
+    std::string factorText() const;
 };
 
 struct ProgramState {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/longprod_scenario.h"
+#include "tests/support/history_file.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ struct LessonCase {
     const char* randoms;
     const char* sentence1, *sentence2;  // rows 10 and 11
     const char* results;                // the 32 digits of the record
+    const char* missed;                 // the history line's problems answered wrongly
 };
 void PrintTo(const LessonCase& c, std::ostream* os) { *os << c.name; }
 
@@ -212,6 +214,14 @@ TEST_P(LongprodScoredLessonTest, RecordsTheLessonAndGoesBackToTheMenu) {
     EXPECT_EQ(row(13), "    What do you want to do?");
     EXPECT_EQ(row(22), "    Loading Menu...");
     EXPECT_EQ(dir.read("scores.DAT"), std::string("Room 4         Kim    ") + c.results);
+    auto lines = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string pair = std::string(c.results).substr(c.option == '3' ? 8 : 12, 4);
+    testkit::expectLessonLine(lines[0],
+                              {"Room 4", "Kim", "longprod", c.option == '3' ? "Step-by-Step Problems" : "Answers Only",
+                               std::to_string(std::stoi(pair.substr(0, 2))), std::to_string(std::stoi(pair.substr(2))),
+                               c.missed},
+                              platform.now());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,16 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LessonCase{"AnswersOnlyTwoOfThree", "21", '4', "3\r", "36 " "282 " "101 ", "312p" "647p" "425",
                    "    You got 2 right in 3 problems,", "    Kim.  That's 67%.",
-                   "00000000" "0000" "0302" "0000000000000000"},
+                   "00000000" "0000" "0302" "0000000000000000", "25x4"},
         LessonCase{"AnswersOnlyEscAtTheFirstPrompt", "21", '4', "10", "36\x1b", "312p",
                    "    You got 1 right in 1 problem,", "    Kim.  That's 100%.",
-                   "00000000" "0000" "0101" "0000000000000000"},
+                   "00000000" "0000" "0101" "0000000000000000", ""},
         LessonCase{"StepByStepThreeRight", "21", '3', "3\r", "63 " "63 " "4228 ", "312p" "312p" "647p",
                    "    You got 3 right in 3 problems,", "    Kim.  That's 100%.",
-                   "00000000" "0303" "0000" "0000000000000000"},
+                   "00000000" "0303" "0000" "0000000000000000", ""},
+        LessonCase{"StepByStepSecondWrong", "21", '3', "3\r", "63 " "73 " "4228 ", "312p" "312p" "647p",
+                   "    You got 2 right in 3 problems,", "    Kim.  That's 67%.",
+                   "00000000" "0302" "0000" "0000000000000000", "12x3"},
         LessonCase{"StepByStepEscAfterThePass", "22", '3', "3\r", "4228\x1b\x1b", "3647",
                    "    You got 0 right in 1 problem,", "    Kim.  That's 0%.",
-                   "00000000" "0100" "0000" "0000000000000000"}),
+                   "00000000" "0100" "0000" "0000000000000000", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/history_file.h"
 #include "tests/support/scores_file.h"
 
 namespace {
@@ -140,6 +141,9 @@ TEST_F(PointprodRun, AnswersOnlyReportsAndRecordsTheLesson) {
     EXPECT_EQ(text(13), "    What do you want to do?");
     EXPECT_EQ(row(22), "    Loading Menu...");
     EXPECT_EQ(dir.read("scores.DAT"), recordWith("0302"));
+    auto lines = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(lines.size(), 1u);
+    testkit::expectLessonLine(lines[0], {"Room 4", "Kim", "pointprod", "Answers only", "3", "2", "0.9999x0.99"}, platform.now());
 }
 
 struct EscCase {

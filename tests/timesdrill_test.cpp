@@ -2,6 +2,7 @@
 // random draws and the child's keys scripted.
 #include <filesystem>
 
+#include "tests/support/history_file.h"
 #include "tests/timesdrill_scenario.h"
 
 namespace {
@@ -400,6 +401,8 @@ struct RecordCase {
     const char* finalScore;  // the score box, for the scored options
     int menuRow;
     std::string results;  // "" when no record may be written
+    // class, name, program, option, problems, right, missed of the history line
+    std::vector<std::string> history = {};
 };
 
 class TimesdrillRecordTest : public TimesdrillTest, public ::testing::WithParamInterface<RecordCase> {};
@@ -426,6 +429,12 @@ TEST_P(TimesdrillRecordTest, SummaryRecordAndBackToTheMenu) {
     if (written) {
         EXPECT_EQ(dir.read("scores.DAT"), "Room 4         Kim    " + c.results);
     }
+    ASSERT_EQ(std::filesystem::exists(dir.path() + "/history.csv"), written);
+    if (written) {
+        auto lines = testkit::historyLines(dir.read("history.csv"));
+        ASSERT_EQ(lines.size(), 1u);
+        testkit::expectLessonLine(lines[0], c.history, platform.now());
+    }
 }
 
 const Draws sixRight = Draws().fact(2, 3, Layout::inLine).symbol(1).word(1);
@@ -441,11 +450,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"DoItYourselfLeftWithEscAfterTheFourth", "310" "6 " "5 " "6 " "6\x1b",
                    sixRight + sixWrong + sixRight + sixRight,
                    {"    You got 3 right in 4 problems,", "    Kim.  That's 75%."}, "   3", 13,
-                   "0403" + std::string(28, '0')},
-        RecordCase{"SpeedDrillInModeTwo", "43\r" "6" "5" "6",
-                   Draws().fact(2, 3, Layout::inLine).symbol(1).fact(2, 3, Layout::inLine).fact(2, 3, Layout::inLine),
-                   {"    You got 2 right in 3 problems,", "    Kim.  That's 67%."}, "   2", 13,
-                   "0000" "0302" + std::string(24, '0')},
+                   "0403" + std::string(28, '0'),
+                   {"Room 4", "Kim", "timesdrill", "Do it yourself", "4", "3", "2x3"}},
+        RecordCase{"SpeedDrillInModeTwo", "43\r" "55" "6" "53",
+                   Draws().fact(7, 8, Layout::inLine).symbol(1).fact(2, 3, Layout::inLine).fact(6, 9, Layout::inLine),
+                   {"    You got 1 right in 3 problems,", "    Kim.  That's 33%."}, "   1", 13,
+                   "0000" "0301" + std::string(24, '0'),
+                   {"Room 4", "Kim", "timesdrill", "Speed Drill", "3", "1", "7x8;6x9"}},
         RecordCase{"ExamplesAreNotRecorded", "23\r" "6 " "6 " "6 ", sixRight + sixRight + sixRight, {}, "", 10, ""},
         RecordCase{"DemonstrationIsNotRecorded", "11 ", sixWrong, {}, "", 10, ""}),
     [](const auto& info) { return std::string(info.param.name); });

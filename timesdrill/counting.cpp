@@ -1,6 +1,7 @@
 // The counting lessons: the program counts the rows of objects and writes the answer
 // (Demonstration), counts and checks each digit the child types (Examples with help), or
 // leaves the counting to the child and judges the whole answer (Do it yourself).
+#include "lesson/history.h"
 #include "lesson/lesson.h"
 #include "runtime/runtime.h"
 #include "timesdrill/problems.h"
@@ -155,8 +156,12 @@ void runDoItYourself() {
     const bool wrong = enterWholeAnswer(answerPosition(3), inLine ? CursorRemoval::wipe : CursorRemoval::coveredByDigit);
     showProblemDone();
     clearPromptRow();
-    if (wrong) showAnswer();
-    else lesson::praise();
+    if (wrong) {
+        lesson::noteMissed(fact().firstDigits + "x" + fact().secondDigits);
+        showAnswer();
+    } else {
+        lesson::praise();
+    }
 }
 
 }  // namespace timesdrill

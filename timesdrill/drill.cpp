@@ -1,6 +1,7 @@
 // The speed drill: one fact after another in a fixed line inside the frame, nothing to
 // count and no key press between facts.
 #include "lesson/lesson.h"
+#include "lesson/history.h"
 #include "runtime/runtime.h"
 #include "timesdrill/problems.h"
 
@@ -27,6 +28,7 @@ void runSpeedDrillProblem(int problemNumber) {
         lesson::praise();
         return;
     }
+    lesson::noteMissed(f.firstDigits + "x" + f.secondDigits);
     printAt(9, 20, "The answer is " + f.productDigits + ".");
     lesson::state().pauseLength = 1;
     lesson::pause();

@@ -1,0 +1,198 @@
+// The lesson history: its CSV lines field by field, a damaged file read without losing a
+// good line, and whole lessons whose history.csv or scores.DAT is damaged or cannot be
+// written (the line goes with the record, whole or not at all).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "lesson/detail/record_faults.h"
+#include "lesson/history.h"
+#include "longprod/longprod.h"
+#include "runtime/runtime.h"
+#include "tests/support/history_file.h"
+#include "tests/support/package.h"
+#include "tests/support/screen_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using lesson::HistoryEntry;
+
+HistoryEntry kimsDrill() {
+    return {"2026-12-18T10:15:00+01:00", "Room 12", "Kim", "timesdrill", "Speed Drill", 20, 17, 95,
+            {"7x8", "6x9", "7x8"}};
+}
+
+struct LineCase {
+    const char* name;
+    std::function<void(HistoryEntry&)> change;
+    const char* line;
+};
+
+const LineCase lineCases[] = {
+    {"PlainLesson", [](HistoryEntry&) {},
+     "2026-12-18T10:15:00+01:00,Room 12,Kim,timesdrill,Speed Drill,20,17,95,7x8;6x9;7x8\r\n"},
+    {"NothingMissed", [](HistoryEntry& e) { e.missed.clear(); },
+     "2026-12-18T10:15:00+01:00,Room 12,Kim,timesdrill,Speed Drill,20,17,95,\r\n"},
+    {"DecimalsMissed", [](HistoryEntry& e) { e = {"2026-12-18T10:15:00-05:30", "4B", "Ana", "pointprod", "Answers only", 3, 1, 40, {"3.854x6.5", "0.9999x0.99"}}; },
+     "2026-12-18T10:15:00-05:30,4B,Ana,pointprod,Answers only,3,1,40,3.854x6.5;0.9999x0.99\r\n"},
+    {"WorksheetHasNoRightField", [](HistoryEntry& e) { e = {"2026-12-18T10:15:00+00:00", "Room 12", "Kim", "factsheet", "Multiplication Facts", 72, -1, 0, {}}; },
+     "2026-12-18T10:15:00+00:00,Room 12,Kim,factsheet,Multiplication Facts,72,,0,\r\n"},
+    {"CommaAndQuoteAreQuoted", [](HistoryEntry& e) { e.className = "Room 1, \"blue\""; },
+     "2026-12-18T10:15:00+01:00,\"Room 1, \"\"blue\"\"\",Kim,timesdrill,Speed Drill,20,17,95,7x8;6x9;7x8\r\n"},
+    {"FormulaIsNotAFormula", [](HistoryEntry& e) { e.name = "=1+2"; e.className = "-4"; },
+     "2026-12-18T10:15:00+01:00,'-4,'=1+2,timesdrill,Speed Drill,20,17,95,7x8;6x9;7x8\r\n"},
+    {"ControlCharactersCannotBreakTheLine", [](HistoryEntry& e) { e.name = "K\r\nim\x7f"; },
+     "2026-12-18T10:15:00+01:00,Room 12,K??im?,timesdrill,Speed Drill,20,17,95,7x8;6x9;7x8\r\n"},
+};
+
+class HistoryLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(HistoryLineTest, WrittenAsOneCsvLineAndReadBack) {
+    HistoryEntry entry = kimsDrill();
+    GetParam().change(entry);
+    const std::string line = lesson::historyLine(entry);
+    EXPECT_EQ(line, GetParam().line);
+    lesson::History back = lesson::parseHistory(std::string(lesson::historyHeader) + "\r\n" + line);
+    EXPECT_EQ(back.badLines, 0);
+    ASSERT_EQ(back.entries.size(), 1u);
+    if (std::string(GetParam().name) != "ControlCharactersCannotBreakTheLine") {
+        EXPECT_EQ(back.entries[0], entry);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HistoryLineTest, ::testing::ValuesIn(lineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HistoryTime, LocalTimeWithItsOffset) {
+    const std::string time = lesson::isoLocalTime(std::time(nullptr));
+    ASSERT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)"))) << time;
+    // The offset says how far the local time is from UTC.
+    const std::time_t noon = 1797163200;
+    std::tm local{};
+    localtime_r(&noon, &local);
+    const std::string at = lesson::isoLocalTime(noon);
+    const int minutes = std::stoi(at.substr(20, 2)) * 60 + std::stoi(at.substr(23, 2));
+    EXPECT_EQ((at[19] == '-' ? -minutes : minutes) * 60, local.tm_gmtoff) << at;
+}
+
+// ---- a damaged file ----------------------------------------------------------------------
+
+TEST(HistoryReading, ADamagedFileLosesNoGoodLine) {
+    const std::string good1 = lesson::historyLine(kimsDrill());
+    HistoryEntry ana = {"2026-12-19T09:00:00+01:00", "Room 12", "Ana", "longprod", "Answers Only", 10, 9, 300, {"573x46"}};
+    const std::string good2 = lesson::historyLine(ana);
+    const std::string bytes = std::string(lesson::historyHeader) + "\r\n" + good1 +
+                              "\x01\x7fgarbage\xff\r\n" +                                          // garbage
+                              "2026-12-18T11:00:00+01:00,Room 12,Kim,timesdrill,Speed Drill,20,17,95,,extra\r\n" +  // too many fields
+                              "2026-12-18T11:00:00+01:00,Room 12,Kim,timesdrill,Speed Drill\r\n" +  // too few
+                              "2026-12-18T11:00:00+01:00,\"Room 12,Kim,timesdrill,x,1,1,1,\r\n" +  // unpaired quote
+                              "2026-12-18T11:00:00+01:00,Room 12,Kim,timesdrill,x,5,6,1,\r\n" +    // more right than problems
+                              "yesterday,Room 12,Kim,timesdrill,x,5,4,1,\r\n" +                     // no date
+                              good2 +
+                              "2026-12-19T09:10:00+01:00,Room 12,Ana,longprod,Answers Only,1";     // torn
+    lesson::History h = lesson::parseHistory(bytes);
+    ASSERT_EQ(h.entries.size(), 2u);
+    EXPECT_EQ(h.entries[0], kimsDrill());
+    EXPECT_EQ(h.entries[1], ana);
+    EXPECT_EQ(h.badLines, 7);
+    // Unix line ends and no header read the same.
+    std::string unix = good1.substr(0, good1.size() - 2) + "\n";
+    EXPECT_EQ(lesson::parseHistory(unix).entries, std::vector<HistoryEntry>{kimsDrill()});
+}
+
+// ---- whole lessons ------------------------------------------------------------------------
+
+const std::string earlier = std::string(lesson::historyHeader) + "\r\n" + lesson::historyLine(kimsDrill());
+
+struct LessonDamage {
+    const char* name;
+    std::function<void(testkit::TemporaryWorkingDirectory&)> apply;
+    const char* message;  // row 25 after the lesson
+    bool earlierKept;     // the line that was there is there still
+    bool newLine;         // the lesson's line is there
+    bool recordWritten;
+};
+
+class HistoryLessonTest : public ::testing::TestWithParam<LessonDamage> {
+protected:
+    void TearDown() override { lesson::detail::failRecordWrites(0); }
+};
+
+TEST_P(HistoryLessonTest, TheLineGoesWithTheRecord) {
+    const LessonDamage& d = GetParam();
+    testkit::TemporaryWorkingDirectory dir;
+    d.apply(dir);
+    rt::HeadlessPlatform platform;
+    // Long multiplication, answers only, three problems of 999 wrong every time.
+    platform.typeText("2" "1" "4" "03" "999 " "999 " "999 ");
+    rt::RunEnd end = testkit::runProgram(platform, "longprod", longprod::runLongprod);
+    lesson::detail::failRecordWrites(0);
+    EXPECT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
+    EXPECT_EQ(testkit::rowText(rt::screen(), 25), d.message);
+    const std::string record = std::string("Room 4         Kim    ") + "00000000" "0000" "0300" + std::string(16, '0');
+    EXPECT_EQ(std::filesystem::exists(dir.path() + "/scores.DAT") && dir.read("scores.DAT") == record, d.recordWritten);
+    if (std::filesystem::exists(dir.path() + "/elsewhere")) {
+        EXPECT_EQ(dir.read("elsewhere"), "not ours");
+    }
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.path() + "/history.csv"))) return;
+    const std::string after = dir.read("history.csv");
+    auto lines = testkit::historyLines(after);
+    const std::size_t kept = d.earlierKept ? 1 : 0;
+    ASSERT_EQ(lines.size(), kept + (d.newLine ? 1 : 0)) << after;
+    if (kept) {
+        EXPECT_EQ(after.substr(0, earlier.size()), earlier);
+    }
+    if (d.newLine) {
+        EXPECT_EQ(lines.back()[3], "longprod");
+        EXPECT_EQ(lines.back()[4], "Answers Only");
+        EXPECT_EQ(lines.back()[5], "3");
+        EXPECT_EQ(lines.back()[6], "0");
+        EXPECT_EQ(std::count(lines.back()[8].begin(), lines.back()[8].end(), ';'), 2) << lines.back()[8];
+    }
+}
+
+const LessonDamage lessonDamages[] = {
+    {"NoHistoryYet", [](auto&) {}, "", false, true, true},
+    {"AppendedAfterTheLinesThere", [](auto& d) { d.write("history.csv", earlier); }, "", true, true, true},
+    {"ATornLineIsReplaced", [](auto& d) { d.write("history.csv", earlier + "2026-12-18T11:00:00+01:00,Room 12,K"); },
+     "", true, true, true},
+    {"AFullDiskTakesTheLineBack",
+     [](auto& d) {
+         d.write("history.csv", earlier);
+         lesson::detail::failRecordWrites(ENOSPC);
+     },
+     "Scores not saved: the disk is full.", true, false, false},
+    {"HistoryIsAFolder", [](auto&) { ::mkdir("history.csv", 0755); }, "History not kept: a folder has its name.", false,
+     false, true},
+    {"HistoryIsALink",
+     [](auto& d) {
+         d.write("elsewhere", "not ours");
+         ::symlink("elsewhere", "history.csv");
+     },
+     "History not kept: it is not a file.", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damages, HistoryLessonTest, ::testing::ValuesIn(lessonDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HistoryAppending, ALineNotKeptIsTakenBack) {
+    testkit::TemporaryWorkingDirectory dir;
+    dir.write("history.csv", earlier);
+    {
+        lesson::HistoryAppend pending(kimsDrill());
+        ASSERT_TRUE(pending.written());
+        EXPECT_EQ(dir.read("history.csv"), earlier + lesson::historyLine(kimsDrill()));
+    }
+    EXPECT_EQ(dir.read("history.csv"), earlier);
+    ASSERT_TRUE(lesson::appendHistory(kimsDrill()));
+    EXPECT_EQ(dir.read("history.csv"), earlier + lesson::historyLine(kimsDrill()));
+}
+
+}  // namespace
