@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
 
+#include "tests/support/history_file.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
@@ -298,6 +300,14 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "\x0c"), 2) << "job " << i;
         EXPECT_EQ(lines.back(), "\x0c");
     }
+    // Each is logged in the history for the teacher, under the student who printed it.
+    auto logged = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(logged.size(), 3u);
+    const char* kinds[] = {"Multiplication Facts", "Division Facts", "Multiplication Facts"};
+    const char* counts[] = {"72", "63", "72"};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::vector<std::string>(logged[i].begin() + 1, logged[i].end()),
+                  (std::vector<std::string>{"Room 4", "Kim", "factsheet", kinds[i], counts[i], "", "0", ""}));
 }
 
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
@@ -305,6 +315,7 @@ TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     play(" 1 ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/history.csv")) << "a sheet not saved is not logged";
     play(" 1 x");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
 }

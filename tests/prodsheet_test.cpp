@@ -10,6 +10,7 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/history_file.h"
 #include "tests/support/worksheet_fixture.h"
 #include "worksheets/prodsheet.h"
 
@@ -63,6 +64,10 @@ TEST_F(ProdsheetTest, ThreeProblemSheetByteForByte) {
     EXPECT_EQ(platform->printJobs()[0].stream, expected);
     EXPECT_EQ(end.why, RunEnd::Why::handOver);
     EXPECT_EQ(end.program, "menu");
+    auto logged = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(logged[0].begin() + 1, logged[0].end()),
+              (std::vector<std::string>{"Room 4", "Kim", "prodsheet", "2x1 digits", "3", "", "0", ""}));
 }
 
 struct FormatCase {

@@ -109,17 +109,26 @@ template <typename Answer> void printAnswerRows(int perRow, Answer answer) {
     }
 }
 
-void printAnswerHeading(const std::string& title) {
+// The date alone, or after the name when the sheet is someone's own.
+void printAnswerHeading(const std::string& title, const std::string& name = "") {
     rt::printerLine(so, title);
-    rt::printerLine(rt::currentDate());
+    if (name.empty()) rt::printerLine(rt::currentDate());
+    else rt::printerLine(name, "   ", rt::currentDate());
     worksheet::printEmptyLines(3);
 }
 
 void printMultiplicationSheet() {
     if (!confirmSheet("The Multiplication Facts Worksheet will have 72 problems on it.")) return;
-    rt::printerLine(so, "MULTIPLICATION FACTS WORKSHEET");
     shuffleOrder(100);
-    worksheet::printNameHeading();
+    printMultiplicationFacts({"MULTIPLICATION FACTS WORKSHEET", "MULTIPLICATION FACTS ANSWERS"}, "");
+    worksheet::finishPrintJob("Multiplication Facts", 72);
+}
+
+}  // namespace
+
+void printMultiplicationFacts(const SheetTitles& titles, const std::string& name) {
+    rt::printerLine(so, titles.sheet);
+    worksheet::printNameHeading(name);
     for (int i = 1; i <= 65; i += 8) {
         for (int j = 0; j < 8; ++j) rt::printerText(so, multiplicationFact(i + j).first, rt::Spaces{2});
         rt::printerLine();
@@ -130,11 +139,23 @@ void printMultiplicationSheet() {
         worksheet::printEmptyLines(3);
     }
     worksheet::ejectPage();
-    printAnswerHeading("MULTIPLICATION FACTS ANSWERS");
+    printAnswerHeading(titles.answers, name);
     printAnswerRows(8, [](int i) { return multiplicationFact(i).product; });
     worksheet::ejectPage();
-    worksheet::finishPrintJob();
 }
+
+void readFactTables() {
+    rt::DataReader data(builtin::factsheet);
+    for (int i = 1; i <= 3; ++i) data.readText();  // the option names come first
+    readFacts(data);
+}
+
+void setOrder(const std::vector<int>& entries) {
+    for (std::size_t i = 1; i < sheets.order.size(); ++i)
+        sheets.order[i] = i <= entries.size() ? std::clamp(entries[i - 1], 1, 100) : 0;
+}
+
+namespace {
 
 void printDivisionSheet() {
     if (!confirmSheet("The Division Facts Worksheet will have 63 problems on it.")) return;
@@ -156,7 +177,7 @@ void printDivisionSheet() {
     printAnswerHeading("DIVISION FACTS ANSWERS");
     printAnswerRows(7, [](int i) { return divisionFact(i).quotient; });
     worksheet::ejectPage();
-    worksheet::finishPrintJob();
+    worksheet::finishPrintJob("Division Facts", 63);
 }
 
 }  // namespace

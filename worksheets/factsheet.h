@@ -3,10 +3,24 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace factsheet {
 
 void runFactsheet();
+
+// The multiplication sheet of the facts order(1..72) and its answer sheet on the printer
+// stream; a name given stands on the name line and over the answers.
+struct SheetTitles {
+    std::string sheet, answers;
+};
+void printMultiplicationFacts(const SheetTitles& titles, const std::string& name);
+// The fact tables from the built-in data, for a caller that does not run the program;
+// multiplication fact 10a + b + 1 is a x b.
+void readFactTables();
+// Puts `entries` as order(1..), the rest 0.
+void setOrder(const std::vector<int>& entries);
 
 // Fills order(1..n) with a random permutation of 1..n.
 void shuffleOrder(int n);

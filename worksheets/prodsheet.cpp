@@ -191,7 +191,8 @@ void printProductSheet() {
         rt::printerLine();
     }
     worksheet::ejectPage();
-    worksheet::finishPrintJob();
+    worksheet::finishPrintJob(std::to_string(theChoices.largeDigits) + "x" + std::to_string(theChoices.smallDigits) + " digits",
+                              count);
 }
 
 void makeAndPrint() {

@@ -1,5 +1,9 @@
 #include "worksheets/worksheet.h"
 
+#include <algorithm>
+#include <ctime>
+
+#include "lesson/history.h"
 #include "runtime/runtime.h"
 
 namespace worksheet {
@@ -29,16 +33,23 @@ void printEmptyLines(int count) {
     for (int i = 0; i < count; ++i) rt::printerLine();
 }
 
-void printNameHeading() {
+void printNameHeading(const std::string& name) {
     printEmptyLines(1);
-    rt::printerLine(doubleWidth, "Name_______________    (", rt::currentDate(), ")");
+    std::string line = name.empty() ? "" : " " + name;
+    line.resize(std::max<std::size_t>(line.size(), 15), '_');
+    rt::printerLine(doubleWidth, "Name", line, "    (", rt::currentDate(), ")");
     printEmptyLines(3);
 }
 
 void ejectPage() { rt::printerLine(pageEject); }
 
-void finishPrintJob() {
-    if (rt::endPrintJob()) return;
+void finishPrintJob(const std::string& kind, int problems) {
+    if (rt::endPrintJob()) {
+        const rt::HandOverValues& v = rt::shared();
+        lesson::appendHistory({lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(),
+                               kind, problems, -1, 0, {}});
+        return;
+    }
     // The notice must be seen: a key typed before it appeared does not take it away.
     lesson::discardWaitingKeys();
     lesson::waitKey();

@@ -23,15 +23,17 @@ void buildWorksheetsTitle(rt::DataReader& data);
 // and two messages at column 4, the second three rows below the end of the first.
 void showIntroduction(const std::string& about, const std::string& printerWarning);
 
-// An empty line, the double-width name line with today's date, three empty lines.
-void printNameHeading();
+// An empty line, the double-width name line with today's date, three empty lines; a name
+// given stands on the line.
+void printNameHeading(const std::string& name = "");
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();
-// Ends the printer job: a worksheet and its answer sheet make one printout. When the job
-// could not be kept, the runtime's notice stays up until a key is pressed, so that the
-// next screen does not wipe it before it is read.
-void finishPrintJob();
+// Ends the printer job: a worksheet and its answer sheet make one printout, logged in the
+// lesson history as its kind and number of problems. When the job could not be kept, the
+// runtime's notice stays up until a key is pressed, so that the next screen does not wipe
+// it before it is read.
+void finishPrintJob(const std::string& kind, int problems);
 
 // "Loading Menu..." at the given place, then on to menu under the name given.
 [[noreturn]] void loadMenu(int row, int column, const std::string& menuName);

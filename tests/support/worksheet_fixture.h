@@ -12,6 +12,7 @@
 #include "runtime/platform/headless.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace testkit {
 
@@ -69,6 +70,7 @@ protected:
         return printerLines(platform->printJobs()[0].stream, lineCheck_);
     }
 
+    TemporaryWorkingDirectory dir;  // where the printed sheets are logged
     std::vector<double> randoms;
     std::string printFailure;
     std::unique_ptr<rt::HeadlessPlatform> platform;
