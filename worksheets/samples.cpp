@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         });
         for (const rt::PrintJob& job : platform.printJobs()) {
             std::string pdf;
-            std::string error = rt::savePrintJob(job, argv[1], when, &pdf);
+            std::string error = rt::savePrintJob(job, std::string(argv[1]) + "/printouts", when, &pdf);
             if (!error.empty()) {
                 std::fprintf(stderr, "worksheet_samples: %s\n", error.c_str());
                 ++failures;

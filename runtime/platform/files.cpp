@@ -17,6 +17,12 @@ int ensureFolder(const std::string& path) {
     return error;
 }
 
+int ensureFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (int error = ensureFolder(path.substr(0, slash)); error && error != EACCES) return error;
+    return ensureFolder(path);
+}
+
 std::string fileTimeStamp(std::time_t when) {
     std::tm t{};
     localtime_r(&when, &t);

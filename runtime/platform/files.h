@@ -9,6 +9,8 @@ namespace rt {
 
 // Creates the folder unless it is there; 0 or the errno.
 int ensureFolder(const std::string& path);
+// The same with every folder above it that is missing.
+int ensureFolders(const std::string& path);
 // Local time as yyyymmdd-hhmmss.
 std::string fileTimeStamp(std::time_t when);
 // Opens a file that did not exist for writing (O_EXCL); -1 with errno set otherwise.

@@ -116,8 +116,9 @@ void drawPages(cairo_t* cr, const std::vector<PrintedPage>& pages) {
     }
 }
 
-// Returns 0 or the errno that stopped the PDF.
-int writePdf(int fd, const std::string& stream) {
+}  // namespace
+
+int writePrinterPdf(int fd, const std::string& stream) {
     FileSink sink{fd};
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(writeToSink, &sink, pageWidthPoints, pageHeightPoints);
@@ -131,11 +132,9 @@ int writePdf(int fd, const std::string& stream) {
     return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
 }
 
-}  // namespace
-
 std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {
-    std::string dir = folder + "/printouts";
-    if (int error = ensureFolder(dir)) return failure(error);
+    const std::string& dir = folder;
+    if (int error = ensureFolders(dir)) return failure(error);
 
     std::string base = dir + "/" + job.program + "-" + fileTimeStamp(when);
     for (int n = 1; n < 1000; ++n) {
@@ -154,7 +153,7 @@ std::string savePrintJob(const PrintJob& job, const std::string& folder, std::ti
         }
 
         int prnError = writeAll(prnFd, job.stream.data(), job.stream.size());
-        int pdfError = prnError ? 0 : writePdf(pdfFd, job.stream);
+        int pdfError = prnError ? 0 : writePrinterPdf(pdfFd, job.stream);
         int prnClosed = closeFile(prnFd), pdfClosed = closeFile(pdfFd);
         int error = prnError ? prnError : pdfError ? pdfError : prnClosed ? prnClosed : pdfClosed;
         if (error) {

@@ -33,11 +33,14 @@ struct PrintedPage {
 // end of the stream ejects the last page and starts no new one.
 std::vector<PrintedPage> layOutPrinterStream(const std::string& stream);
 
-// Writes the job into `folder`/printouts/ as <program>-<yyyymmdd>-<hhmmss>.pdf and .prn
-// (local time `when`), adding -2, -3, ... to the name rather than replace an earlier job.
+// Writes the job into `folder` (made when missing) as <program>-<yyyymmdd>-<hhmmss>.pdf and
+// .prn (local time `when`), adding -2, -3, ... to the name rather than replace an earlier job.
 // Returns "" when both files were written, otherwise a short sentence for the screen; a
 // job that fails leaves no file behind. `pdfPath`, when given, receives the PDF's path.
 std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when,
                          std::string* pdfPath = nullptr);
+
+// The pages of a printer stream as a PDF written to `fd`; 0 or the errno that stopped it.
+int writePrinterPdf(int fd, const std::string& stream);
 
 }  // namespace rt

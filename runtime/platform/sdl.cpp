@@ -20,6 +20,7 @@
 
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/papers.h"
 #include "runtime/platform/printer_pdf.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
@@ -687,7 +688,7 @@ bool SdlPlatform::hasSound() {
     return impl_->soundWorks;
 }
 
-std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
+std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, papersFolder(), std::time(nullptr)); }
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
     writeSavedPlace(impl_->place());

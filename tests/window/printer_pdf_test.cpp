@@ -121,7 +121,7 @@ protected:
 
 TEST_F(PrintoutFiles, AJobIsAPdfPageASheetAndTheExactStreamBesideIt) {
     std::string pdfPath;
-    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when, &pdfPath), "");
+    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when, &pdfPath), "");
     std::string stamp = fs::path(pdfPath).stem().string().substr(std::string("factsheet-").size());
     EXPECT_EQ(stamp.size(), 15u) << pdfPath;
     EXPECT_EQ(printouts(), (std::vector<std::string>{"factsheet-" + stamp + ".pdf", "factsheet-" + stamp + ".prn"}));
@@ -160,7 +160,7 @@ std::vector<Word> pdfWords(const std::string& pdfPath, const fs::path& scratch) 
 TEST_F(PrintoutFiles, CharactersStandInTheColumnsAndLinesOfThePage) {
     if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext is not installed";
     std::string pdfPath;
-    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when, &pdfPath), "");
+    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when, &pdfPath), "");
     std::vector<Word> words = pdfWords(pdfPath, folder);
     auto find = [&](const std::string& text) {
         for (const Word& w : words)
@@ -183,11 +183,11 @@ TEST_F(PrintoutFiles, CharactersStandInTheColumnsAndLinesOfThePage) {
 }
 
 TEST_F(PrintoutFiles, ALaterJobNeverReplacesAnEarlierOne) {
-    ASSERT_EQ(rt::savePrintJob({"prodsheet", "first\r\n"}, folder, when), "");
+    ASSERT_EQ(rt::savePrintJob({"prodsheet", "first\r\n"}, (folder / "printouts").string(), when), "");
     ASSERT_EQ(printouts().size(), 2u);
     std::string base = printouts()[0].substr(0, printouts()[0].size() - 4);  // prodsheet-<stamp>
     for (const char* text : {"second\r\n", "third\r\n"})
-        ASSERT_EQ(rt::savePrintJob({"prodsheet", text}, folder, when), "");
+        ASSERT_EQ(rt::savePrintJob({"prodsheet", text}, (folder / "printouts").string(), when), "");
     std::vector<std::string> names = printouts();
     EXPECT_EQ(names, (std::vector<std::string>{base + "-2.pdf", base + "-2.prn", base + "-3.pdf", base + "-3.prn",
                                                base + ".pdf", base + ".prn"}));
@@ -198,7 +198,7 @@ TEST_F(PrintoutFiles, ALaterJobNeverReplacesAnEarlierOne) {
 
 TEST_F(PrintoutFiles, APrintoutsFileInTheWayIsReportedAndLeftAlone) {
     std::ofstream(folder / "printouts") << "not a folder";
-    EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, folder, when), "Could not save the worksheet: no folder.");
+    EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when), "Could not save the worksheet: no folder.");
     EXPECT_EQ(readFile(folder / "printouts"), "not a folder");
 }
 
@@ -210,7 +210,7 @@ TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {
     rlimit small = saved;
     small.rlim_cur = 200;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string result = rt::savePrintJob({"factsheet", sheets}, folder, when);
+    std::string result = rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, "Could not save the worksheet: disk full.");
     EXPECT_TRUE(printouts().empty()) << printouts()[0];
@@ -220,7 +220,7 @@ TEST_F(PrintoutFiles, AFolderThatMayNotBeWrittenIsReported) {
     fs::create_directory(folder / "printouts");
     chmod(folder.c_str(), 0755);  // the ordinary user may enter it
     chmod((folder / "printouts").c_str(), 0555);
-    EXPECT_EQ(testkit::asOrdinaryUser([&] { return rt::savePrintJob({"factsheet", sheets}, folder, when); }),
+    EXPECT_EQ(testkit::asOrdinaryUser([&] { return rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when); }),
               "Could not save the worksheet: no access.");
     chmod((folder / "printouts").c_str(), 0755);
     EXPECT_TRUE(printouts().empty());

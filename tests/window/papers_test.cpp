@@ -1,0 +1,69 @@
+// Where the papers go: printouts/ when run from a source folder; installed, Multiplication
+// in the documents folder that xdg-user-dir names, or ~/Documents when it names none.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "runtime/platform/papers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct PapersCase {
+    const char* name;
+    const char* installed;        // MULTIPLICATION_INSTALLED, nullptr for unset
+    const char* userDirsLine;     // the DOCUMENTS line of user-dirs.dirs, nullptr for none
+    const char* expectedUnderHome;  // "" for printouts/
+};
+
+class PapersFolderTest : public ::testing::TestWithParam<PapersCase> {};
+
+TEST_P(PapersFolderTest, ChosenByHowThePackageRuns) {
+    const PapersCase& c = GetParam();
+    std::string pattern = (fs::temp_directory_path() / "multiplication-home-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path home = pattern;
+    fs::create_directories(home / ".config");
+    if (c.userDirsLine) std::ofstream(home / ".config/user-dirs.dirs") << c.userDirsLine << "\n";
+    ScopedEnv h("HOME", home.string()), x("XDG_CONFIG_HOME", std::nullopt),
+        i("MULTIPLICATION_INSTALLED", c.installed ? std::optional<std::string>(c.installed) : std::nullopt);
+    const std::string folder = rt::papersFolder();
+    if (std::string(c.expectedUnderHome).empty()) EXPECT_EQ(folder, "printouts");
+    else EXPECT_EQ(folder, (home / c.expectedUnderHome).string());
+    fs::remove_all(home);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PapersFolderTest,
+    ::testing::Values(PapersCase{"FromASourceFolder", nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"", ""},
+                      PapersCase{"InstalledWithADocumentsFolder", "1", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"",
+                                 "Papers/Multiplication"},
+                      PapersCase{"InstalledWithoutOne", "1", nullptr, "Documents/Multiplication"},
+                      PapersCase{"InstalledWithTheHomeFolderAsDocuments", "1", "XDG_DOCUMENTS_DIR=\"$HOME/\"",
+                                 "Documents/Multiplication"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
