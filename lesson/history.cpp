@@ -43,18 +43,6 @@ bool looksLikeFormula(const std::string& text) {
     return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
 }
 
-std::string csvField(const std::string& raw) {
-    std::string text = printable(raw);
-    if (looksLikeFormula(text)) text = "'" + text;
-    if (text.find_first_of(",\"") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // The fields of one line without its line end; false when the quotes do not pair up.
 bool splitCsvLine(const std::string& line, std::vector<std::string>& fields) {
     fields.assign(1, "");
@@ -204,6 +192,19 @@ HistoryEntry finishedLessonEntry() {
 }
 
 // ---- the file ------------------------------------------------------------------------------------
+
+std::string csvField(const std::string& raw) {
+    std::string text = printable(raw);
+    if (looksLikeFormula(text)) text = "'" + text;
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 
 std::string isoLocalTime(std::time_t when) {
     std::tm t{};

@@ -38,6 +38,8 @@ std::string isoLocalTime(std::time_t when);
 // One line with its CRLF; texts that a spreadsheet would take for a formula get a quote
 // mark in front, which parseHistory takes off again.
 std::string historyLine(const HistoryEntry& entry);
+// One field of such a line, quoted where it needs to be.
+std::string csvField(const std::string& text);
 
 struct History {
     std::vector<HistoryEntry> entries;

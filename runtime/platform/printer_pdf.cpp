@@ -118,18 +118,22 @@ void drawPages(cairo_t* cr, const std::vector<PrintedPage>& pages) {
 
 }  // namespace
 
-int writePrinterPdf(int fd, const std::string& stream) {
+int writeCairoPdf(int fd, double widthPoints, double heightPoints, const std::function<void(cairo_t*)>& draw) {
     FileSink sink{fd};
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(writeToSink, &sink, pageWidthPoints, pageHeightPoints);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToSink, &sink, widthPoints, heightPoints);
     cairo_t* cr = cairo_create(surface);
-    drawPages(cr, layOutPrinterStream(stream));
+    draw(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (sink.error) return sink.error;
     return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
+}
+
+int writePrinterPdf(int fd, const std::string& stream) {
+    return writeCairoPdf(fd, pageWidthPoints, pageHeightPoints,
+                         [&](cairo_t* cr) { drawPages(cr, layOutPrinterStream(stream)); });
 }
 
 std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {

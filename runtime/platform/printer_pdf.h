@@ -5,10 +5,13 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/platform/platform.h"
+
+struct _cairo;  // cairo_t
 
 namespace rt {
 
@@ -42,5 +45,8 @@ std::string savePrintJob(const PrintJob& job, const std::string& folder, std::ti
 
 // The pages of a printer stream as a PDF written to `fd`; 0 or the errno that stopped it.
 int writePrinterPdf(int fd, const std::string& stream);
+// A PDF of pages of the given size drawn by `draw`, which ends each page with
+// cairo_show_page, written to `fd`; 0 or the errno that stopped it.
+int writeCairoPdf(int fd, double widthPoints, double heightPoints, const std::function<void(_cairo*)>& draw);
 
 }  // namespace rt

@@ -1,0 +1,153 @@
+// results: the class report and practice sheets from the command line.
+//
+//   results [--class NAME] [--out FILE.pdf] [--csv FILE.csv] [--data FOLDER] [--open]
+//   results --practice [--class NAME] [--name NAME] [--out FILE.pdf] [--data FOLDER] [--open]
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "results/results.h"
+#include "runtime/platform/files.h"
+#include "runtime/platform/papers.h"
+#include "runtime/platform/printer_pdf.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const usage =
+    "Usage: results [--class NAME] [--out FILE.pdf] [--csv FILE.csv] [--data FOLDER] [--open]\n"
+    "       results --practice [--class NAME] [--name NAME] [--out FILE.pdf] [--data FOLDER] [--open]\n"
+    "\n"
+    "Writes the class report of the multiplication package: a table of the class, a page for\n"
+    "each child with a chart of per cent right and the facts missed, and the table as CSV\n"
+    "beside it. With --practice, writes practice sheets of the facts each child missed in\n"
+    "the last lessons, with their answer pages.\n"
+    "\n"
+    "  --class NAME   only this class (default: every class)\n"
+    "  --name NAME    practice sheets: only this child\n"
+    "  --out FILE     the PDF to write (default: results-<date>-<time>.pdf or\n"
+    "                 practice-<date>-<time>.pdf where the package keeps its printouts)\n"
+    "  --csv FILE     the summary table (default: the PDF's name with .csv)\n"
+    "  --data FOLDER  the data folder with scores.DAT and history.csv (default: this folder)\n"
+    "  --open         open the PDF with the desktop's viewer (xdg-open) when written\n"
+    "  --help         this text\n";
+
+struct Options {
+    bool practice = false, open = false;
+    std::string className, name, out, csv, data = ".";
+};
+
+int fail(const std::string& message, int status = 1) {
+    std::fprintf(stderr, "results: %s\n", message.c_str());
+    return status;
+}
+
+// Nonzero when the arguments are not understood (the message said).
+int parse(int argc, char** argv, Options& o, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--help" || arg == "-h") help = true;
+        else if (arg == "--practice") o.practice = true;
+        else if (arg == "--open") o.open = true;
+        else if (arg == "--class") ok = value(o.className);
+        else if (arg == "--name") ok = value(o.name);
+        else if (arg == "--out") ok = value(o.out);
+        else if (arg == "--csv") ok = value(o.csv);
+        else if (arg == "--data") ok = value(o.data);
+        else return fail("unknown option '" + arg + "' (see results --help)", 2);
+        if (!ok) return fail("option " + arg + " needs a value (see results --help)", 2);
+    }
+    if (!o.practice && !o.name.empty()) return fail("--name goes with --practice (see results --help)", 2);
+    if (o.practice && !o.csv.empty()) return fail("--csv goes with the report, not --practice", 2);
+    return 0;
+}
+
+std::string defaultOut(const std::string& kind, std::time_t now) {
+    const std::string folder = rt::papersFolder();
+    if (int error = rt::ensureFolders(folder)) {
+        std::fprintf(stderr, "results: cannot make the folder %s: %s\n", folder.c_str(), std::strerror(error));
+        return "";
+    }
+    return folder + "/" + kind + "-" + rt::fileTimeStamp(now) + ".pdf";
+}
+
+// Opens the file with the desktop's viewer, as a program of its own (no shell).
+void openWithViewer(const std::string& path) {
+    char program[] = "xdg-open";
+    std::string file = path;
+    char* argv[] = {program, file.data(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        std::fprintf(stderr, "results: could not start xdg-open to show %s\n", path.c_str());
+        return;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+}
+
+int writeReport(const Options& o, const results::DataFolder& data, std::time_t now) {
+    std::string out = o.out.empty() ? defaultOut("results", now) : o.out;
+    if (out.empty()) return 1;
+    std::string csv = o.csv;
+    if (csv.empty()) csv = (out.size() > 4 && out.substr(out.size() - 4) == ".pdf" ? out.substr(0, out.size() - 4) : out) + ".csv";
+    std::string error = results::writeWhole(out, [&](int fd) { return results::writeReportPdf(fd, data, now); });
+    if (error.empty()) error = results::writeFileWhole(csv, results::summaryCsv(data));
+    if (!error.empty()) return fail(error);
+    std::printf("Class report written to %s\nIts table for a spreadsheet: %s\n", out.c_str(), csv.c_str());
+    if (o.open) openWithViewer(out);
+    return 0;
+}
+
+int writePractice(const Options& o, const results::DataFolder& data, std::time_t now) {
+    std::vector<const results::Child*> children;
+    std::string without;
+    for (const auto& group : data.classes)
+        for (const auto& c : group.children) {
+            if (!o.name.empty() && c.name != o.name) continue;
+            if (results::practiceFacts(c).empty()) without += (without.empty() ? "" : ", ") + c.name;
+            else children.push_back(&c);
+        }
+    if (!without.empty()) std::printf("No facts missed in the last lessons: %s\n", without.c_str());
+    if (children.empty()) return fail(o.name.empty() ? "no practice sheets to write" : "no practice sheet for " + o.name);
+    std::string out = o.out.empty() ? defaultOut("practice", now) : o.out;
+    if (out.empty()) return 1;
+    const std::string stream = results::practiceStream(children, now);
+    std::string error = results::writeWhole(out, [&](int fd) { return rt::writePrinterPdf(fd, stream); });
+    if (!error.empty()) return fail(error);
+    std::printf("Practice sheets for %zu %s written to %s\n", children.size(), children.size() == 1 ? "child" : "children",
+                out.c_str());
+    if (o.open) openWithViewer(out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool help = false;
+    if (int status = parse(argc, argv, o, help)) return status;
+    if (help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    results::DataFolder data;
+    std::string error;
+    if (!results::readDataFolder(o.data, o.className, data, error)) return fail(error);
+    if (data.badHistoryLines > 0)
+        std::fprintf(stderr, "results: %d damaged lines of the history left out\n", data.badHistoryLines);
+    if (data.classes.empty())
+        return fail(o.className.empty() ? "no results in " + o.data : "no results for class \"" + o.className + "\" in " + o.data);
+    const std::time_t now = std::time(nullptr);
+    return o.practice ? writePractice(o, data, now) : writeReport(o, data, now);
+}

@@ -1,0 +1,441 @@
+// The class report, drawn with cairo on US Letter pages: for each class a summary table
+// (a child a row, a scored lesson a column), a class page with the grid of missed facts,
+// then a page a child with a chart of per cent right lesson by lesson and the child's own
+// grid. Every colour has a second sign beside it (line style, marker, a number in a cell),
+// so the report reads the same printed in black and white.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "results/results.h"
+#include "runtime/platform/printer_pdf.h"
+
+namespace results {
+
+namespace {
+
+constexpr double pageWidth = 612, pageHeight = 792, margin = 40;
+constexpr double contentWidth = pageWidth - 2 * margin;
+const char* const sans = "DejaVu Sans";
+
+struct Colour {
+    double r, g, b;
+};
+
+// Each program's colour, line and marker in the chart.
+enum class Marker { circle, square, triangle };
+struct SeriesLook {
+    const char* program;
+    Colour colour;
+    std::vector<double> dashes;
+    Marker marker;
+};
+const std::vector<SeriesLook>& seriesLooks() {
+    static const std::vector<SeriesLook> looks{
+        {"timesdrill", {0.05, 0.32, 0.75}, {}, Marker::circle},
+        {"longprod", {0.85, 0.35, 0.05}, {7, 4}, Marker::square},
+        {"pointprod", {0.10, 0.55, 0.25}, {2, 3}, Marker::triangle},
+    };
+    return looks;
+}
+
+int percentOf(int right, int problems) {
+    return problems > 0 ? int(std::floor(float(right) / float(problems) * 100.0f + 0.5f)) : 0;
+}
+
+std::string counted(std::size_t n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string dateOf(const std::string& isoTime) { return isoTime.substr(0, 10); }
+
+std::string localStamp(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &t);
+    return buf;
+}
+
+// ---- drawing helpers ---------------------------------------------------------------------------
+
+struct Page {
+    cairo_t* cr;
+
+    void colour(Colour c) const { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+    void font(double size, bool bold = false) const {
+        cairo_select_font_face(cr, sans, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, size);
+    }
+    double width(const std::string& text) const {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text.c_str(), &e);
+        return e.x_advance;
+    }
+    // align: 0 left, 0.5 centred, 1 right of x.
+    void text(double x, double y, const std::string& s, double align = 0) const {
+        cairo_move_to(cr, x - align * width(s), y);
+        cairo_show_text(cr, s.c_str());
+    }
+    // Cuts a text to fit a width, with an ellipsis.
+    std::string fitted(const std::string& s, double w) const {
+        if (width(s) <= w) return s;
+        std::string t = s;
+        while (!t.empty() && width(t + "...") > w) t.pop_back();
+        return t + "...";
+    }
+    void box(double x, double y, double w, double h, Colour fill) const {
+        colour(fill);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+    }
+    void frame(double x, double y, double w, double h, double lineWidth = 0.6) const {
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+        cairo_set_line_width(cr, lineWidth);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_stroke(cr);
+    }
+    void line(double x1, double y1, double x2, double y2, double lineWidth, Colour c) const {
+        colour(c);
+        cairo_set_line_width(cr, lineWidth);
+        cairo_move_to(cr, x1, y1);
+        cairo_line_to(cr, x2, y2);
+        cairo_stroke(cr);
+    }
+    void heading(const std::string& title, const std::string& subtitle) const {
+        colour({0, 0, 0});
+        font(18, true);
+        text(margin, margin + 14, title);
+        font(9);
+        colour({0.3, 0.3, 0.3});
+        text(margin, margin + 30, subtitle);
+    }
+};
+
+void drawMarker(const Page& p, Marker m, double x, double y, double size) {
+    cairo_t* cr = p.cr;
+    switch (m) {
+        case Marker::circle: cairo_arc(cr, x, y, size, 0, 2 * M_PI); break;
+        case Marker::square: cairo_rectangle(cr, x - size, y - size, 2 * size, 2 * size); break;
+        case Marker::triangle:
+            cairo_move_to(cr, x, y - size * 1.2);
+            cairo_line_to(cr, x + size * 1.1, y + size * 0.8);
+            cairo_line_to(cr, x - size * 1.1, y + size * 0.8);
+            cairo_close_path(cr);
+            break;
+    }
+    cairo_fill(cr);
+}
+
+// From white through yellow to dark red as a fact is missed more often; darker means more,
+// in grey as in colour.
+Colour heat(int count, int most) {
+    if (count == 0) return {1, 1, 1};
+    const double t = most <= 1 ? 1.0 : 0.25 + 0.75 * double(count - 1) / double(most - 1);
+    const Colour low{1.0, 0.90, 0.55}, high{0.60, 0.05, 0.05};
+    return {low.r + (high.r - low.r) * t, low.g + (high.g - low.g) * t, low.b + (high.b - low.b) * t};
+}
+
+// ---- the summary table ----------------------------------------------------------------------------
+
+constexpr double nameWidth = 88, doneWidth = 52, headerHeight = 34, rowHeight = 26;
+
+double lessonColumnWidth() { return (contentWidth - nameWidth - doneWidth) / double(scoredLessons().size()); }
+
+void tableHeader(const Page& p, double y) {
+    p.box(margin, y, contentWidth, headerHeight, {0.88, 0.90, 0.95});
+    p.colour({0, 0, 0});
+    p.font(8, true);
+    p.text(margin + 4, y + 20, "Name");
+    double x = margin + nameWidth;
+    const double w = lessonColumnWidth();
+    for (const ScoredLesson& l : scoredLessons()) {
+        p.font(7);
+        p.text(x + w / 2, y + 13, l.title, 0.5);
+        p.font(8, true);
+        p.text(x + w / 2, y + 25, l.label, 0.5);
+        x += w;
+    }
+    p.text(x + doneWidth / 2, y + 20, "Lessons", 0.5);
+    p.frame(margin, y, contentWidth, headerHeight);
+}
+
+void tableRow(const Page& p, const Child& c, double y, bool shaded) {
+    if (shaded) p.box(margin, y, contentWidth, rowHeight, {0.96, 0.96, 0.96});
+    p.colour({0, 0, 0});
+    p.font(9, true);
+    p.text(margin + 4, y + 16, p.fitted(c.name, nameWidth - 8));
+    double x = margin + nameWidth;
+    const double w = lessonColumnWidth();
+    for (const ScoredLesson& l : scoredLessons()) {
+        const int problems = c.results.at(l.programIndex, l.mode, 1), right = c.results.at(l.programIndex, l.mode, 2);
+        const std::string standing = standingWords(problems, right);
+        if (problems > 0) {
+            if (lesson::status(problems, right) == 1) p.box(x + 1, y + 1, w - 2, rowHeight - 2, {0.85, 0.94, 0.85});
+            p.colour({0, 0, 0});
+            p.font(9, true);
+            p.text(x + w / 2, y + 11, std::to_string(right) + "/" + std::to_string(problems) + "  " +
+                                          std::to_string(percentOf(right, problems)) + "%",
+                   0.5);
+            p.font(7);
+            p.text(x + w / 2, y + 21, standing, 0.5);
+        } else {
+            p.colour({0.45, 0.45, 0.45});
+            p.font(7);
+            p.text(x + w / 2, y + 16, standing, 0.5);
+        }
+        x += w;
+    }
+    p.colour({0, 0, 0});
+    p.font(9);
+    p.text(x + doneWidth / 2, y + 16, std::to_string(c.lessons.size()), 0.5);
+    p.frame(margin, y, contentWidth, rowHeight, 0.3);
+}
+
+void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made) {
+    const std::string subtitle = counted(cr.children.size(), "child", "children") +
+                                 ", last result of each scored lesson and the standing the menu shows. Made " +
+                                 localStamp(made) + ".";
+    std::size_t i = 0;
+    do {
+        p.heading("Class results: " + cr.className, subtitle);
+        double y = margin + 48;
+        tableHeader(p, y);
+        y += headerHeight;
+        for (; i < cr.children.size() && y + rowHeight <= pageHeight - margin; ++i, y += rowHeight)
+            tableRow(p, cr.children[i], y, i % 2 == 1);
+        cairo_show_page(p.cr);
+    } while (i < cr.children.size());
+}
+
+// ---- the grid of facts ---------------------------------------------------------------------------
+
+void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0, double cell) {
+    int most = 0, total = 0;
+    for (const auto& row : counts)
+        for (int n : row) {
+            most = std::max(most, n);
+            total += n;
+        }
+    p.colour({0, 0, 0});
+    p.font(cell * 0.38, true);
+    p.text(x0 + cell / 2, y0 + cell * 0.62, "x", 0.5);
+    for (int k = 0; k < 10; ++k) {
+        p.box(x0 + cell * (k + 1), y0, cell, cell, {0.88, 0.90, 0.95});
+        p.box(x0, y0 + cell * (k + 1), cell, cell, {0.88, 0.90, 0.95});
+        p.colour({0, 0, 0});
+        p.text(x0 + cell * (k + 1.5), y0 + cell * 0.62, std::to_string(k), 0.5);
+        p.text(x0 + cell / 2, y0 + cell * (k + 1.62), std::to_string(k), 0.5);
+    }
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b) {
+            const int n = counts[std::size_t(a)][std::size_t(b)];
+            const double x = x0 + cell * (b + 1), y = y0 + cell * (a + 1);
+            const Colour c = heat(n, most);
+            p.box(x, y, cell, cell, c);
+            if (n == 0) continue;
+            const double light = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+            p.colour(light > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
+            p.font(cell * 0.42, true);
+            p.text(x + cell / 2, y + cell * 0.65, std::to_string(n), 0.5);
+        }
+    for (int k = 0; k <= 11; ++k) {
+        const double w = k == 0 || k == 11 ? 0.8 : 0.3;
+        p.line(x0 + cell * k, y0, x0 + cell * k, y0 + cell * 11, w, {0.5, 0.5, 0.5});
+        p.line(x0, y0 + cell * k, x0 + cell * 11, y0 + cell * k, w, {0.5, 0.5, 0.5});
+    }
+    // The key: row a, column b is the fact a x b.
+    p.colour({0.2, 0.2, 0.2});
+    p.font(8);
+    const double below = y0 + cell * 11 + 14;
+    p.text(x0, below, total == 0 ? "No facts missed." :
+                                    "Row a, column b: how often a x b was answered wrongly (" + std::to_string(total) +
+                                        " in all). Darker is more often.");
+}
+
+std::vector<std::pair<std::string, int>> mostMissed(const FactCounts& counts, std::size_t howMany) {
+    std::vector<std::pair<std::string, int>> list;
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b)
+            if (int n = counts[std::size_t(a)][std::size_t(b)]; n > 0)
+                list.push_back({std::to_string(a) + " x " + std::to_string(b), n});
+    std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
+    if (list.size() > howMany) list.resize(howMany);
+    return list;
+}
+
+void drawClassPage(const Page& p, const ClassResults& cr) {
+    std::vector<lesson::HistoryEntry> all;
+    int worksheets = 0, problemsMissed = 0;
+    for (const Child& c : cr.children) {
+        all.insert(all.end(), c.lessons.begin(), c.lessons.end());
+        worksheets += c.worksheets;
+        for (const auto& e : c.lessons)
+            if (e.program != "timesdrill") problemsMissed += int(e.missed.size());
+    }
+    p.heading(cr.className + ": the facts the class missed",
+              counted(all.size(), "scored lesson", "scored lessons") + ", " +
+                  counted(std::size_t(worksheets), "worksheet", "worksheets") + " printed, " +
+                  counted(std::size_t(problemsMissed), "long multiplication or decimal problem", "long multiplication and decimal problems") +
+                  " answered wrongly.");
+    const FactCounts counts = missedFacts(all);
+    drawFactGrid(p, counts, margin, margin + 56, 36);
+    const double y = margin + 56 + 36 * 11 + 44;
+    p.colour({0, 0, 0});
+    p.font(11, true);
+    p.text(margin, y, "Missed most often");
+    p.font(10);
+    double row = y + 18;
+    for (const auto& [fact, n] : mostMissed(counts, 10)) {
+        p.text(margin + 10, row, fact);
+        p.text(margin + 90, row, std::to_string(n) + (n == 1 ? " time" : " times"));
+        row += 15;
+    }
+    cairo_show_page(p.cr);
+}
+
+// ---- a child's page ---------------------------------------------------------------------------------
+
+void drawChart(const Page& p, const Child& c, double x0, double y0, double w, double h) {
+    const double left = x0 + 30, right = x0 + w - 10, top = y0 + 34, bottom = y0 + h - 22;
+    const double legendY = y0 + 22;
+    p.colour({0, 0, 0});
+    p.font(11, true);
+    p.text(x0, y0 + 8, "Per cent right, lesson by lesson");
+    p.font(7);
+    for (int pc = 0; pc <= 100; pc += 20) {
+        const double y = bottom - (bottom - top) * pc / 100.0;
+        p.line(left, y, right, y, pc == 0 ? 0.8 : 0.3, {0.6, 0.6, 0.6});
+        p.colour({0.2, 0.2, 0.2});
+        p.text(left - 4, y + 2.5, std::to_string(pc) + "%", 1);
+    }
+    p.line(left, top, left, bottom, 0.8, {0.6, 0.6, 0.6});
+    const std::size_t n = c.lessons.size();
+    auto xOf = [&](std::size_t i) { return n <= 1 ? (left + right) / 2 : left + 8 + (right - left - 16) * double(i) / double(n - 1); };
+    auto yOf = [&](const lesson::HistoryEntry& e) { return bottom - (bottom - top) * percentOf(e.right, e.problems) / 100.0; };
+    if (n == 0) {
+        p.colour({0.4, 0.4, 0.4});
+        p.font(10);
+        p.text((left + right) / 2, (top + bottom) / 2, "No scored lessons yet.", 0.5);
+        return;
+    }
+    p.colour({0.2, 0.2, 0.2});
+    p.font(7);
+    p.text(xOf(0), bottom + 11, dateOf(c.lessons.front().time), n == 1 ? 0.5 : 0);
+    if (n > 1) p.text(xOf(n - 1), bottom + 11, dateOf(c.lessons.back().time), 1);
+    p.text((left + right) / 2, bottom + 20, counted(n, "lesson", "lessons in time order"), 0.5);
+
+    double legendX = right;
+    for (auto look = seriesLooks().rbegin(); look != seriesLooks().rend(); ++look) {
+        std::vector<std::size_t> points;
+        for (std::size_t i = 0; i < n; ++i)
+            if (c.lessons[i].program == look->program) points.push_back(i);
+        p.colour(look->colour);
+        cairo_set_line_width(p.cr, 1.6);
+        cairo_set_dash(p.cr, look->dashes.data(), int(look->dashes.size()), 0);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const auto& e = c.lessons[points[k]];
+            if (k == 0) cairo_move_to(p.cr, xOf(points[k]), yOf(e));
+            else cairo_line_to(p.cr, xOf(points[k]), yOf(e));
+        }
+        cairo_stroke(p.cr);
+        cairo_set_dash(p.cr, nullptr, 0, 0);
+        for (std::size_t i : points) drawMarker(p, look->marker, xOf(i), yOf(c.lessons[i]), 3);
+        // The legend, right to left along the top.
+        const std::string name = programTitle(look->program);
+        p.font(8);
+        legendX -= p.width(name);
+        p.colour({0, 0, 0});
+        p.text(legendX, legendY + 3, name);
+        p.colour(look->colour);
+        cairo_set_line_width(p.cr, 1.6);
+        cairo_set_dash(p.cr, look->dashes.data(), int(look->dashes.size()), 0);
+        cairo_move_to(p.cr, legendX - 30, legendY);
+        cairo_line_to(p.cr, legendX - 6, legendY);
+        cairo_stroke(p.cr);
+        cairo_set_dash(p.cr, nullptr, 0, 0);
+        drawMarker(p, look->marker, legendX - 18, legendY, 3);
+        legendX -= 44;
+    }
+}
+
+void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std::size_t howMany) {
+    p.colour({0, 0, 0});
+    p.font(11, true);
+    p.text(x0, y0, "Recent lessons");
+    const double cols[] = {0, 62, 200, 250, 285, 325};
+    const char* heads[] = {"Date", "Lesson", "Right", "%", "Time", "Answered wrongly"};
+    p.font(7.5, true);
+    for (int k = 0; k < 6; ++k) p.text(x0 + cols[k], y0 + 14, heads[k]);
+    p.font(7.5);
+    double y = y0 + 26;
+    const std::size_t first = c.lessons.size() > howMany ? c.lessons.size() - howMany : 0;
+    for (std::size_t i = c.lessons.size(); i-- > first; y += 11) {
+        const auto& e = c.lessons[i];
+        std::string missed;
+        for (const auto& m : e.missed) missed += (missed.empty() ? "" : ", ") + m;
+        char time[16];
+        std::snprintf(time, sizeof time, "%d:%02d", e.seconds / 60, e.seconds % 60);
+        p.text(x0 + cols[0], y, dateOf(e.time));
+        p.text(x0 + cols[1], y, p.fitted(programTitle(e.program) + ", " + e.option, cols[2] - cols[1] - 4));
+        p.text(x0 + cols[2], y, std::to_string(e.right) + "/" + std::to_string(e.problems));
+        p.text(x0 + cols[3], y, std::to_string(percentOf(e.right, e.problems)) + "%");
+        p.text(x0 + cols[4], y, time);
+        p.text(x0 + cols[5], y, p.fitted(missed.empty() ? "-" : missed, contentWidth - cols[5]));
+    }
+}
+
+void drawChildPage(const Page& p, const Child& c) {
+    p.heading(c.name + ", " + c.className, counted(c.lessons.size(), "scored lesson", "scored lessons") + ", " +
+                                               counted(std::size_t(c.worksheets), "worksheet", "worksheets") + " printed.");
+    drawChart(p, c, margin, margin + 50, contentWidth, 230);
+    const double gridTop = margin + 300;
+    p.colour({0, 0, 0});
+    p.font(11, true);
+    p.text(margin, gridTop - 8, "Times tables facts missed");
+    drawFactGrid(p, missedFacts(c.lessons), margin, gridTop, 22);
+    drawRecentLessons(p, c, margin, gridTop + 22 * 11 + 44, 10);
+    cairo_show_page(p.cr);
+}
+
+}  // namespace
+
+int writeReportPdf(int fd, const DataFolder& data, std::time_t made) {
+    return rt::writeCairoPdf(fd, pageWidth, pageHeight, [&](cairo_t* cr) {
+        const Page page{cr};
+        for (const ClassResults& group : data.classes) {
+            drawSummaryPages(page, group, made);
+            drawClassPage(page, group);
+            for (const Child& c : group.children) drawChildPage(page, c);
+        }
+    });
+}
+
+std::string summaryCsv(const DataFolder& data) {
+    std::string csv = "class,name";
+    for (const ScoredLesson& l : scoredLessons()) {
+        const std::string name = std::string(l.title) + " " + l.label;
+        for (const char* part : {" right", " problems", " per cent", " standing"}) csv += "," + lesson::csvField(name + part);
+    }
+    csv += ",lessons,worksheets\r\n";
+    for (const ClassResults& cr : data.classes)
+        for (const Child& c : cr.children) {
+            csv += lesson::csvField(c.className) + "," + lesson::csvField(c.name);
+            for (const ScoredLesson& l : scoredLessons()) {
+                const int problems = c.results.at(l.programIndex, l.mode, 1), right = c.results.at(l.programIndex, l.mode, 2);
+                if (problems > 0)
+                    csv += "," + std::to_string(right) + "," + std::to_string(problems) + "," +
+                           std::to_string(percentOf(right, problems));
+                else
+                    csv += ",,,";
+                csv += "," + standingWords(problems, right);
+            }
+            csv += "," + std::to_string(c.lessons.size()) + "," + std::to_string(c.worksheets) + "\r\n";
+        }
+    return csv;
+}
+
+}  // namespace results
