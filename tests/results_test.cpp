@@ -1,0 +1,364 @@
+// The teacher's results: the class report read back from its PDF (pdftotext for the
+// figures, pages rendered with pdftoppm for the pictures), its CSV, the practice sheets'
+// facts and answers, and the program's command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "lesson/history.h"
+#include "results/results.h"
+#include "tests/support/scores_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program without a shell; its exit status and what it printed on both streams.
+struct Ran {
+    int status = -1;
+    std::string output;
+};
+Ran runTool(std::vector<std::string> args) {
+    std::string outPath = (fs::temp_directory_path() / ("results-test-" + std::to_string(getpid()) + ".out")).string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+        if (!out || dup2(fileno(stdout), 2) < 0) _exit(127);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    Ran r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(outPath);
+    r.output.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(outPath);
+    return r;
+}
+
+lesson::HistoryEntry lessonLine(const std::string& day, const std::string& name, const std::string& program,
+                                const std::string& option, int problems, int right, std::vector<std::string> missed) {
+    return {"2026-11-" + day + "T10:00:00+01:00", "Room 12", name, program, option, problems, right, 120, std::move(missed)};
+}
+
+// Room 12: Kim with three lessons and a worksheet, Ana with one; Pat in another class.
+class ResultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("scores.DAT", testkit::scoresRecord("Room 12", "Kim", "1008" "0504" "0000" "1009" "0000" + std::string(12, '0')) +
+                                    testkit::scoresRecord("Room 12", "Ana", "0000" "2010" + std::string(24, '0')) +
+                                    testkit::scoresRecord("Room 9", "Pat", "0505" + std::string(28, '0')));
+        std::string history = std::string(lesson::historyHeader) + "\r\n";
+        for (const auto& e : lessons()) history += lesson::historyLine(e);
+        history += lesson::historyLine({"2026-11-04T09:00:00+01:00", "Room 12", "Kim", "factsheet", "Multiplication Facts", 72, -1, 0, {}});
+        dir.write("history.csv", history + "2026-11-05T09:00:00+01:00,Room 12,Ki");  // and a torn line
+    }
+    static std::vector<lesson::HistoryEntry> lessons() {
+        return {
+            lessonLine("01", "Kim", "timesdrill", "Do it yourself", 10, 6, {"7x8", "6x9", "7x8", "3x4"}),
+            lessonLine("02", "Kim", "longprod", "Answers Only", 10, 9, {"573x46"}),
+            lessonLine("03", "Kim", "timesdrill", "Do it yourself", 10, 8, {"7x8", "8x7"}),
+            lessonLine("02", "Ana", "timesdrill", "Speed Drill", 20, 10, {"9x9"}),
+        };
+    }
+    results::DataFolder read(const std::string& className = "Room 12") {
+        results::DataFolder data;
+        std::string error;
+        EXPECT_TRUE(results::readDataFolder(dir.path(), className, data, error)) << error;
+        return data;
+    }
+    std::string report() {
+        const std::string path = dir.path() + "/report.pdf";
+        EXPECT_EQ(results::writeWhole(path, [&](int fd) { return results::writeReportPdf(fd, read(), 1795000000); }), "");
+        return path;
+    }
+    // pdftotext of one page, with its layout.
+    std::string pageText(const std::string& pdf, int page) {
+        Ran r = runTool({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"});
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.output;
+    }
+    testkit::TemporaryWorkingDirectory dir;
+};
+
+TEST_F(ResultsTest, ReadsRecordsAndHistoryOfTheClass) {
+    results::DataFolder data = read();
+    EXPECT_EQ(data.badHistoryLines, 1);
+    ASSERT_EQ(data.classes.size(), 1u);
+    const auto& children = data.classes[0].children;
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].name, "Ana");
+    EXPECT_EQ(children[1].name, "Kim");
+    EXPECT_EQ(children[1].lessons.size(), 3u);
+    EXPECT_EQ(children[1].worksheets, 1);
+    EXPECT_EQ(children[1].results.at(1, 1, 1), 10);
+    EXPECT_EQ(children[1].results.at(1, 1, 2), 8);
+    EXPECT_EQ(read("").classes.size(), 2u);
+}
+
+TEST_F(ResultsTest, TheReportSaysTheFiguresOfTheClassAndEachChild) {
+    const std::string pdf = report();
+    Ran info = runTool({"pdfinfo", pdf});
+    // The table, the class page, a page a child.
+    EXPECT_TRUE(std::regex_search(info.output, std::regex("\nPages: +4\n"))) << info.output;
+
+    const std::string table = pageText(pdf, 1);
+    EXPECT_NE(table.find("Class results: Room 12"), std::string::npos) << table;
+    // A row's figures stand on the line above its name, the standings on the name's line.
+    std::istringstream lines(table);
+    std::map<std::string, std::string> rowOf;
+    std::string above;
+    for (std::string line; std::getline(lines, line); above = line)
+        for (const char* name : {"Kim", "Ana"})
+            if (line.find(name) != std::string::npos) rowOf[name] = above + "|" + line;
+    // Kim: 8/10 in Do it yourself, 4 of 5 in the drill, 9/10 answers only; three lessons.
+    EXPECT_NE(rowOf["Kim"].find("8/10 80%"), std::string::npos) << rowOf["Kim"];
+    EXPECT_NE(rowOf["Kim"].find("4/5 80%"), std::string::npos) << rowOf["Kim"];
+    EXPECT_NE(rowOf["Kim"].find("9/10 90%"), std::string::npos) << rowOf["Kim"];
+    EXPECT_NE(rowOf["Kim"].find(" 3"), std::string::npos) << rowOf["Kim"];
+    EXPECT_NE(rowOf["Ana"].find("10/20 50%"), std::string::npos) << rowOf["Ana"];
+    EXPECT_NE(table.find("done well"), std::string::npos);
+    EXPECT_NE(table.find("practised"), std::string::npos);
+    EXPECT_NE(table.find("not tried yet"), std::string::npos);
+
+    const std::string classPage = pageText(pdf, 2);
+    EXPECT_NE(classPage.find("4 scored lessons, 1 worksheet printed, 1 long multiplication or decimal problem"),
+              std::string::npos)
+        << classPage;
+    EXPECT_TRUE(std::regex_search(classPage, std::regex("7 ?x ?8 +3 times"))) << classPage;
+
+    const std::string kim = pageText(pdf, 4);
+    EXPECT_NE(kim.find("Kim, Room 12"), std::string::npos) << kim;
+    EXPECT_NE(kim.find("3 scored lessons, 1 worksheet printed."), std::string::npos) << kim;
+    EXPECT_NE(kim.find("573x46"), std::string::npos) << kim;
+    EXPECT_NE(kim.find("2026-11-03"), std::string::npos) << kim;
+}
+
+// The pages as pictures, at 72 dots an inch: one pixel a point.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    std::array<int, 3> at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+Picture render(const std::string& pdf, int page, const std::string& folder) {
+    const std::string base = folder + "/page";
+    Ran r = runTool({"pdftoppm", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", pdf, base});
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(base + ".ppm", std::ios::binary);
+    std::string magic;
+    Picture p;
+    int maxValue = 0;
+    in >> magic >> p.width >> p.height >> maxValue;
+    in.get();
+    p.rgb.resize(std::size_t(p.width) * std::size_t(p.height) * 3);
+    in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+    return p;
+}
+int lightness(std::array<int, 3> c) { return (30 * c[0] + 59 * c[1] + 11 * c[2]) / 100; }
+
+TEST_F(ResultsTest, TheGridShowsTheHardFactsDarkestAndTheChartEachProgram) {
+    const std::string pdf = report();
+    // The class grid: 36-point cells from (40, 96), row a, column b for a x b, with a
+    // heading row and column first. Sampled inside a cell, clear of its number.
+    const Picture grid = render(pdf, 2, dir.path());
+    auto cell = [&](int a, int b) { return grid.at(40 + 36 * (b + 1) + 4, 96 + 36 * (a + 1) + 4); };
+    const int never = lightness(cell(2, 2)), once = lightness(cell(3, 4)), thrice = lightness(cell(7, 8));
+    EXPECT_GT(never, 250);
+    EXPECT_LT(once, never);
+    EXPECT_LT(thrice, once - 40) << "7 x 8, missed three times, reads darker in grey too";
+    EXPECT_LT(lightness(cell(8, 7)), never);
+    EXPECT_EQ(lightness(cell(8, 7)), once);
+
+    // Kim's chart: between its frame lines both programs Kim did are drawn, in their colours.
+    const Picture kim = render(pdf, 4, dir.path());
+    int blue = 0, orange = 0, green = 0;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 70; x < 570; ++x) {
+            auto c = kim.at(x, y);
+            blue += c[2] > 150 && c[0] < 80;
+            orange += c[0] > 180 && c[1] > 60 && c[1] < 130 && c[2] < 60;
+            green += c[1] > 110 && c[0] < 80 && c[2] < 110;
+        }
+    EXPECT_GT(blue, 40);
+    EXPECT_GT(orange, 20);
+    EXPECT_GT(green, 0) << "the legend names every program";
+}
+
+TEST_F(ResultsTest, TheSummaryTableAsCsv) {
+    const std::string csv = results::summaryCsv(read());
+    std::istringstream lines(csv);
+    std::string header, ana, kim;
+    std::getline(lines, header);
+    std::getline(lines, ana);
+    std::getline(lines, kim);
+    EXPECT_EQ(header.rfind("class,name,Times Tables Do it yourself right,Times Tables Do it yourself problems,", 0), 0u)
+        << header;
+    EXPECT_EQ(header.substr(header.size() - 20), ",lessons,worksheets\r");
+    EXPECT_EQ(kim, "Room 12,Kim,8,10,80,done well,4,5,80,done well,,,,not tried yet,9,10,90,done well,,,,not tried yet,3,1\r");
+    EXPECT_EQ(ana, "Room 12,Ana,,,,not tried yet,10,20,50,practised,,,,not tried yet,,,,not tried yet,,,,not tried yet,1,0\r");
+}
+
+// ---- practice sheets --------------------------------------------------------------------------
+
+std::set<std::string> factsOf(const std::vector<int>& entries) {
+    std::set<std::string> facts;
+    for (int k : entries) facts.insert(std::to_string((k - 1) / 10) + "x" + std::to_string((k - 1) % 10));
+    return facts;
+}
+
+struct PracticeCase {
+    const char* name;
+    std::vector<std::vector<std::string>> missedByLesson;  // oldest first
+    std::set<std::string> facts;
+};
+
+class PracticeFactsTest : public ::testing::TestWithParam<PracticeCase> {};
+
+TEST_P(PracticeFactsTest, TheSheetIsMadeOfTheMissedFacts) {
+    results::Child child;
+    int day = 1;
+    for (const auto& missed : GetParam().missedByLesson)
+        child.lessons.push_back(lessonLine(std::to_string(10 + day++), "Kim", "timesdrill", "Speed Drill", 20, 10, missed));
+    std::vector<int> entries = results::practiceFacts(child);
+    if (GetParam().facts.empty()) {
+        EXPECT_TRUE(entries.empty());
+        return;
+    }
+    ASSERT_EQ(entries.size(), 72u);
+    EXPECT_EQ(factsOf(entries), GetParam().facts);
+    // Each fact as often as the others, give or take one.
+    std::map<int, int> times;
+    for (int k : entries) ++times[k];
+    auto [least, most] = std::minmax_element(times.begin(), times.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_LE(most->second - least->second, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PracticeFactsTest,
+    ::testing::Values(
+        PracticeCase{"EightOrMoreAreTheSheet", {{"7x8", "6x9", "3x4"}, {"9x9", "2x7", "8x8"}, {"0x5", "5x6", "7x8"}},
+                     {"7x8", "6x9", "3x4", "9x9", "2x7", "8x8", "0x5", "5x6"}},
+        PracticeCase{"FewerAreFilledFromTheirTables", {{"7x8"}, {"6x9", "7x8"}}, {"7x8", "6x9", "7x7", "7x9", "6x8", "7x6", "6x7", "6x6"}},
+        PracticeCase{"AtTheEndOfATable", {{"9x9"}}, {"9x9", "9x8", "9x7", "9x6", "9x5", "9x4", "9x3", "9x2"}},
+        PracticeCase{"OnlyTheLastTenLessons",
+                     {{"1x1"}, {"2x2", "3x3", "4x4", "5x5", "6x6", "7x7", "8x8", "9x9"}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+                     {"2x2", "3x3", "4x4", "5x5", "6x6", "7x7", "8x8", "9x9"}},
+        PracticeCase{"NothingMissedNoSheet", {{}, {}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The numbers of a printed line, double-width marks left out; empty for a line with other text.
+std::vector<int> numbersOf(const std::string& line) {
+    std::string text;
+    for (char c : line)
+        if (c != '\x0e' && c != '\r') text += c;
+    if (text.find_first_not_of(" 0123456789") != std::string::npos) return {};
+    std::istringstream in(text);
+    std::vector<int> numbers;
+    for (int n; in >> n;) numbers.push_back(n);
+    return numbers;
+}
+
+TEST_F(ResultsTest, PracticeSheetsOfTheMissedFactsWithTheirAnswers) {
+    results::DataFolder data = read();
+    const auto& children = data.classes[0].children;
+    const std::string stream = results::practiceStream({&children[1], &children[0]}, 1795000000);
+    // Two sheets and two answer pages, each ended by a page eject.
+    std::vector<std::string> pages;
+    for (std::size_t start = 0, end; (end = stream.find('\x0c', start)) != std::string::npos; start = end + 1)
+        pages.push_back(stream.substr(start, end - start));
+    ASSERT_EQ(pages.size(), 4u);
+    const std::set<std::string> kimsFacts = factsOf(results::practiceFacts(children[1]));
+    EXPECT_EQ(kimsFacts.count("7x8") + kimsFacts.count("6x9") + kimsFacts.count("8x7") + kimsFacts.count("3x4"), 4u);
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        SCOPED_TRACE(sheet);
+        const std::string name = sheet == 0 ? "Kim" : "Ana";
+        EXPECT_NE(pages[2 * sheet].find("\x0eName " + name + "___"), std::string::npos) << pages[2 * sheet];
+        EXPECT_NE(pages[2 * sheet + 1].find(name + "   "), std::string::npos);
+        std::vector<std::vector<int>> rows, answers;
+        std::istringstream sheetLines(pages[2 * sheet]), answerLines(pages[2 * sheet + 1]);
+        for (std::string line; std::getline(sheetLines, line);)
+            if (auto n = numbersOf(line); !n.empty()) rows.push_back(n);
+        for (std::string line; std::getline(answerLines, line);)
+            if (auto n = numbersOf(line); !n.empty()) answers.push_back(n);
+        ASSERT_EQ(rows.size(), 18u);
+        ASSERT_EQ(answers.size(), 9u);
+        std::set<std::string> facts;
+        for (std::size_t r = 0; r < 9; ++r) {
+            ASSERT_EQ(rows[2 * r].size(), 8u);
+            ASSERT_EQ(answers[r].size(), 8u);
+            for (std::size_t j = 0; j < 8; ++j) {
+                facts.insert(std::to_string(rows[2 * r][j]) + "x" + std::to_string(rows[2 * r + 1][j]));
+                EXPECT_EQ(answers[r][j], rows[2 * r][j] * rows[2 * r + 1][j]) << "row " << r << ", fact " << j;
+            }
+        }
+        EXPECT_EQ(facts, factsOf(results::practiceFacts(children[sheet == 0 ? 1 : 0])));
+    }
+}
+
+// ---- the command line -------------------------------------------------------------------------
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // part of what it prints
+};
+
+class ResultsCommandTest : public ResultsTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(ResultsCommandTest, ExitStatusAndMessage) {
+    std::vector<std::string> args{RESULTS_PROGRAM};
+    for (const std::string& a : GetParam().args) args.push_back(a == "DATA" ? dir.path() : a);
+    Ran r = runTool(args);
+    EXPECT_EQ(r.status, GetParam().status) << r.output;
+    EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultsCommandTest,
+    ::testing::Values(
+        CommandCase{"Help", {"--help"}, 0, "Usage: results [--class NAME]"},
+        CommandCase{"UnknownFlag", {"--colour"}, 2, "results: unknown option '--colour'"},
+        CommandCase{"FlagWithoutItsValue", {"--class"}, 2, "option --class needs a value"},
+        CommandCase{"NameWithoutPractice", {"--name", "Kim"}, 2, "--name goes with --practice"},
+        CommandCase{"NoSuchDataFolder", {"--data", "/nonexistent/folder"}, 1, "cannot read the data folder /nonexistent/folder"},
+        CommandCase{"NoSuchClass", {"--data", "DATA", "--class", "Room 99"}, 1, "no results for class \"Room 99\""},
+        CommandCase{"Report", {"--data", "DATA", "--class", "Room 12", "--out", "report.pdf"}, 0,
+                    "Class report written to report.pdf\nIts table for a spreadsheet: report.csv"},
+        CommandCase{"PracticeForOneChild", {"--practice", "--data", "DATA", "--name", "Kim", "--out", "kim.pdf"}, 0,
+                    "Practice sheets for 1 child written to kim.pdf"},
+        CommandCase{"PracticeForNoOne", {"--practice", "--data", "DATA", "--class", "Room 9", "--out", "x.pdf"}, 1,
+                    "No facts missed in the last lessons: Pat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ResultsTest, WithoutOutTheReportGoesWithThePrintouts) {
+    Ran r = runTool({RESULTS_PROGRAM, "--class", "Room 12"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() + "/printouts")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(0, 8), "results-");
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".csv");
+    EXPECT_EQ(names[1].substr(names[1].size() - 4), ".pdf");
+    EXPECT_NE(r.output.find("printouts/" + names[1]), std::string::npos) << r.output;
+}
+
+}  // namespace
