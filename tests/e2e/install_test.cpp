@@ -45,7 +45,7 @@ TEST(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder) 
     const fs::path launcher = prefix.path / "bin" / "multiplication";
     ASSERT_TRUE(fs::exists(launcher)) << install.output;
     EXPECT_EQ(access(launcher.c_str(), X_OK), 0) << launcher;
-    for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet"})
+    for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "results"})
         EXPECT_EQ(access((prefix.path / "lib" / "multiplication" / program).c_str(), X_OK), 0) << program;
 
     // The desktop entry starts the installed launcher and shows the installed icon.
@@ -56,6 +56,14 @@ TEST(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder) 
     ASSERT_TRUE(std::regex_search(entry, icon, std::regex(R"(\nIcon=([^\n]*))"))) << entry;
     const fs::path iconFile = prefix.path / "share/icons/hicolor/48x48/apps" / (icon[1].str() + ".png");
     EXPECT_EQ(readBytes(iconFile).substr(1, 3), "PNG") << iconFile;
+    // Its second action makes the class report and opens it.
+    std::smatch action;
+    ASSERT_TRUE(std::regex_search(entry, action, std::regex(R"(\[Desktop Action results\]\nName=Class results\nExec=([^\n]*))")))
+        << entry;
+    EXPECT_EQ(action[1].str(), launcher.string() + " --results --open");
+    ToolResult help = runTool({launcher.string(), "--results", "--help"}, 30);
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_NE(help.output.find("Usage: results"), std::string::npos) << help.output;
 
     PackageRun run(launcher.string());
     run.waitForText("menu", "What is your first name?");
