@@ -258,25 +258,31 @@ History parseHistory(const std::string& bytes) {
     return history;
 }
 
-bool readHistory(const std::string& path, History& history) {
-    history = {};
+int readWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT;
+    if (fd < 0) return errno;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) <= maxHistoryBytes;
-    std::string bytes;
+    int error = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP) : 0;
     char buf[65536];
-    while (ok) {
+    while (!error) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) error = errno;
         if (n <= 0) break;
         bytes.append(buf, std::size_t(n));
-        if (bytes.size() > maxHistoryBytes) ok = false;
+        if (bytes.size() > maxHistoryBytes) error = EFBIG;
     }
     ::close(fd);
-    if (ok) history = parseHistory(bytes);
-    return ok;
+    return error;
+}
+
+bool readHistory(const std::string& path, History& history) {
+    history = {};
+    std::string bytes;
+    int error = readWholeFile(path, bytes);
+    if (!error) history = parseHistory(bytes);
+    return error == 0 || error == ENOENT;
 }
 
 HistoryAppend::HistoryAppend(const HistoryEntry& entry) {

@@ -46,6 +46,8 @@ struct History {
     int badLines = 0;  // lines left out: torn, garbage, wrong number of fields
 };
 History parseHistory(const std::string& bytes);
+// A small file read whole (at most 256 MB); 0 or the errno, ENOENT when there is none.
+int readWholeFile(const std::string& path, std::string& bytes);
 // The history of a data folder; a missing file is an empty history. False when the file is
 // there but cannot be read.
 bool readHistory(const std::string& path, History& history);

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,30 +44,6 @@ std::string trimmed(const std::string& text) {
 
 bool isScored(const lesson::HistoryEntry& e) { return e.right >= 0; }
 
-// The whole file, "" when there is none; false when it is there but cannot be read.
-bool readWhole(const std::string& path, std::string& bytes, std::string& error) {
-    bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return true;
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buf[65536];
-    while (ok) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.append(buf, std::size_t(n));
-    }
-    if (!ok) error = "cannot read " + path + ": " + (errno ? std::strerror(errno) : "not a file");
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 bool readDataFolder(const std::string& folder, const std::string& classFilter, DataFolder& data, std::string& error) {
@@ -79,7 +54,11 @@ bool readDataFolder(const std::string& folder, const std::string& classFilter, D
         return false;
     }
     std::string scores;
-    if (!readWhole(folder + "/" + lesson::recordFileName, scores, error)) return false;
+    const std::string scoresPath = folder + "/" + lesson::recordFileName;
+    if (int e = lesson::readWholeFile(scoresPath, scores); e && e != ENOENT) {
+        error = "cannot read " + scoresPath + ": " + std::strerror(e);
+        return false;
+    }
     lesson::History history;
     if (!lesson::readHistory(folder + "/" + lesson::historyFileName, history)) {
         error = "cannot read " + folder + "/" + lesson::historyFileName;
