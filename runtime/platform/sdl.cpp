@@ -38,6 +38,7 @@ constexpr double lateNoteSeconds = 0.03;
 constexpr double streamFollowShare = 0.05;
 // Room left for a title bar when choosing the first window size.
 constexpr int titleBarAllowance = 48;
+constexpr double titleNoticeSeconds = 4;
 
 volatile std::sig_atomic_t stopStatus = -1;
 
@@ -93,7 +94,8 @@ bool readSavedPlace(WindowPlace& place) {
     bool ok = std::fscanf(f, "%d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7;
     std::fclose(f);
     if (!ok) return false;
-    place = {v[0], v[1], v[2], v[3], uint8_t(v[4] != 0), uint8_t(v[5] != 0), uint8_t(v[6] != 0)};
+    // The last field is the mute of older copies, which lasts one run of the package now.
+    place = {v[0], v[1], v[2], v[3], uint8_t(v[4] != 0), uint8_t(v[5] != 0), 0};
     return true;
 }
 
@@ -107,8 +109,8 @@ void writeSavedPlace(const WindowPlace& place) {
     std::string temporary = path + ".new";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return;
-    std::fprintf(f, "%d %d %d %d %d %d %d\n", place.x, place.y, place.width, place.height, place.fullScreen,
-                 place.aspect43, place.muted);
+    std::fprintf(f, "%d %d %d %d %d %d 0\n", place.x, place.y, place.width, place.height, place.fullScreen,
+                 place.aspect43);
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = std::fclose(f) == 0 && ok;
     if (ok) std::rename(temporary.c_str(), path.c_str());
@@ -199,7 +201,10 @@ void renderSound(void* user, Uint8* stream, int length) {
 struct SdlPlatform::Impl {
     std::vector<uint8_t> received;
     std::string title;
+    std::string titleNotice;   // said in the title bar for a few seconds
+    double titleNoticeUntil = 0;
     SDL_Window* window = nullptr;
+    bool windowShown = false;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
     int frameRows = 0;
@@ -245,33 +250,91 @@ struct SdlPlatform::Impl {
         return false;
     }
 
+    bool wholeOnSomeDisplay(const WindowPlace& p) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && p.x >= r.x && p.y >= r.y && p.x + p.width <= r.x + r.w &&
+                p.y + p.height <= r.y + r.h)
+                return true;
+        }
+        return false;
+    }
+
+    // Where the last program's window was, or the place remembered from the last run when it
+    // still lies wholly on a display (displays change, and the notices stand on the bottom
+    // rows); otherwise the largest whole scale that fits, in the middle.
+    SDL_Rect openingPlace(const WindowPlace& p, bool remembered) {
+        bool sized = p.known() && p.width >= screenWidth && p.height >= screenRows() && p.width <= 16384 &&
+                     p.height <= 16384;
+        if (!sized || (remembered && !wholeOnSomeDisplay(p))) {
+            int scale = fittingScale();
+            return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), screenWidth * scale, screenRows() * scale};
+        }
+        if (!onSomeDisplay(p)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), p.width, p.height};
+        return {p.x, p.y, p.width, p.height};
+    }
+
     void open(const std::string& name, WindowPlace place) {
         title = name;
-        if (!place.known()) readSavedPlace(place);
+        bool remembered = !place.known() && readSavedPlace(place);
         aspect43 = place.aspect43;
         sound.muted = place.muted != 0;
-        int width = place.width, height = place.height;
-        int x = place.x, y = place.y;
-        if (!place.known() || width < screenWidth || height < screenRows() || width > 16384 || height > 16384) {
-            int scale = fittingScale();
-            width = screenWidth * scale;
-            height = screenRows() * scale;
-            x = y = int(SDL_WINDOWPOS_CENTERED);
-        } else if (!onSomeDisplay(place)) {
-            x = y = int(SDL_WINDOWPOS_CENTERED);
-        }
+        SDL_Rect at = openingPlace(place, remembered);
         fullScreen = place.fullScreen;
-        uint32_t flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+        // Hidden and untitled until its first frame is drawn: see showWithFirstFrame.
+        uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow("", at.x, at.y, at.w, at.h, flags);
         if (!window) fail("Cannot open the window");
         SDL_SetWindowMinimumSize(window, screenWidth, screenRows());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) fail("Cannot draw in the window");
         if (!prepareFrame(screenHeight)) fail("Cannot draw in the window");
-        windowed = {x, y, width, height};
-        rememberWindowed();
+        windowed = {at.x, at.y, at.w, at.h};
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
         SDL_StartTextInput();
+    }
+
+    // A new window shows the screen it was handed from its first frame on, so that a
+    // hand-over looks like one screen going on: the frame is drawn before the window is
+    // mapped, and only copied out again once it is. It takes its title then, so that
+    // whoever looks for it by name finds it shown.
+    void showWithFirstFrame() {
+        if (windowShown || !window) return;
         render();
+        SDL_ShowWindow(window);
+        windowShown = true;
+        render();
+        showTitle();
+        rememberWindowed();
+    }
+
+    // ---- title ---------------------------------------------------------------------------
+    std::string windowTitle() const {
+        std::string t = title;
+        if (sound.muted.load()) t += " (sound off)";
+        if (!titleNotice.empty()) t += " - " + titleNotice;
+        return t;
+    }
+
+    void showTitle() {
+        if (window) SDL_SetWindowTitle(window, windowTitle().c_str());
+    }
+
+    void sayInTitle(const std::string& notice) {
+        titleNotice = notice;
+        titleNoticeUntil = steadySeconds() + titleNoticeSeconds;
+        showTitle();
+    }
+
+    void expireTitleNotice() {
+        if (titleNotice.empty() || steadySeconds() < titleNoticeUntil) return;
+        titleNotice.clear();
+        showTitle();
+    }
+
+    void toggleMute() {
+        sound.muted = !sound.muted;
+        showTitle();
     }
 
     [[noreturn]] void fail(const char* what) {
@@ -435,7 +498,7 @@ struct SdlPlatform::Impl {
             return;
         }
         if (ctrl && !alt && k.keysym.sym == SDLK_m) {
-            if (!k.repeat) sound.muted = !sound.muted;
+            if (!k.repeat) toggleMute();
             return;
         }
         if (ctrl || alt) return;
@@ -474,9 +537,17 @@ struct SdlPlatform::Impl {
         if (stopStatus >= 0) end(int(stopStatus));
     }
 
-    // What the window shows, at the whole factor it is shown at, into screenshots/.
+    // What the window shows, at the whole factor it is shown at, into screenshots/. F12 has
+    // no place on the screen to answer in, so a failure is said in the title.
     void saveScreenshot() {
-        if (!haveFrame || ensureFolder("screenshots") != 0) return;
+        if (!haveFrame) return;
+        int error = writeScreenshot();
+        if (error == ENOSPC) sayInTitle("screenshot not saved: the disk is full");
+        else if (error) sayInTitle("screenshot not saved: screenshots/ cannot be written");
+    }
+
+    int writeScreenshot() {
+        if (int error = ensureFolder("screenshots")) return error;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         int scale = std::clamp(std::min(w / screenWidth, h / screenHeight), 1, 8);
@@ -486,11 +557,13 @@ struct SdlPlatform::Impl {
             std::string path = (n == 1 ? base : base + "-" + std::to_string(n)) + ".png";
             int fd = createNewFile(path);
             if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) return;
+            if (fd < 0) return errno;
             int error = writeAll(fd, png.data(), png.size());
-            if (closeFile(fd) != 0 || error) unlink(path.c_str());
-            return;
+            if (int closing = closeFile(fd); !error) error = closing;
+            if (error) unlink(path.c_str());
+            return error;
         }
+        return EEXIST;
     }
 
     // ---- sound ---------------------------------------------------------------------------
@@ -616,12 +689,14 @@ WindowPlace SdlPlatform::windowPlace() { return impl_->place(); }
 void SdlPlatform::present(const Screen& screen) {
     if (!impl_->window) impl_->open("multiplication", {});
     impl_->upload(screen);
-    impl_->render();
+    if (impl_->windowShown) impl_->render();
+    else impl_->showWithFirstFrame();
 }
 
 void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
     impl_->checkStop();
     impl_->closeIdleSound();
+    impl_->expireTitleNotice();
     impl_->pump();
     impl_->checkStop();
     keys.insert(keys.end(), impl_->keys.begin(), impl_->keys.end());
@@ -630,6 +705,7 @@ void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
 
 void SdlPlatform::sleepUntil(double deadline, bool) {
     Impl& d = *impl_;
+    d.showWithFirstFrame();
     // Opened at the first wait, after the first frame, so that the window shows at once.
     if (!d.soundTried) d.openSound();
     d.closeIdleSound();
@@ -637,6 +713,7 @@ void SdlPlatform::sleepUntil(double deadline, bool) {
     d.pump();
     while (d.keys.empty()) {
         d.checkStop();
+        d.expireTitleNotice();
         double left = deadline - steadySeconds();
         if (left <= 0) return;
         // Woken by any event; the cap bounds how long a stop request can wait.
