@@ -35,7 +35,7 @@ constexpr std::size_t keptTimings = 256;
 constexpr double idleSoundSeconds = 3;
 constexpr double streamSlackSeconds = 0.05;
 constexpr double lateNoteSeconds = 0.03;
-constexpr double streamFollowShare = 0.05;
+constexpr double streamFollowShare = 0.2;
 // Room left for a title bar when choosing the first window size.
 constexpr int titleBarAllowance = 48;
 constexpr double titleNoticeSeconds = 4;
@@ -121,79 +121,92 @@ struct QueuedNote {
     Note note;
     double dueSeconds;
     double queuedSeconds;
-    uint64_t id;
-    bool sounded;
 };
 
 // Shared with the audio callback; touched by the program only with the device locked.
+//
+// The stream is a count of samples, and a note sounds for exactly its length in samples,
+// as a sound card plays it. Where a note begins comes from the program's clock: each
+// sample's time is estimated from when the device takes the buffers, so a tune keeps the
+// clock's time whatever the device's pace, and only the rests between notes give.
 struct Sound {
     SDL_AudioDeviceID device = 0;
     int rate = 0;
-    std::vector<QueuedNote> notes;  // by start time
-    uint64_t nextId = 1, playing = 0;
+    std::vector<QueuedNote> notes;  // waiting to sound, by start time
+    double toneHz = 0;
+    int64_t toneEnd = 0;  // the sample after the sounding note's last
     double phase = 0;
-    double streamSeconds = 0;  // when the next sample is heard, on the program's clock
+    int64_t nextSample = 0;  // the next sample the stream takes
+    // The clock's time of sample anchorSample; the samples after it follow at the rate.
     bool anchored = false;
+    double anchorSeconds = 0;
+    int64_t anchorSample = 0;
     std::atomic<bool> muted{false};
     std::deque<SdlPlatform::NoteTiming> timings;
 };
+
+double sampleSeconds(const Sound& s, int64_t n) {
+    return s.anchorSeconds + double(n - s.anchorSample) / s.rate;
+}
+
+int64_t firstSampleAt(const Sound& s, double seconds) {
+    return s.anchorSample + int64_t(std::ceil((seconds - s.anchorSeconds) * s.rate));
+}
+
+// Called as each buffer is taken: its first sample is heard about now. The estimate moves a
+// share of the way there, so the jitter of the callbacks stays out of the notes' places,
+// and jumps there after a stall.
+void followClock(Sound& s) {
+    double now = steadySeconds();
+    double expected = s.anchored ? sampleSeconds(s, s.nextSample) : now;
+    bool jump = !s.anchored || std::abs(now - expected) > streamSlackSeconds;
+    s.anchorSeconds = jump ? now : expected + (now - expected) * streamFollowShare;
+    s.anchorSample = s.nextSample;
+    s.anchored = true;
+}
+
+// At sample n with nothing sounding: starts the first waiting note that is due, dropping
+// those whose time has long passed.
+void startDueNote(Sound& s, int64_t n) {
+    while (!s.notes.empty()) {
+        QueuedNote q = s.notes.front();
+        int64_t due = firstSampleAt(s, q.note.startSeconds);
+        if (n < due) return;
+        s.notes.erase(s.notes.begin());
+        int64_t length = std::llround(q.note.soundSeconds * s.rate);
+        if (n >= due + length + std::llround(lateNoteSeconds * s.rate)) continue;  // missed
+        // A note that reaches the stream late (a tune's first, queued for now) takes the notes
+        // after it along, so the tune keeps its rhythm.
+        double late = double(n - due) / s.rate;
+        for (QueuedNote& later : s.notes)
+            if (later.note.startSeconds >= q.note.startSeconds) later.note.startSeconds += late;
+        s.toneHz = q.note.frequencyHz;
+        s.toneEnd = n + length;
+        s.phase = 0;
+        s.timings.push_back({q.queuedSeconds, q.dueSeconds, sampleSeconds(s, n)});
+        if (s.timings.size() > keptTimings) s.timings.pop_front();
+        return;
+    }
+}
 
 void renderSound(void* user, Uint8* stream, int length) {
     Sound& s = *static_cast<Sound*>(user);
     auto* out = reinterpret_cast<int16_t*>(stream);
     int count = length / int(sizeof(int16_t));
-    if (s.notes.empty()) {
-        std::fill(out, out + count, int16_t(0));
-        s.playing = 0;
-        s.anchored = false;
-        return;
-    }
-    // The stream keeps a time line of its own, a buffer's length further each callback, so
-    // notes within a tune stand exactly as far apart as they are due; it follows the
-    // program's clock slowly (the two drift apart) and jumps to it after a stall.
-    double wall = steadySeconds();
-    if (!s.anchored || std::abs(s.streamSeconds - wall) > streamSlackSeconds) s.streamSeconds = wall;
-    else s.streamSeconds += (wall - s.streamSeconds) * streamFollowShare;
-    s.anchored = true;
-    double start = s.streamSeconds;
+    followClock(s);
     bool muted = s.muted.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
-        double t = start + double(i) / s.rate;
-        QueuedNote* active = nullptr;
-        for (QueuedNote& q : s.notes) {
-            if (q.note.startSeconds > t) break;
-            if (!q.sounded) {
-                if (t >= q.note.startSeconds + q.note.soundSeconds + lateNoteSeconds) continue;  // missed
-                // A note that reaches the stream late (a tune's first, queued for now) takes
-                // the notes after it along, so the tune keeps its rhythm.
-                double late = t - q.note.startSeconds;
-                for (QueuedNote& later : s.notes)
-                    if (!later.sounded && &later != &q && later.note.startSeconds >= q.note.startSeconds)
-                        later.note.startSeconds += late;
-                q.note.startSeconds = t;
-                q.sounded = true;
-                s.timings.push_back({q.queuedSeconds, q.dueSeconds, t});
-                if (s.timings.size() > keptTimings) s.timings.pop_front();
-            }
-            if (t < q.note.startSeconds + q.note.soundSeconds) active = &q;
-        }
+        int64_t n = s.nextSample + i;
+        if (n >= s.toneEnd) startDueNote(s, n);
         int16_t value = 0;
-        if (active) {
-            if (active->id != s.playing) {
-                s.playing = active->id;
-                s.phase = 0;
-            }
-            s.phase += active->note.frequencyHz / s.rate;
+        if (n < s.toneEnd) {
+            s.phase += s.toneHz / s.rate;
             s.phase -= std::floor(s.phase);
             value = s.phase < 0.5 ? amplitude : int16_t(-amplitude);
-        } else {
-            s.playing = 0;
         }
         out[i] = muted ? 0 : value;
     }
-    double end = start + double(count) / s.rate;
-    s.streamSeconds = end;
-    std::erase_if(s.notes, [end](const QueuedNote& q) { return q.note.startSeconds + q.note.soundSeconds <= end; });
+    s.nextSample += count;
 }
 
 }  // namespace
@@ -587,6 +600,7 @@ struct SdlPlatform::Impl {
         want.callback = renderSound;
         want.userdata = &sound;
         sound.anchored = false;
+        sound.toneEnd = 0;
         sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (sound.device == 0) return false;
         sound.rate = have.freq;
@@ -735,7 +749,7 @@ void SdlPlatform::playNotes(const std::vector<Note>& notes) {
     double now = steadySeconds();
     SDL_LockAudioDevice(d.sound.device);
     for (const Note& n : notes) {
-        d.sound.notes.push_back({n, n.startSeconds, now, d.sound.nextId++, false});
+        d.sound.notes.push_back({n, n.startSeconds, now});
         d.soundBusyUntil = std::max(d.soundBusyUntil, n.startSeconds + n.soundSeconds);
     }
     std::stable_sort(d.sound.notes.begin(), d.sound.notes.end(),
@@ -748,6 +762,7 @@ void SdlPlatform::stopNotes() {
     if (!d.sound.device) return;
     SDL_LockAudioDevice(d.sound.device);
     d.sound.notes.clear();
+    d.sound.toneEnd = 0;
     SDL_UnlockAudioDevice(d.sound.device);
 }
 

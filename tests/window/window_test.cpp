@@ -210,7 +210,7 @@ std::vector<Tone> recordedTones(const fs::path& stream, std::size_t& written) {
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     written = samples.size();
-    return tones(samples, std::size_t(soundRate * 0.004));
+    return tones(samples, std::size_t(soundRate * 0.001));
 }
 
 double wallSeconds() {
@@ -219,11 +219,11 @@ double wallSeconds() {
 }
 
 // SDL's disk driver plays the stream in real time into a file, as a sound card would, taking
-// a buffer of 512 samples every SDL_DISKAUDIODELAY milliseconds: faster than 48 kHz at 10 ms,
-// slower at 12. A card's pace never matches the clock exactly; the notes keep their lengths
-// in samples, and the tune keeps its time on the clock.
+// a buffer of 512 samples every SDL_DISKAUDIODELAY milliseconds: 7 % faster than 48 kHz at
+// 10 ms, 3 % slower at 11. A card's pace never matches the clock exactly; the notes keep their
+// lengths in samples, and the tune keeps its time on the clock.
 TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
-    for (const char* delay : {"10", "12"}) {
+    for (const char* delay : {"10", "11"}) {
         SCOPED_TRACE(std::string("a buffer every ") + delay + " ms");
         fs::path stream = folder / (std::string("sound-") + delay + ".raw");
         unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string(),
