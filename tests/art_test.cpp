@@ -191,7 +191,9 @@ protected:
     }
 };
 
-TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToTwelve) {
+// Columns 12 and 13 stay blank: answer digits stand 12 pixels apart, and a decimal point
+// stands in column 13 with a black column between it and the digit.
+TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToEleven) {
     rt::ImageBlock b = digitBlock(GetParam());
     EXPECT_EQ(b.word(0), 28);
     EXPECT_EQ(b.word(1), 14);
@@ -203,7 +205,8 @@ TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeTo
             EXPECT_TRUE(c == 0 || c == 1) << x << "," << y;
             if (c) {
                 ++strokes;
-                EXPECT_TRUE(y >= 2 && y <= 11 && x >= 3 && x <= 12) << "stroke outside at " << x << "," << y;
+                EXPECT_TRUE(y >= 2 && y <= 11 && x >= 3 && x <= 11) << "stroke outside at " << x << "," << y << "\n"
+                                                                  << blockArt(b);
             }
         }
     EXPECT_EQ(b.pixel(4, 3), 1);

@@ -134,7 +134,8 @@ TEST_P(LongprodDemonstratedAdditionTest, PlaceholderSecondPassAndTheSum) {
         << "the line under the partial products is as wide as the product";
     EXPECT_EQ(longprodtest::pictureAt(screen(), longprod::program().commaPicture, 244, 148), c.comma);
     if (!c.comma) {
-        EXPECT_EQ(testkit::countColour(screen(), 240, 148, 250, 152, 3), 0);
+        // Where the comma would stand, beside the hundreds digit's blank left columns.
+        EXPECT_EQ(testkit::countColour(screen(), 244, 148, 248, 152, 3), 0);
     }
     EXPECT_EQ(digitsAt(screen(), 261, 80, 2), std::string(c.digitsDrawn, 2)) << "both smaller digits are white again";
 

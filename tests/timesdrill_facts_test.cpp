@@ -1,5 +1,6 @@
 // The facts and the pictures of the times-tables screens, drawn on a machine that has the
 // shared pictures of a package start.
+#include <algorithm>
 #include <set>
 
 #include "lesson/skeleton.h"
@@ -100,6 +101,29 @@ TEST_F(TimesdrillFactsTest, ADigitDrawnOverAnotherLeavesOnlyTheNewOneInWhite) {
     EXPECT_EQ(digitAt(rt::screen(), 100, 100), '1');
     EXPECT_EQ(testkit::countColour(rt::screen(), 100, 100, 113, 113, 1), 0);
     EXPECT_GT(testkit::countColour(rt::screen(), 100, 100, 113, 113, 3), 10);
+}
+
+// Answer digits stand 12 pixels apart, each drawn over the blank right-hand columns of the
+// one before: both digits of every pair stay whole.
+TEST_F(TimesdrillFactsTest, EveryPairOfAnswerDigitsKeepsBothWhole) {
+    auto alone = [](int d, int x) {
+        rt::clearScreen();
+        timesdrill::drawDigit(d, x, 100);
+        return rt::screen();
+    };
+    for (int a = 0; a <= 9; ++a)
+        for (int b = 0; b <= 9; ++b) {
+            const rt::Screen left = alone(a, 100), right = alone(b, 112);
+            rt::clearScreen();
+            timesdrill::drawDigit(a, 100, 100);
+            timesdrill::drawDigit(b, 112, 100);
+            for (int y = 100; y < 114; ++y)
+                for (int x = 100; x < 126; ++x) {
+                    const int want = std::max(left.pixel(x, y), right.pixel(x, y));
+                    ASSERT_EQ(rt::screen().pixel(x, y), want)
+                        << a << b << " at " << x << "," << y << "\n" << testkit::pixelArt(rt::screen(), 100, 100, 125, 113);
+                }
+        }
 }
 
 struct SignCase {
