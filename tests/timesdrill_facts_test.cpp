@@ -264,6 +264,28 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"DrillFrameOnly", 4, 6, 7, 147, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each object stands alone: in the nine-by-nine grid no lit pixel of one row's objects
+// touches, even at a corner, a lit pixel of the row below.
+TEST_F(TimesdrillFactsTest, ObjectsInNeighbouringRowsDoNotTouch) {
+    for (int code = 1; code <= 6; ++code) {
+        SCOPED_TRACE(code);
+        rt::clearScreen();
+        setFact(9, 9, Layout::inLine);
+        platform.setRandomValues({(code - 0.5) / 6});
+        timesdrill::drawCountingGrid(1);
+        ASSERT_EQ(fact().symbol, code);
+        const rt::Screen& s = rt::screen();
+        for (int row = 11; row < 19; ++row) {
+            const int y = 8 * row - 1;  // the last pixel row of the cells of `row`
+            for (int x = 40; x < 176; ++x)
+                if (s.pixel(x, y)) {
+                    for (int dx = -1; dx <= 1; ++dx)
+                        EXPECT_EQ(s.pixel(x + dx, y + 1), 0) << "row " << row << ", x " << x;
+                }
+        }
+    }
+}
+
 TEST_F(TimesdrillFactsTest, EverySymbolComesUp) {
     setFact(1, 1, Layout::inLine);
     std::set<int> symbols;
