@@ -317,6 +317,7 @@ TEST_P(LongprodWalkthroughLessonTest, PlaysThroughToTheMenuWithoutARecord) {
     EXPECT_EQ(row(17), "    Your choice? (1-4) 2");
     EXPECT_EQ(row(19), "    Loading Menu...");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/scores.DAT"));
+    EXPECT_TRUE(longprodtest::pictureAt(screen(), rt::shared().cornerPicture, 5, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
