@@ -291,6 +291,16 @@ KeyText pollKey() {
     return k;
 }
 
+KeyText waitKeyFor(double seconds) {
+    Machine& mc = m();
+    Platform& p = *mc.platform;
+    const double until = p.monotonicSeconds() + std::max(seconds, 0.0);
+    collectKeys();
+    while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, false);
+    // pollKey would wait on for a key when none came; here the time is up.
+    return mc.keys.empty() ? KeyText{} : pollKey();
+}
+
 void armArrowTrap(ArrowKey key, std::function<void()> handler) {
     m().trapHandlers[key == ArrowKey::left ? 0 : 1] = std::move(handler);
 }

@@ -51,6 +51,8 @@ inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan);
 
 // The next key as its one- or two-character text, or "" at once when none is waiting.
 KeyText pollKey();
+// The first key typed within `seconds` (or already waiting), or "" when none came.
+KeyText waitKeyFor(double seconds);
 enum class ArrowKey { left, right };
 void armArrowTrap(ArrowKey key, std::function<void()> handler);
 void enableArrowTraps();

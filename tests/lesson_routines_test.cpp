@@ -71,14 +71,16 @@ TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
 
-TEST_F(LessonRoutinesTest, AnIgnoredKeyShowsTheUnderscoreAgainEvenUnprompted) {
+// The unprompted entry belongs to a picture cell that its caller marks: an ignored key
+// writes no underscore at the text cursor, wherever that was left.
+TEST_F(LessonRoutinesTest, AnIgnoredKeyWritesNoUnderscoreUnprompted) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
-    platform.typeText("\r4");
+    platform.typeText("\rx4");
     rt::KeyText k;
     run([&] { k = lesson::readDigit(); });
     EXPECT_EQ(k, "4");
-    EXPECT_EQ(row(5), std::string(9, ' ') + "_");
+    EXPECT_EQ(row(5), "");
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
 

@@ -151,6 +151,84 @@ TEST_F(MenuTest, KeysOutsideTheChoicesBeepAndAreWaitedForAgain) {
     EXPECT_EQ(beeps(), 5);
 }
 
+// ---- the opening screen and the sign-in -------------------------------------------------------
+
+// The menu started by start's hand-over, filmed, with the keys typed at the questions.
+struct OpeningRun {
+    testkit::TemporaryWorkingDirectory dir;
+    testkit::FilmedPlatform platform;
+    rt::RunEnd end;
+
+    void run(std::vector<uint8_t> block, const std::string& keys) {
+        platform.typeText(keys);
+        end = testkit::runProgram(platform, "menu", menu::runMenu, std::move(block));
+    }
+    // When the name was first asked, or -1.
+    double askedAt() const {
+        for (const auto& f : platform.frames)
+            if (testkit::findRow(f.screen, "What is your first name?") > 0) return f.at;
+        return -1;
+    }
+    std::string handedName() const {
+        auto block = rt::decodeHandOver(end.block);
+        return block ? block->values.studentName : "(no block)";
+    }
+};
+
+TEST(MenuOpeningTest, StartsOpeningScreenStandsTwoSecondsBeforeTheQuestions) {
+    OpeningRun r;
+    const auto opening = rt::decodeHandOver(testkit::startBlock());
+    ASSERT_TRUE(opening);
+    r.run(testkit::startBlock(), "Ann\rRoom 4\r1");
+    ASSERT_EQ(r.end.why, Why::handOver);
+    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_NEAR(r.askedAt(), 2.0, 0.1);
+    ASSERT_FALSE(r.platform.frames.empty());
+    EXPECT_TRUE(r.platform.frames.front().screen.pixels() == opening->pixels) << "the first frame is start's screen";
+}
+
+TEST(MenuOpeningTest, AKeyEndsTheOpeningScreenAndIsNoAnswer) {
+    OpeningRun r;
+    r.platform.typeNow("x");
+    r.run(testkit::startBlock(), "Ann\rRoom 4\r1");
+    ASSERT_EQ(r.end.why, Why::handOver);
+    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_GE(r.askedAt(), 0.0);
+    EXPECT_LT(r.askedAt(), 0.5);
+}
+
+TEST(MenuOpeningTest, ComingBackFromALessonAsksAtOnce) {
+    OpeningRun r;
+    r.run(testkit::packageBlock("", "Room 4"), "Ann\rRoom 4\r1");
+    ASSERT_EQ(r.end.why, Why::handOver);
+    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_GE(r.askedAt(), 0.0);
+    EXPECT_LT(r.askedAt(), 0.5);
+}
+
+TEST(MenuSignInTest, AFinishedNameShowsNoCursorWhileTheClassIsAsked) {
+    OpeningRun r;
+    r.run(testkit::packageBlock("", ""), "Ann\rRo");
+    int framesAskingClass = 0;
+    for (const auto& f : r.platform.frames) {
+        if (testkit::findRow(f.screen, "What is your class?") == 0) continue;
+        ++framesAskingClass;
+        EXPECT_EQ(rowText(f.screen, 14, 6, 13), "Ann") << testkit::screenText(f.screen);
+    }
+    EXPECT_GT(framesAskingClass, 0);
+}
+
+TEST_F(MenuTest, ANameAndClassTypedInAnotherCaseFindTheStoredSpelling) {
+    dir.write("scores.DAT", scoresRecord("Room 5", "Kim", noResults) +
+                                scoresRecord("Room 4", "Ann", "00000000100700000000000000000000"));
+    runMenu("aNN\rroom 4\r2", blockFor("", ""));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(block.values.studentName, "Ann");
+    EXPECT_EQ(block.values.studentKey, "Room 4");
+    EXPECT_EQ(block.values.recordNumber, 2);
+    EXPECT_GT(row("Hello, Ann!"), 0) << screen();
+}
+
 struct ChoiceCase {
     char key;
     const char* program;

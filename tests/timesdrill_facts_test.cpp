@@ -1,5 +1,6 @@
 // The facts and the pictures of the times-tables screens, drawn on a machine that has the
 // shared pictures of a package start.
+#include <algorithm>
 #include <set>
 
 #include "lesson/skeleton.h"
@@ -100,6 +101,29 @@ TEST_F(TimesdrillFactsTest, ADigitDrawnOverAnotherLeavesOnlyTheNewOneInWhite) {
     EXPECT_EQ(digitAt(rt::screen(), 100, 100), '1');
     EXPECT_EQ(testkit::countColour(rt::screen(), 100, 100, 113, 113, 1), 0);
     EXPECT_GT(testkit::countColour(rt::screen(), 100, 100, 113, 113, 3), 10);
+}
+
+// Answer digits stand 12 pixels apart, each drawn over the blank right-hand columns of the
+// one before: both digits of every pair stay whole.
+TEST_F(TimesdrillFactsTest, EveryPairOfAnswerDigitsKeepsBothWhole) {
+    auto alone = [](int d, int x) {
+        rt::clearScreen();
+        timesdrill::drawDigit(d, x, 100);
+        return rt::screen();
+    };
+    for (int a = 0; a <= 9; ++a)
+        for (int b = 0; b <= 9; ++b) {
+            const rt::Screen left = alone(a, 100), right = alone(b, 112);
+            rt::clearScreen();
+            timesdrill::drawDigit(a, 100, 100);
+            timesdrill::drawDigit(b, 112, 100);
+            for (int y = 100; y < 114; ++y)
+                for (int x = 100; x < 126; ++x) {
+                    const int want = std::max(left.pixel(x, y), right.pixel(x, y));
+                    ASSERT_EQ(rt::screen().pixel(x, y), want)
+                        << a << b << " at " << x << "," << y << "\n" << testkit::pixelArt(rt::screen(), 100, 100, 125, 113);
+                }
+        }
 }
 
 struct SignCase {
@@ -239,6 +263,28 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"EightRowsInDoItYourself", 3, 8, 3, 147, 2},
                       GridCase{"DrillFrameOnly", 4, 6, 7, 147, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each object stands alone: in the nine-by-nine grid no lit pixel of one row's objects
+// touches, even at a corner, a lit pixel of the row below.
+TEST_F(TimesdrillFactsTest, ObjectsInNeighbouringRowsDoNotTouch) {
+    for (int code = 1; code <= 6; ++code) {
+        SCOPED_TRACE(code);
+        rt::clearScreen();
+        setFact(9, 9, Layout::inLine);
+        platform.setRandomValues({(code - 0.5) / 6});
+        timesdrill::drawCountingGrid(1);
+        ASSERT_EQ(fact().symbol, code);
+        const rt::Screen& s = rt::screen();
+        for (int row = 11; row < 19; ++row) {
+            const int y = 8 * row - 1;  // the last pixel row of the cells of `row`
+            for (int x = 40; x < 176; ++x)
+                if (s.pixel(x, y)) {
+                    for (int dx = -1; dx <= 1; ++dx)
+                        EXPECT_EQ(s.pixel(x + dx, y + 1), 0) << "row " << row << ", x " << x;
+                }
+        }
+    }
+}
 
 TEST_F(TimesdrillFactsTest, EverySymbolComesUp) {
     setFact(1, 1, Layout::inLine);

@@ -14,8 +14,8 @@
 
 namespace testkit {
 
-std::vector<uint8_t> packageBlock(const std::string& studentName, const std::string& studentKey) {
-    static std::vector<uint8_t> afterStart = [] {
+std::vector<uint8_t> startBlock() {
+    static const std::vector<uint8_t> afterStart = [] {
         rt::HeadlessPlatform p;
         rt::RunEnd end = p.run([&] {
             rt::startMachine(p, "start");
@@ -24,8 +24,12 @@ std::vector<uint8_t> packageBlock(const std::string& studentName, const std::str
         if (end.why != rt::RunEnd::Why::handOver) throw std::runtime_error("start did not hand over");
         return end.block;
     }();
+    return afterStart;
+}
+
+std::vector<uint8_t> packageBlock(const std::string& studentName, const std::string& studentKey) {
     rt::HeadlessPlatform p;
-    p.setBlock(afterStart);
+    p.setBlock(startBlock());
     rt::startMachine(p, "menu");
     menu::buildMenuPictures();
     rt::shared().studentName = studentName;

@@ -11,6 +11,9 @@
 
 namespace testkit {
 
+// The hand-over block `menu` finds when `start` hands over to it.
+std::vector<uint8_t> startBlock();
+
 // The hand-over block a lesson finds when `menu` starts it for this student.
 std::vector<uint8_t> packageBlock(const std::string& studentName = "Kim", const std::string& studentKey = "Room 4");
 
