@@ -210,7 +210,7 @@ TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
 
 // The picture as its art file draws it, one line a row ("." for colour 0).
 std::string artFile(const std::string& name) {
-    std::ifstream in("art/pictures/" + name + ".txt");
+    std::ifstream in(std::string(MULT_SOURCE_ROOT) + "/art/pictures/" + name + ".txt");
     std::string line, art;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#' && line.rfind("size", 0) != 0) art += line + "\n";
@@ -218,7 +218,6 @@ std::string artFile(const std::string& name) {
 }
 
 TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {
-    // Read from the source tree before the test moves to a directory of its own.
     const std::string guideArt = artFile("guidePicture"), doneArt = artFile("donePicture");
     ASSERT_FALSE(guideArt.empty());
     ASSERT_FALSE(doneArt.empty());
