@@ -11,12 +11,15 @@
 
 #include "menu/menu.h"
 #include "runtime/runtime.h"
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::blockArt;
 using testkit::noResults;
@@ -156,6 +159,7 @@ struct ChoiceCase {
     const char* program;
     const char* loading;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.key << " " << c.program; }
 
 class MenuChoiceTest : public MenuTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
