@@ -4,20 +4,27 @@ SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-fast bench gallery install deps clean
+.PHONY: all build programs run test test-fast bench gallery golden install deps deps-run clean
 
 all: build
 
 deps:
 	@./tools/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+deps-run:
+	@./tools/install-deps --run
 
-build: deps $(BUILD)/CMakeCache.txt
+# Everything, tests included; a build folder first made by `make run` gains its tests here.
+build: deps
+	@grep -qs '^MULT_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DMULT_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The programs alone, needing only what running them needs.
+programs: deps-run
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DMULT_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+run: programs
 	cd "$${MULT_DATA_DIR:-.}" && "$(CURDIR)/$(BUILD)/bin/start"
 
 test: build
@@ -35,6 +42,10 @@ bench: build
 
 gallery: build
 	$(BUILD)/bin/gallery docs/pictures docs/screens
+
+# Writes every golden screen and printout in tests/golden/ afresh from the programs as built.
+golden: build
+	GOLDEN_UPDATE=1 $(BUILD)/bin/golden_tests
 
 install: build
 	cmake --install $(BUILD) --prefix "$${PREFIX:-$$HOME/.local}"

@@ -11,9 +11,12 @@
 #include "runtime/data.h"
 #include "runtime/image.h"
 #include "runtime/screen.h"
+#include "tests/support/case_names.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::blockArt;
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/case_names.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
@@ -14,6 +15,8 @@
 #include "worksheets/factsheet.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using rt::RunEnd;
 using testkit::printerColumns;
@@ -243,6 +246,7 @@ struct ConfirmCase {
     const char* firstLine;
     const char* secondLine;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << "choice " << c.choice; }
 
 class FactsheetConfirm : public FactsheetTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -258,7 +262,7 @@ TEST_P(FactsheetConfirm, SaysTheSizeAndOffersEsc) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, FactsheetConfirm,
                          ::testing::Values(ConfirmCase{"1", "The Multiplication Facts Worksheet", "will have 72 problems on it."},
-                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}));
+                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}), testkit::caseName);
 
 TEST_F(FactsheetTest, EscAtTheConfirmationPrintsNothingAndStartsOver) {
     play(" 1\x1b");

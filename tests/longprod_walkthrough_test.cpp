@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "tests/longprod_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using longprodtest::digitAt;
 using longprodtest::digitsAt;

@@ -11,12 +11,15 @@
 
 #include "menu/menu.h"
 #include "runtime/runtime.h"
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::blockArt;
 using testkit::noResults;
@@ -234,6 +237,7 @@ struct ChoiceCase {
     const char* program;
     const char* loading;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.key << " " << c.program; }
 
 class MenuChoiceTest : public MenuTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -288,7 +292,7 @@ TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
 
 // The picture as its art file draws it, one line a row ("." for colour 0).
 std::string artFile(const std::string& name) {
-    std::ifstream in("art/pictures/" + name + ".txt");
+    std::ifstream in(std::string(MULT_SOURCE_ROOT) + "/art/pictures/" + name + ".txt");
     std::string line, art;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#' && line.rfind("size", 0) != 0) art += line + "\n";
@@ -296,7 +300,6 @@ std::string artFile(const std::string& name) {
 }
 
 TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {
-    // Read from the source tree before the test moves to a directory of its own.
     const std::string guideArt = artFile("guidePicture"), doneArt = artFile("donePicture");
     ASSERT_FALSE(guideArt.empty());
     ASSERT_FALSE(doneArt.empty());

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scores_file.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using namespace pointprodtest;
 

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using namespace pointprodtest;
 using pointprod::DecimalProblem;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
@@ -14,6 +15,8 @@
 #include "worksheets/prodsheet.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using rt::RunEnd;
 using testkit::beeps;
@@ -71,6 +74,7 @@ struct FormatCase {
     int multiplicand, multiplier;
     const char *multiplicandField, *multiplierField, *answerField;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.multiplicand << " x " << c.multiplier; }
 
 class ProdsheetFormats : public ProdsheetTest, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -105,12 +109,13 @@ INSTANTIATE_TEST_SUITE_P(DigitCounts, ProdsheetFormats,
                                            FormatCase{"3", "1", 999, 9, "   999", "     9", "  8,991"},
                                            FormatCase{"4", "1", 1234, 5, "  1,234", "      5", "   6,170"},
                                            FormatCase{"5", "2", 12345, 10, "  12,345", "      10", "  123,450"},
-                                           FormatCase{"5", "2", 99999, 99, "  99,999", "      99", "9,899,901"}));
+                                           FormatCase{"5", "2", 99999, 99, "  99,999", "      99", "9,899,901"}), testkit::caseName);
 
 struct LayoutCase {
     const char* typedCount;
     int groups, answerLines;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.typedCount << " problems"; }
 
 class ProdsheetLayout : public ProdsheetTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -147,7 +152,7 @@ TEST_P(ProdsheetLayout, GroupsAndAnswerLines) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, ProdsheetLayout,
                          ::testing::Values(LayoutCase{"3", 1, 2}, LayoutCase{"6", 2, 3}, LayoutCase{"9", 3, 5},
-                                           LayoutCase{"18", 6, 9}));
+                                           LayoutCase{"18", 6, 9}), testkit::caseName);
 
 TEST_F(ProdsheetTest, EscAtThePrintPromptPrintsToo) {
     play(" 213ny\x1b");
@@ -162,6 +167,7 @@ struct CountCase {
     bool raised;        // with the beep, the wait and the new count shown
     const char* shown;  // what row 15 then shows from column 34
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << "typed " << c.typed; }
 
 class ProdsheetCount : public ProdsheetTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -188,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"16", 18, true, "18"}, CountCase{"01", 3, true, "3"}, CountCase{"06", 6, false, "06"},
                       // 2 starts again at once; so do 19 and 00, once their blanks are shown
                       CountCase{"29", 9, false, "9"}, CountCase{"1912", 12, false, "12"},
-                      CountCase{"006", 6, false, "6"}, CountCase{"2196", 6, false, "6"}));
+                      CountCase{"006", 6, false, "6"}, CountCase{"2196", 6, false, "6"}), testkit::caseName);
 
 TEST_F(ProdsheetTest, RestartedEntryShowsTheQuestionMarkAgain) {
     play(" 2119");

@@ -6,8 +6,11 @@
 #include "lesson/skeleton.h"
 #include "runtime/builtin.h"
 #include "tests/timesdrill_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::cellCharacter;
 using timesdrill::fact;
@@ -130,6 +133,9 @@ struct SignCase {
     Layout layout;
     int x, y, row, column;
 };
+void PrintTo(const SignCase& c, std::ostream* os) {
+    *os << (c.layout == Layout::stacked ? "stacked" : "inLine") << " at " << c.row << " " << c.column;
+}
 
 class TimesdrillTimesSignTest : public TimesdrillFactsTest, public ::testing::WithParamInterface<SignCase> {};
 
@@ -144,7 +150,7 @@ TEST_P(TimesdrillTimesSignTest, StandsInTheCellBesideItsDigit) {
 INSTANTIATE_TEST_SUITE_P(Layouts, TimesdrillTimesSignTest,
                          ::testing::Values(SignCase{Layout::inLine, 44, 156, 21, 7},
                                            SignCase{Layout::stacked, 190, 115, 16, 26},
-                                           SignCase{Layout::inLine, 68, 100, 14, 10}));
+                                           SignCase{Layout::inLine, 68, 100, 14, 10}), testkit::caseName);
 
 TEST_F(TimesdrillFactsTest, EqualsSignAndCursorAreTheirBoxes) {
     timesdrill::drawEqualsSign(80, 156);
@@ -188,6 +194,7 @@ struct PlaceCase {
     int second;  // first is 7: 7 x 1 has one digit, 7 x 6 two
     int x, y;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "option " << c.option << (c.layout == Layout::stacked ? " stacked" : " inLine") << " 7 x " << c.second; }
 
 class TimesdrillAnswerPositionTest : public TimesdrillFactsTest, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -205,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{1, Layout::stacked, 6, 198, 133}, PlaceCase{2, Layout::inLine, 1, 95, 156},
                       PlaceCase{2, Layout::stacked, 1, 210, 133}, PlaceCase{2, Layout::stacked, 6, 198, 133},
                       PlaceCase{3, Layout::inLine, 6, 95, 155}, PlaceCase{3, Layout::stacked, 1, 210, 136},
-                      PlaceCase{3, Layout::stacked, 6, 198, 136}));
+                      PlaceCase{3, Layout::stacked, 6, 198, 136}), testkit::caseName);
 
 // ---- the counting grid -------------------------------------------------------------------------
 

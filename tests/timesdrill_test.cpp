@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include "tests/timesdrill_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::pictureAt;
 using testkit::rowText;
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"TwoThenEnterRefused", "42\r", 0, 1, " How many problems (3-20)?"},
                       CountCase{"TwentyOneRefused", "421", 0, 1, " How many problems (3-20)?"},
                       CountCase{"LeadingZero", "407", 7, 0, ""},
-                      CountCase{"OtherKeysIgnoredAndNothingErased", "2\bx\x1b" "20", 20, 0, ""}),
+                      CountCase{"OtherKeysIgnoredAndNothingErased", "2\bx\x1b" "20", 20, 0, ""},
+                      CountCase{"BackspaceAfterADigitErasesNothing", "31\b5", 15, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimesdrillTest, ARefusedCountLeavesTheGuideWhole) {

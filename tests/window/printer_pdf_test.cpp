@@ -12,9 +12,12 @@
 #include <sstream>
 
 #include "runtime/platform/printer_pdf.h"
+#include "tests/support/case_names.h"
 #include "tests/support/ordinary_user.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 namespace fs = std::filesystem;
 using rt::PrintedCharacter;

@@ -1,18 +1,12 @@
-#include "tests/support/package.h"
+#include "tools/package_run.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "start/start.h"
 
-namespace testkit {
+namespace packagerun {
 
 std::vector<uint8_t> startBlock() {
     static const std::vector<uint8_t> afterStart = [] {
@@ -51,4 +45,4 @@ rt::RunEnd runProgram(rt::HeadlessPlatform& platform, const std::string& name, v
     });
 }
 
-}  // namespace testkit
+}  // namespace packagerun
