@@ -129,7 +129,7 @@ function reference(args) {
 
 // The screen's text grid, one line a row (rows 1 to 25).
 export const textOf = (screen) => withScreenFile(screen, (f) => reference(["text", f]));
-export const rowsOf = (screen) => textOf(screen).split("\n");
+export const rowsOf = (screen) => textOf(screen).split("\n").map((line) => line.replace(/^ *[0-9]+\|/, ""));
 export const hasText = (screen, needle) => textOf(screen).includes(needle);
 // Big digits 16 pixels apart, the leftmost cell at (x, y).
 export const digitsOf = (screen, x, y, count) => withScreenFile(screen, (f) => reference(["digits", f, x, y, count]).trim());
