@@ -24,16 +24,17 @@ const worksheetPdf = (() => {
     return pages;
   }
 
-  // Neighbouring characters of one line and width become one run of text, so the PDF's
-  // text reads (and copies) as words.
+  // The characters of one line and width become one run of text, the blanks between them
+  // put back, so the PDF's text reads (and copies) as the printed line.
   function runsOf(characters) {
     const runs = [];
     let run = null;
     for (const c of characters) {
       const width = c.doubled ? 2 : 1;
-      if (run && run.line === c.line && run.doubled === c.doubled && run.next === c.column) {
-        run.text += c.text;
-        run.next += width;
+      const gap = run ? c.column - run.next : -1;
+      if (run && run.line === c.line && run.doubled === c.doubled && gap >= 0 && gap % width === 0) {
+        run.text += " ".repeat(gap / width) + c.text;
+        run.next = c.column + width;
       } else {
         run = { line: c.line, column: c.column, doubled: c.doubled, text: c.text, next: c.column + width };
         runs.push(run);
