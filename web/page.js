@@ -198,12 +198,15 @@
     $("mute").setAttribute("aria-pressed", String(muted));
   }
 
-  // The module's times are performance.now() milliseconds; the output timestamp ties them
-  // to the audio clock.
+  // The module's times are performance.now() milliseconds. One offset ties them to the audio
+  // clock, kept while the two clocks agree, so the notes of a tune keep their spacing; a
+  // small lead keeps a note due now from falling into the past.
+  const LEAD = 0.02, DRIFT = 0.015;
+  let offset = null;
   function audioTimeOf(ms) {
-    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
-    if (stamp.performanceTime > 0) return stamp.contextTime + (ms - stamp.performanceTime) / 1000;
-    return audio.currentTime + (ms - performance.now()) / 1000;
+    const fresh = audio.currentTime - performance.now() / 1000 + LEAD;
+    if (offset === null || Math.abs(fresh - offset) > DRIFT) offset = fresh;
+    return ms / 1000 + offset;
   }
 
   function playNote(startMs, soundMs, frequencyHz) {
