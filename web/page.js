@@ -265,16 +265,17 @@
       return result;
     };
     Module.addRunDependency("data folder");
-    saving.then(() => FS.syncfs(true, (error) => {
+    Module.dataRead = saving.then(() => new Promise((resolve) => FS.syncfs(true, (error) => {
       if (error) storageProblem(error);
       Module.removeRunDependency("data folder");
-    }));
+      resolve();
+    })));
     running = Module;
   }
 
-  function readKept(name) {
+  function readKept(FS, name) {
     try {
-      return running.FS.readFile(`${DATA}/${name}`);
+      return FS.readFile(`${DATA}/${name}`);
     } catch {
       return null;
     }
@@ -336,8 +337,19 @@
     return out;
   }
 
-  $("download-scores").addEventListener("click", () => {
-    const bytes = running && readKept(SCORES);
+  // The running program's data folder once it has been read back from the browser's store.
+  async function dataFolder() {
+    for (;;) {
+      const Module = running;
+      if (!Module) return null;
+      await Module.dataRead;
+      if (Module === running) return Module.FS;
+    }
+  }
+
+  $("download-scores").addEventListener("click", async () => {
+    const FS = await dataFolder();
+    const bytes = FS && readKept(FS, SCORES);
     if (!bytes || bytes.length === 0) return scoresMessage("There are no scores yet.");
     offerDownload(new Blob([bytes], { type: "application/octet-stream" }), SCORES);
     scoresMessage(`scores.DAT: ${Math.floor(bytes.length / RECORD)} students.`);
@@ -347,18 +359,19 @@
     const input = event.target;
     const file = input.files && input.files[0];
     input.value = "";
-    if (!file || !running) return;
+    const FS = file && (await dataFolder());
+    if (!FS) return;
     const uploaded = new Uint8Array(await file.arrayBuffer());
     const fault = scoresFault(uploaded);
     if (fault) return scoresMessage(`${file.name} was not taken: ${fault}. The kept scores are as they were.`);
     const replace = $("upload-mode").value === "replace";
-    const result = replace ? uploaded : mergedScores(readKept(SCORES), uploaded);
+    const result = replace ? uploaded : mergedScores(readKept(FS, SCORES), uploaded);
     try {
-      running.FS.writeFile(`${DATA}/${SCORES}`, result);
+      FS.writeFile(`${DATA}/${SCORES}`, result);
     } catch (error) {
       return scoresMessage(`The scores could not be written (${error.message || error}). They are as they were.`);
     }
-    await saveData(running.FS);
+    await saveData(FS);
     scoresMessage(`${replace ? "Restored" : "Merged"}: ${result.length / RECORD} students kept. ` +
                   "The menu shows them the next time it lists the programs.");
   });

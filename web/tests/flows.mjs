@@ -2,6 +2,7 @@
 // answers-only long multiplication lesson with whatever presses keys (the keyboard, or the
 // on-screen keys of a touch screen).
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
 import { digitsOf, rowsOf, showsBottomPrompt, waitForScreen } from "./harness.mjs";
 
 export const row = (screen, r) => rowsOf(screen)[r - 1] ?? "";
@@ -69,4 +70,12 @@ export function standing(screen, mode) {
   const line = rowsOf(screen).find((l) => l.includes(mode));
   assert.ok(line, `no "${mode}" on the menu`);
   return line.slice(20, 39).trim();  // column 40 holds the box around the list
+}
+
+// scores.DAT as the teacher downloads it from the page.
+export async function downloadScores(page) {
+  await page.evaluate(() => { document.getElementById("teacher").open = true; });
+  const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#download-scores").click()]);
+  assert.equal(download.suggestedFilename(), "scores.DAT");
+  return (await readFile(await download.path())).toString("latin1");
 }

@@ -2,22 +2,14 @@
 // (two right, one wrong); the record reaches scores.DAT, which the teacher downloads from
 // the page, and the standing is still on the menu after the page is loaded again.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { test } from "node:test";
 import { openSite, typeKeys } from "./harness.mjs";
-import { backToMenu, playAnswersOnly, signIn, standing } from "./flows.mjs";
+import { backToMenu, downloadScores, playAnswersOnly, signIn, standing } from "./flows.mjs";
 
 const NAME = "Ada", CLASS = "Class 3B";
 
 // A record as the file keeps it: the class and name blank-padded, then the 32 digits.
 const record = (className, name, results) => className.padEnd(15) + name.padEnd(7) + results;
-
-export async function downloadScores(page) {
-  await page.locator("#teacher summary").click();
-  const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#download-scores").click()]);
-  assert.equal(download.suggestedFilename(), "scores.DAT");
-  return (await readFile(await download.path())).toString("latin1");
-}
 
 test("an answers-only lesson is recorded, downloaded and still shown after a reload", async (t) => {
   const { page, url, problems } = await openSite(t);
