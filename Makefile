@@ -6,7 +6,7 @@ PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-fast test-web bench gallery install deps clean web serve
+.PHONY: all build run test test-fast test-web bench gallery web-gallery install deps clean web serve
 
 all: build
 
@@ -55,6 +55,12 @@ bench: build web
 
 gallery: build
 	$(BUILD)/bin/gallery docs/pictures docs/screens
+
+# Pictures of the page on a desktop and on a tablet, for the README.
+web-gallery: build web
+	cmake --build $(BUILD) --target web_reference
+	cd web && WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site WEB_REFERENCE=$(CURDIR)/$(BUILD)/bin/web_reference \
+	  node screenshots.mjs $(CURDIR)/docs/web
 
 install: build
 	cmake --install $(BUILD) --prefix "$${PREFIX:-$$HOME/.local}"

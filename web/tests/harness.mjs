@@ -57,6 +57,10 @@ export const CHROMIUM_ARGS = ["--headless", "--disable-gpu", "--disable-quic", "
   "--disable-background-networking", "--disable-component-update", "--disable-sync",
   "--autoplay-policy=no-user-gesture-required"];
 
+// Debian's Chromium, headless, with the flags that keep it off the network.
+export const launchChromium = () =>
+  chromium.launch({ executablePath: findChromium(), args: CHROMIUM_ARGS, timeout: WAIT_MS });
+
 // The served site and a browser; close() ends both whatever happened before.
 export async function openSite(t, contextOptions = {}) {
   const server = await serveSite();
@@ -68,7 +72,7 @@ export async function openSite(t, contextOptions = {}) {
     server.closeAllConnections?.();
   };
   try {
-    browser = await chromium.launch({ executablePath: findChromium(), args: CHROMIUM_ARGS, timeout: WAIT_MS });
+    browser = await launchChromium();
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true,
                                                ...contextOptions });
     const page = await context.newPage();
