@@ -82,7 +82,8 @@
   }
 
   document.addEventListener("keydown", (event) => {
-    if (event.target.closest && event.target.closest("#bar, #worksheets")) return;  // the teacher's controls
+    // The teacher's fields keep their keys; buttons let go of the focus when clicked.
+    if (event.target.closest && event.target.closest("input, select, textarea, summary")) return;
     // Keys that belong to the page, as they belong to the window.
     if (event.key === "F11" || (event.altKey && event.key === "Enter")) {
       event.preventDefault();
@@ -485,6 +486,7 @@
           .catch((error) => showProblem(`The program could not be loaded: ${error.message || error}.`));
         return {};
       },
+      onAbort: (what) => showProblem(`The program stopped (${what}). Loading the page again starts it afresh.`),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     }).catch((error) => showProblem(`The program stopped: ${error.message || error}.`));
@@ -494,6 +496,11 @@
   $("fullscreen").addEventListener("click", toggleFullScreen);
   $("shape").addEventListener("click", toggleShape);
   $("mute").addEventListener("click", () => { startSound(); toggleMute(); });
+  // A clicked button must not keep the focus: Enter and Space belong to the program.
+  document.addEventListener("click", (event) => {
+    const button = event.target.closest && event.target.closest("#bar button, #worksheets button, #ended button");
+    if (button) button.blur();
+  });
   window.addEventListener("resize", fitScreen);
   document.addEventListener("fullscreenchange", fitScreen);
 
