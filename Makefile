@@ -41,8 +41,7 @@ web: deps web/node_modules/.package-lock.json
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
-	@echo "The package is at http://127.0.0.1:$(PORT)/ (Ctrl+C ends the server)"
-	cd $(WEB_BUILD)/site && python3 -m http.server $(PORT) --bind 127.0.0.1
+	node web/serve.mjs $(WEB_BUILD)/site $(PORT)
 
 # The browser tests compare the page with the headless platform's screens (web_reference).
 test-web: build web

@@ -3,10 +3,10 @@
 // the headless platform's reference screens and readers (web_reference).
 import { spawnSync } from "node:child_process";
 import { accessSync, constants, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { delimiter, extname, join, normalize, resolve } from "node:path";
+import { delimiter, join, resolve } from "node:path";
 import { chromium } from "playwright-core";
+import { serveSite as serveFolder } from "../serve.mjs";
 
 export const SITE = resolve(process.env.WEB_SITE ?? "../build-web/site");
 export const REFERENCE = resolve(process.env.WEB_REFERENCE ?? "../build/bin/web_reference");
@@ -25,33 +25,8 @@ export function findChromium() {
   throw new Error("no Chromium on PATH (set CHROMIUM to its path)");
 }
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".css": "text/css", ".png": "image/png", ".webmanifest": "application/manifest+json",
-};
-
-// A static server of the site on 127.0.0.1 at a free port.
-export async function serveSite(root = SITE) {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    const file = normalize(join(root, path.endsWith("/") ? path + "index.html" : path));
-    if (!file.startsWith(root)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = readFileSync(file);
-      response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
-                                "Cache-Control": "no-cache" });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  server.url = `http://127.0.0.1:${server.address().port}/`;
-  return server;
-}
+// The site on 127.0.0.1 at a free port.
+export const serveSite = (root = SITE) => serveFolder(root, 0);
 
 export const CHROMIUM_ARGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
   "--disable-background-networking", "--disable-component-update", "--disable-sync",
