@@ -43,5 +43,10 @@ test("opening, sign-in and menu screens are the headless platform's pixels", asy
   const menu = await waitForScreen(page, "the menu's list", (s) => textOf(s).includes("Your choice? (1-7)"));
   assert.equal(differingPixels(menu, expected.menu), 0, `the menu differs:\n${textOf(menu)}`);
   assert.equal(await page.evaluate(() => window.multiplication.program()), "menu");
+
+  // Nothing is drawn again while the program waits for a key.
+  const shown = await page.evaluate(() => window.shownFrames.length);
+  await page.waitForTimeout(1000);
+  assert.equal(await page.evaluate(() => window.shownFrames.length), shown, "frames drawn at a key prompt");
   assert.deepEqual(problems, []);
 });
