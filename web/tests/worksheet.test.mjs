@@ -45,7 +45,7 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   const [download] = await Promise.all([page.waitForEvent("download"), job.getByRole("button", { name: "Download" }).click()]);
   assert.match(download.suggestedFilename(), /^factsheet-\d{8}-\d{6}\.pdf$/);
   const pdf = await download.path();
-  if (process.env.KEEP_PDF) await download.saveAs(process.env.KEEP_PDF);
+  if (process.env.KEEP_PDF) await download.saveAs(process.env.KEEP_PDF);  // to look at, as a teacher would
 
   const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
   assert.match(info, /Pages:\s+2\n/);
