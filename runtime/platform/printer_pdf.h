@@ -9,29 +9,9 @@
 #include <vector>
 
 #include "runtime/platform/platform.h"
+#include "runtime/platform/printer_layout.h"
 
 namespace rt {
-
-constexpr int printerColumns = 80;
-// Lines that fit on a sheet between the top and bottom margins a real printer needs.
-constexpr int printerLinesPerSheet = 63;
-
-// One character on a page; line and column count from 0, a doubled character takes two
-// columns.
-struct PrintedCharacter {
-    int line = 0, column = 0;
-    char character = ' ';
-    bool doubleWidth = false;
-    bool operator==(const PrintedCharacter&) const = default;
-};
-
-struct PrintedPage {
-    std::vector<PrintedCharacter> characters;  // blanks left out
-};
-
-// What the stream puts on paper. A job always has at least one page; a page eject at the
-// end of the stream ejects the last page and starts no new one.
-std::vector<PrintedPage> layOutPrinterStream(const std::string& stream);
 
 // Writes the job into `folder`/printouts/ as <program>-<yyyymmdd>-<hhmmss>.pdf and .prn
 // (local time `when`), adding -2, -3, ... to the name rather than replace an earlier job.
