@@ -397,7 +397,8 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
             case PrintItem::Kind::formatted: printerPut(formatNumber(item.text, item.value)); break;
             case PrintItem::Kind::tab: {
                 int n = clampTab(item.value, 255);
-                if (mc.printerColumn + 1 > n) printerNewLine();
+                // tabTo(0) and below stay on the line, wherever the head is.
+                if (item.value >= 1 && mc.printerColumn + 1 > n) printerNewLine();
                 while (mc.printerColumn + 1 < n) printerPut(" ");
                 break;
             }
