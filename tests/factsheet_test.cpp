@@ -305,6 +305,8 @@ TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     play(" 1 ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
     play(" 1 x");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
 }

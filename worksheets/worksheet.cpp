@@ -38,6 +38,9 @@ void printNameHeading() {
 void ejectPage() { rt::printerLine(pageEject); }
 
 void finishPrintJob() {
+    // A notice of a job that could not be kept waits for any key: the key prompt, whose
+    // picture reaches into the notice's row, goes first.
+    rt::drawLine(0, 177, 319, 199, 0, rt::LineShape::filledBox);
     if (rt::endPrintJob()) return;
     // The notice must be seen: a key typed before it appeared does not take it away.
     lesson::discardWaitingKeys();
