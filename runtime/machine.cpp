@@ -41,6 +41,13 @@ struct Machine {
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
 
+    // A notice that goes with the next key read: the screen before it, and its cells.
+    struct PassingNotice {
+        std::array<uint8_t, screenWidth * screenHeight> beneath{};
+        std::vector<std::pair<int, int>> cells;  // row, column
+    };
+    std::unique_ptr<PassingNotice> passingNotice;
+
     double tuneEnd = 0;  // monotonic time at which the queued tunes end
     std::mt19937 generator{12345};
 
@@ -207,6 +214,7 @@ HandOverValues& shared() { return m().values; }
 // ---- screen and text ----------------------------------------------------------------------
 
 void clearScreen() {
+    m().passingNotice.reset();  // nothing of the screen it stood on is left to put back
     m().screen.clear();
     m().row = m().column = 1;
     m().justWrapped = false;
@@ -267,6 +275,40 @@ void showNotice(const std::string& text) {
     presentIfChanged();
 }
 
+void showNoticeUntilKey(int row, int column, const std::vector<std::string>& lines) {
+    Machine& mc = m();
+    int rows = std::min(int(lines.size()), textRows + 1 - row);
+    if (row < 1 || column < 1 || column > textColumns || rows < 1) return;
+    if (!mc.passingNotice) {
+        mc.passingNotice = std::make_unique<Machine::PassingNotice>();
+        mc.passingNotice->beneath = mc.screen.pixels();
+    }
+    for (int i = 0; i < rows; ++i) {
+        const std::string& line = lines[std::size_t(i)];
+        for (int c = column; c <= textColumns && std::size_t(c - column) < line.size(); ++c) {
+            unsigned char ch = static_cast<unsigned char>(line[std::size_t(c - column)]);
+            mc.screen.drawCharacter(row + i, c, ch >= 32 && ch < 127 ? ch : '?');
+            mc.passingNotice->cells.emplace_back(row + i, c);
+        }
+    }
+    presentIfChanged();
+}
+
+namespace {
+void takeAwayPassingNotice() {
+    Machine& mc = m();
+    if (!mc.passingNotice) return;
+    const Machine::PassingNotice& n = *mc.passingNotice;
+    auto pixels = mc.screen.pixels();
+    for (auto [row, column] : n.cells)
+        for (int y = 8 * (row - 1); y < 8 * row; ++y)
+            for (int x = 8 * (column - 1); x < 8 * column; ++x)
+                pixels[std::size_t(y * screenWidth + x)] = n.beneath[std::size_t(y * screenWidth + x)];
+    mc.screen.setPixels(pixels);
+    mc.passingNotice.reset();
+}
+}  // namespace
+
 // ---- keys --------------------------------------------------------------------------------------
 
 KeyText pollKey() {
@@ -284,6 +326,7 @@ KeyText pollKey() {
         return {};
     }
     mc.lastEmptyPollGeneration = ~uint64_t(0);
+    takeAwayPassingNotice();
     KeyText k = mc.keys.front();
     mc.keys.pop_front();
     for (Machine::PendingTrap& t : mc.pendingTraps)
@@ -410,15 +453,16 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
     if (endLine) printerNewLine();
 }
 
-bool endPrintJob() {
+bool endPrintJob(std::string* keptAs) {
     Machine& mc = m();
     if (mc.printerStream.empty()) return true;
     PrintJob job{mc.program, mc.printerStream};
     mc.printerStream.clear();
     mc.printerColumn = 0;
-    std::string error = mc.platform->printJob(job);
-    if (!error.empty()) showNotice(error);
-    return error.empty();
+    PrintReceipt receipt = mc.platform->printJob(job);
+    if (!receipt.failure.empty()) showNotice(receipt.failure);
+    else if (keptAs) *keptAs = receipt.keptAs;
+    return receipt.failure.empty();
 }
 
 // ---- hand-over -----------------------------------------------------------------------------

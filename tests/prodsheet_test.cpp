@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <regex>
 
 #include "tests/support/filmed_platform.h"
 #include "tests/support/machine_fixture.h"
@@ -353,6 +354,22 @@ TEST_F(ProdsheetTest, NoAtTheLastQuestionAsksEverythingAgain) {
     EXPECT_EQ(numbers.substr(0, 2), "  ");
     EXPECT_EQ(numbers[4], ',') << numbers;
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(numbers[2]))) << numbers;
+}
+
+TEST_F(ProdsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
+    play(" 213ny ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Multiplication");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), std::regex("          prodsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
+        << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // Esc there goes to menu as ever, over a cleared notice.
+    play(" 213ny \x1b");
+    EXPECT_EQ(end.why, RunEnd::Why::handOver);
+    EXPECT_EQ(row(21), "Loading Menu...");
+    EXPECT_EQ(row(22), "");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
 }
 
 TEST_F(ProdsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {

@@ -116,6 +116,30 @@ TEST_F(RuntimeKeysTest, TrappedArrowsAndKeysAreServedInTheOrderTheyArrived) {
     EXPECT_EQ(order, "EL5");
 }
 
+TEST_F(RuntimeKeysTest, ANoticeUntilAKeyGoesWithTheKeyItDoesNotTake) {
+    rt::drawLine(0, 0, 319, 15, 2, rt::LineShape::filledBox);
+    rt::setCursor(9, 9);
+    rt::showNoticeUntilKey(1, 3, {"Saved:", "  here"});
+    EXPECT_EQ(row(1).substr(2), "Saved:");
+    EXPECT_EQ(row(2).substr(4), "here");
+    EXPECT_EQ(rt::cursorRow(), 9);
+    EXPECT_EQ(rt::cursorColumn(), 9);
+    EXPECT_EQ(rt::pollKey(), "");  // no key yet: the notice stays
+    EXPECT_EQ(row(1).substr(2), "Saved:");
+    platform.typeNow("x");
+    EXPECT_EQ(rt::pollKey(), "x");
+    // Only its own cells come back, as they were: the magenta band is whole again.
+    EXPECT_EQ(testkit::countColour(rt::screen(), 0, 0, 319, 15, 2), 320 * 16);
+
+    // A cleared screen leaves nothing to put back.
+    rt::showNoticeUntilKey(25, 1, {"gone"});
+    rt::clearScreen();
+    rt::drawLine(0, 192, 319, 199, 1, rt::LineShape::filledBox);
+    platform.typeNow("y");
+    EXPECT_EQ(rt::pollKey(), "y");
+    EXPECT_EQ(testkit::countColour(rt::screen(), 0, 192, 319, 199, 1), 320 * 8);
+}
+
 TEST_F(RuntimeKeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {
     platform.typeText("ab");
     int got = 0;

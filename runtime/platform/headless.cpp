@@ -1,6 +1,7 @@
 #include "runtime/platform/headless.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace rt {
 
@@ -67,10 +68,14 @@ void HeadlessPlatform::playNotes(const std::vector<Note>& notes) {
     for (const Note& n : notes) notes_.push_back({n.startSeconds, n.soundSeconds, n.frequencyHz});
 }
 
-std::string HeadlessPlatform::printJob(const PrintJob& job) {
-    if (!printFailure_.empty()) return printFailure_;
+PrintReceipt HeadlessPlatform::printJob(const PrintJob& job) {
+    if (!printFailure_.empty()) return {{}, printFailure_};
     jobs_.push_back(job);
-    return {};
+    int second = int(secondsSinceMidnight());
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", year_, month_, day_, second / 3600,
+                  second / 60 % 60, second % 60);
+    return {"printouts/" + job.program + "-" + stamp + ".pdf", {}};
 }
 
 std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

@@ -76,7 +76,8 @@ public:
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override {}
-    std::string printJob(const PrintJob& job) override;
+    // A kept job is named as the window platform names it, from the virtual clock.
+    PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;

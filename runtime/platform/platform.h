@@ -36,6 +36,12 @@ struct PrintJob {
     std::string stream;   // the exact bytes the program sent
 };
 
+// What became of a printer job.
+struct PrintReceipt {
+    std::string keptAs;   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
+    std::string failure;  // "" when it was kept, otherwise a short sentence saying why not
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -59,9 +65,8 @@ public:
     virtual void playNotes(const std::vector<Note>& notes) = 0;
     virtual void stopNotes() = 0;
 
-    // Keeps a finished printer job. Returns "" when it was kept, otherwise a short
-    // sentence saying why not, which the runtime shows on the screen.
-    virtual std::string printJob(const PrintJob& job) = 0;
+    // Keeps a finished printer job; the runtime shows a failure on the screen.
+    virtual PrintReceipt printJob(const PrintJob& job) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

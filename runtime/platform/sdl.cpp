@@ -687,7 +687,12 @@ bool SdlPlatform::hasSound() {
     return impl_->soundWorks;
 }
 
-std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
+PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
+    std::string pdf;
+    std::string failure = savePrintJob(job, ".", std::time(nullptr), &pdf);
+    if (pdf.starts_with("./")) pdf.erase(0, 2);
+    return {pdf, failure};
+}
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
     writeSavedPlace(impl_->place());

@@ -26,7 +26,7 @@ public:
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override;
-    std::string printJob(const PrintJob& job) override;
+    PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override;
     [[noreturn]] void exitProgram(int status) override;
