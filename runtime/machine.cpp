@@ -16,9 +16,7 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
-// Type-ahead a keyboard buffer holds. A key held down fills it and no more, so a program
-// is never left working through minutes of repeats (and the beeps that refuse them).
-constexpr std::size_t typeAhead = 15;
+constexpr std::size_t typeAhead = keyQueueCapacity;
 
 struct Machine {
     Platform* platform = nullptr;
@@ -197,6 +195,7 @@ void startMachine(Platform& platform, const std::string& name) {
         mc.row = block->cursorRow;
         mc.column = block->cursorColumn;
         place = block->window;
+        mc.keys.assign(block->keys.begin(), block->keys.end());
     }
     for (auto* list : {&mc.values.optionNames[0], &mc.values.choiceLabels[0], &mc.values.praiseWords[0],
                        &mc.values.endChoices[0]})
@@ -471,14 +470,17 @@ void handOver(const std::string& name) {
     Machine& mc = m();
     endPrintJob();
     presentIfChanged();
+    collectKeys();  // what has reached the platform goes on with the rest of the queue
     HandOverBlock block;
     block.values = mc.values;
     block.pixels = mc.screen.pixels();
     block.cursorRow = mc.row;
     block.cursorColumn = mc.column;
     block.window = mc.platform->windowPlace();
+    block.keys.assign(mc.keys.begin(), mc.keys.end());
     std::string why = mc.platform->startProgram(name, encodeHandOver(block));
     showNotice("Cannot start " + name + ": " + why);
+    mc.keys.clear();  // they were for the program that did not start
     // Leave the message up long enough to be read, or until a key is pressed.
     double until = mc.platform->monotonicSeconds() + 15;
     while (mc.platform->monotonicSeconds() < until && m().keys.empty()) idleUntil(until, false);
