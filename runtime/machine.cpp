@@ -67,15 +67,24 @@ void presentIfChanged() {
     mc.platform->present(mc.screen);
 }
 
-void routeKey(const KeyText& key) {
+// A held arrow's repeats that arrive while its handler runs, or while a press of it still
+// waits, are dropped: holding it at the end of its range must not queue beep after beep.
+// Every real press counts.
+bool heldArrowBusy(ArrowKey arrow) {
     Machine& mc = m();
+    if (mc.inTrapHandler && mc.runningTrap == arrow) return true;
+    return std::any_of(mc.pendingTraps.begin(), mc.pendingTraps.end(),
+                       [arrow](const Machine::PendingTrap& t) { return t.key == arrow; });
+}
+
+void routeKey(const KeyEvent& event) {
+    Machine& mc = m();
+    const KeyText& key = event.key;
     if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
-            // Presses of an arrow that arrive while its own handler is still busy (beeping
-            // at the end of its range) are a held key: they must not queue more beeps.
-            if (mc.inTrapHandler && mc.runningTrap == arrow) return;
+            if (event.kind == KeyKind::repeat && heldArrowBusy(arrow)) return;
             if (mc.pendingTraps.size() < typeAhead) mc.pendingTraps.push_back({arrow, mc.keys.size()});
             return;
         }
@@ -85,9 +94,9 @@ void routeKey(const KeyText& key) {
 
 void collectKeys() {
     Machine& mc = m();
-    std::vector<KeyText> arrived;
+    std::vector<KeyEvent> arrived;
     mc.platform->collectKeys(arrived);
-    for (const KeyText& k : arrived) routeKey(k);
+    for (const KeyEvent& k : arrived) routeKey(k);
 }
 
 // Trapped keys are served here, between the program's own steps, never inside a handler.

@@ -7,7 +7,9 @@ namespace rt {
 
 HeadlessPlatform::HeadlessPlatform() = default;
 
-void HeadlessPlatform::type(const KeyText& key, double delaySeconds) { script_.push_back({key, delaySeconds}); }
+void HeadlessPlatform::type(const KeyText& key, double delaySeconds, KeyKind kind) {
+    script_.push_back({{key, kind}, delaySeconds});
+}
 
 void HeadlessPlatform::typeText(const std::string& text) {
     for (char c : text) type(std::string(1, c));
@@ -39,7 +41,7 @@ void HeadlessPlatform::visit() {
     if (++visits_ == stopAtVisit_) throw RunEnd{RunEnd::Why::exited, {}, 0, {}};
 }
 
-void HeadlessPlatform::collectKeys(std::vector<KeyText>& keys) {
+void HeadlessPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     visit();
     keys.insert(keys.end(), immediate_.begin(), immediate_.end());
     immediate_.clear();
@@ -58,7 +60,7 @@ void HeadlessPlatform::sleepUntil(double deadline, bool waitingForKey) {
         ScriptedKey next = script_.front();
         script_.pop_front();
         advanceTo(virtualNow_ + next.delaySeconds);
-        immediate_.push_back(next.key);
+        immediate_.push_back(next.event);
         return;
     }
     advanceTo(deadline);

@@ -209,7 +209,7 @@ struct SdlPlatform::Impl {
     bool aspect43 = false;
     bool fullScreen = false;
     WindowPlace windowed;  // the last place and size outside full screen
-    std::deque<KeyText> keys;
+    std::deque<KeyEvent> keys;
     char keypadText = 0;  // the text event that follows a keypad digit's key event
     Sound sound;
     bool soundTried = false;
@@ -439,15 +439,16 @@ struct SdlPlatform::Impl {
             return;
         }
         if (ctrl || alt) return;
-        if (enter) keys.push_back("\r");
-        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back("\x1b");
-        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back("\b");
-        else if (sc == SDL_SCANCODE_TAB) keys.push_back("\t");
+        KeyKind kind = k.repeat ? KeyKind::repeat : KeyKind::press;
+        if (enter) keys.push_back({"\r", kind});
+        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back({"\x1b", kind});
+        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back({"\b", kind});
+        else if (sc == SDL_SCANCODE_TAB) keys.push_back({"\t", kind});
         else if (char c = keypadCharacter(sc)) {
-            keys.push_back(std::string(1, c));
+            keys.push_back({std::string(1, c), kind});
             keypadText = c;
         } else if (int scan = pcScanCode(sc)) {
-            keys.push_back(extended(scan));
+            keys.push_back({extended(scan), kind});
         }
     }
 
@@ -461,7 +462,7 @@ struct SdlPlatform::Impl {
                 keypadText = 0;
                 continue;
             }
-            keys.push_back(std::string(1, char(c)));
+            keys.push_back({std::string(1, char(c))});
         }
     }
 
@@ -619,7 +620,7 @@ void SdlPlatform::present(const Screen& screen) {
     impl_->render();
 }
 
-void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
+void SdlPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     impl_->checkStop();
     impl_->closeIdleSound();
     impl_->pump();

@@ -22,7 +22,7 @@ public:
     double secondsSinceMidnight() override;
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
-    void collectKeys(std::vector<KeyText>& keys) override;
+    void collectKeys(std::vector<KeyEvent>& keys) override;
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override;
