@@ -1,5 +1,7 @@
 #include "runtime/platform/headless.h"
 
+#include "runtime/platform/typed_text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -12,7 +14,7 @@ void HeadlessPlatform::type(const KeyText& key, double delaySeconds, KeyKind kin
 }
 
 void HeadlessPlatform::typeText(const std::string& text) {
-    for (char c : text) type(std::string(1, c));
+    for (const KeyText& key : keysFromText(text)) type(key);
 }
 
 RunEnd HeadlessPlatform::run(const std::function<void()>& program) {

@@ -34,7 +34,8 @@ public:
     // ---- set-up by the test --------------------------------------------------------------
     // Keys are typed one by one whenever the program waits for a key and has none.
     void type(const KeyText& key, double delaySeconds = 0, KeyKind kind = KeyKind::press);
-    // Each character of `text` as one key ("\r" is Enter, "\x1b" Esc, "\b" Backspace).
+    // Each character of `text` as one key ("\r" is Enter, "\x1b" Esc, "\b" Backspace);
+    // text outside ASCII as the window types it (keysFromText).
     void typeText(const std::string& text);
     // Puts a key straight into the queue, as if typed before the program's next step.
     void typeNow(const KeyText& key, KeyKind kind = KeyKind::press) { immediate_.push_back({key, kind}); }

@@ -21,6 +21,7 @@
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
 
@@ -455,14 +456,14 @@ struct SdlPlatform::Impl {
     void text(const char* utf8) {
         SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
-        for (const char* p = utf8; *p; ++p) {
-            auto c = static_cast<unsigned char>(*p);
-            if (c < 32 || c > 126) continue;  // the font has ASCII only
-            if (char(c) == keypadText) {
+        for (const KeyText& key : keysFromText(utf8)) {
+            // Enter, Esc and Backspace come as key events; their text is no key of its own.
+            if (key.size() == 1 && (static_cast<unsigned char>(key[0]) < 32 || key[0] == 127)) continue;
+            if (key.size() == 1 && key[0] == keypadText) {
                 keypadText = 0;
                 continue;
             }
-            keys.push_back({std::string(1, char(c))});
+            keys.push_back({key});
         }
     }
 
