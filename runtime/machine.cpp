@@ -16,7 +16,6 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
-constexpr std::size_t typeAhead = keyQueueCapacity;
 
 struct Machine {
     Platform* platform = nullptr;
@@ -85,11 +84,11 @@ void routeKey(const KeyEvent& event) {
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
             if (event.kind == KeyKind::repeat && heldArrowBusy(arrow)) return;
-            if (mc.pendingTraps.size() < typeAhead) mc.pendingTraps.push_back({arrow, mc.keys.size()});
+            if (mc.pendingTraps.size() < keyQueueCapacity) mc.pendingTraps.push_back({arrow, mc.keys.size()});
             return;
         }
     }
-    if (mc.keys.size() < typeAhead) mc.keys.push_back(key);
+    if (mc.keys.size() < keyQueueCapacity) mc.keys.push_back(key);
 }
 
 void collectKeys() {
