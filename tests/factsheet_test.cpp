@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -304,11 +305,41 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
     }
 }
 
+TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
+    play(" 2 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(20), "   program.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), std::regex("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
+        << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // A key the screen ignores takes the notice away and still does nothing.
+    play(" 2 x");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // The key after the notice does what it does there: Space goes on to the choice.
+    play(" 2  ");
+    EXPECT_EQ(row(12), "         Which do you want:");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+    // A sheet left with Esc at its confirmation was not saved: nothing is said.
+    play(" 2 " " 1\x1b");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+}
+
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     printFailure = "Could not save the worksheet: disk full.";
     play(" 1 ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
     play(" 1 x");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
 }

@@ -326,4 +326,13 @@ TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {
     EXPECT_LE(done.heightRows(), 64);
 }
 
+TEST_F(MenuTest, LettersOutsideAsciiSignInByTheirPlainFormAndOtherCharactersBeep) {
+    runMenu("Zo\u00eb\r" "Kl\u00e4sse \u044f\r" "5", blockFor("", ""));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(block.values.studentName, "Zoe");
+    EXPECT_EQ(block.values.studentKey, "Klasse");
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_GT(row("Hello, Zoe!"), 0) << screen();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <regex>
 
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
@@ -361,11 +362,29 @@ TEST_F(ProdsheetTest, NoAtTheLastQuestionAsksEverythingAgain) {
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(numbers[2]))) << numbers;
 }
 
+TEST_F(ProdsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
+    play(" 213ny ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Multiplication");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), std::regex("          prodsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
+        << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // Esc there goes to menu as ever, over a cleared notice.
+    play(" 213ny \x1b");
+    EXPECT_EQ(end.why, RunEnd::Why::handOver);
+    EXPECT_EQ(row(21), "Loading Menu...");
+    EXPECT_EQ(row(22), "");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
+}
+
 TEST_F(ProdsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     printFailure = "Could not save the worksheet: disk full.";
     play(" 213ny ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
     play(" 213ny x");
     EXPECT_EQ(row(11), "   This program makes Multiplication");
 }

@@ -62,9 +62,9 @@
     Insert: extended(82), Delete: extended(83),
   };
 
-  function pushKey(key) {
+  function pushKey(key, repeat = false) {
     startSound();
-    if (keyQueue.length < 64) keyQueue.push(key);
+    if (keyQueue.length < 64) keyQueue.push({ key, repeat });
     if (wake) wake();
   }
 
@@ -104,7 +104,7 @@
     const key = keyText(event);
     if (key === undefined) return;
     event.preventDefault();
-    pushKey(key);
+    pushKey(key, event.repeat);
   });
 
   // ---- on-screen keys ----------------------------------------------------------------------

@@ -86,9 +86,10 @@ std::string savePrintJob(const PrintJob& job, const std::string& folder, std::ti
     std::string dir = folder + "/printouts";
     if (int error = ensureFolder(dir)) return failure(error);
 
-    std::string base = dir + "/" + job.program + "-" + fileTimeStamp(when);
-    for (int n = 1; n < 1000; ++n) {
-        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    // A name already taken gives way to the next second's: a number added to the name
+    // would sort before the first job's name, and "-10" before "-2".
+    for (int later = 0; later < 1000; ++later) {
+        std::string name = dir + "/" + job.program + "-" + fileTimeStamp(when + later);
         std::string pdf = name + ".pdf", prn = name + ".prn";
         int pdfFd = createNewFile(pdf);
         if (pdfFd < 0 && errno == EEXIST) continue;

@@ -14,7 +14,8 @@
 namespace rt {
 
 // Writes the job into `folder`/printouts/ as <program>-<yyyymmdd>-<hhmmss>.pdf and .prn
-// (local time `when`), adding -2, -3, ... to the name rather than replace an earlier job.
+// (local time `when`); when that name is taken, the first free one of the seconds after
+// it, so that an earlier job is never replaced and names sort in the order jobs were made.
 // Returns "" when both files were written, otherwise a short sentence for the screen; a
 // job that fails leaves no file behind. `pdfPath`, when given, receives the PDF's path.
 std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when,

@@ -21,6 +21,7 @@
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
 
@@ -227,7 +228,7 @@ struct SdlPlatform::Impl {
     bool aspect43 = false;
     bool fullScreen = false;
     WindowPlace windowed;  // the last place and size outside full screen
-    std::deque<KeyText> keys;
+    std::deque<KeyEvent> keys;
     char keypadText = 0;  // the text event that follows a keypad digit's key event
     Sound sound;
     bool soundTried = false;
@@ -515,29 +516,30 @@ struct SdlPlatform::Impl {
             return;
         }
         if (ctrl || alt) return;
-        if (enter) keys.push_back("\r");
-        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back("\x1b");
-        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back("\b");
-        else if (sc == SDL_SCANCODE_TAB) keys.push_back("\t");
+        KeyKind kind = k.repeat ? KeyKind::repeat : KeyKind::press;
+        if (enter) keys.push_back({"\r", kind});
+        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back({"\x1b", kind});
+        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back({"\b", kind});
+        else if (sc == SDL_SCANCODE_TAB) keys.push_back({"\t", kind});
         else if (char c = keypadCharacter(sc)) {
-            keys.push_back(std::string(1, c));
+            keys.push_back({std::string(1, c), kind});
             keypadText = c;
         } else if (int scan = pcScanCode(sc)) {
-            keys.push_back(extended(scan));
+            keys.push_back({extended(scan), kind});
         }
     }
 
     void text(const char* utf8) {
         SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
-        for (const char* p = utf8; *p; ++p) {
-            auto c = static_cast<unsigned char>(*p);
-            if (c < 32 || c > 126) continue;  // the font has ASCII only
-            if (char(c) == keypadText) {
+        for (const KeyText& key : keysFromText(utf8)) {
+            // Enter, Esc and Backspace come as key events; their text is no key of its own.
+            if (key.size() == 1 && (static_cast<unsigned char>(key[0]) < 32 || key[0] == 127)) continue;
+            if (key.size() == 1 && key[0] == keypadText) {
                 keypadText = 0;
                 continue;
             }
-            keys.push_back(std::string(1, char(c)));
+            keys.push_back({key});
         }
     }
 
@@ -707,7 +709,7 @@ void SdlPlatform::present(const Screen& screen) {
     else impl_->showWithFirstFrame();
 }
 
-void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
+void SdlPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     impl_->checkStop();
     impl_->closeIdleSound();
     impl_->expireTitleNotice();
@@ -779,7 +781,12 @@ bool SdlPlatform::hasSound() {
     return impl_->soundWorks;
 }
 
-std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
+PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
+    std::string pdf;
+    std::string failure = savePrintJob(job, ".", std::time(nullptr), &pdf);
+    if (pdf.starts_with("./")) pdf.erase(0, 2);
+    return {pdf, failure};
+}
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
     writeSavedPlace(impl_->place());

@@ -31,9 +31,11 @@ EM_JS(void, pagePresent, (const unsigned char* pixels, int size), {
 });
 
 // Copies the next waiting key into `out` (at most 8 bytes) and returns its length, or 0.
-EM_JS(int, pageNextKey, (char* out), {
-    const key = Module.page.nextKey();
-    if (key === null) return 0;
+EM_JS(int, pageNextKey, (char* out, int* repeat), {
+    const next = Module.page.nextKey();
+    if (next === null) return 0;
+    const key = next.key;
+    HEAP32[repeat >> 2] = next.repeat ? 1 : 0;
     const n = Math.min(key.length, 8);
     for (let i = 0; i < n; ++i) HEAPU8[out + i] = key.charCodeAt(i) & 255;
     return n;
@@ -102,9 +104,11 @@ public:
         pagePresent(screen.pixels().data(), int(screen.pixels().size()));
     }
 
-    void collectKeys(std::vector<KeyText>& keys) override {
+    void collectKeys(std::vector<KeyEvent>& keys) override {
         char text[8];
-        while (int n = pageNextKey(text)) keys.emplace_back(text, std::size_t(n));
+        int repeat = 0;
+        while (int n = pageNextKey(text, &repeat))
+            keys.push_back({KeyText(text, std::size_t(n)), repeat ? KeyKind::repeat : KeyKind::press});
     }
 
     void sleepUntil(double deadline, bool waitingForKey) override {
@@ -116,8 +120,9 @@ public:
     }
     void stopNotes() override { pageStopNotes(); }
 
-    // The page keeps the job and makes the PDF when the teacher asks for it.
-    std::string printJob(const PrintJob& job) override {
+    // The page keeps the job and makes the PDF when the teacher asks for it; its own
+    // buttons say where it is, so the screen shows no notice.
+    PrintReceipt printJob(const PrintJob& job) override {
         std::vector<int> layout;
         const std::vector<PrintedPage> pages = layOutPrinterStream(job.stream);
         layout.push_back(int(pages.size()));

@@ -458,4 +458,34 @@ TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
     EXPECT_TRUE(waitForTitle(window, "start (sound off)", patience)) << windowTitle(window);
 }
 
+TEST_F(RealWindow, EveryTapOfATrappedArrowCountsButAHeldOneQueuesNoRepeats) {
+    unsigned long first = startDemo();
+    ASSERT_NE(first, 0u) << "no window titled start";
+    typeKeys(first, "space");
+    unsigned long second = waitForWindow("menu", patience);
+    ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
+    rt::Screen s;
+    std::string why;
+    // Three taps 30 ms apart, the later two while the first run still beeps.
+    typeKeys(second, "Right Right Right");
+    EXPECT_TRUE(waitForScreen(
+        second, false, [](const rt::Screen& r) { return testkit::rowText(r, 15, 1, 39) == "RIGHT 3"; }, s, why))
+        << why;
+
+    // Held for a second and a half, the key repeats about 25 times a second; each run of
+    // the handler takes its quarter-second beep, and the repeats that come meanwhile drop.
+    run("xdotool windowfocus --sync " + std::to_string(second) + " keydown Right sleep 1.5 keyup Right");
+    typeKeys(second, "z");  // read after every run the held key made
+    ASSERT_TRUE(waitForScreen(second, false, [](const rt::Screen& r) { return testkit::rowText(r, 13, 1, 39) == "z"; }, s, why))
+        << why;
+    const std::string count = testkit::rowText(s, 15, 1, 39);
+    ASSERT_TRUE(count.starts_with("RIGHT ")) << count;
+    const int runs = std::stoi(count.substr(6));
+    EXPECT_GE(runs, 4);
+    EXPECT_LE(runs, 3 + 9) << "repeats of the held key were queued";
+    typeKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(pid, patience), 0);
+    pid = -1;
+}
+
 }  // namespace
