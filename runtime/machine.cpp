@@ -16,9 +16,6 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
-// Type-ahead a keyboard buffer holds. A key held down fills it and no more, so a program
-// is never left working through minutes of repeats (and the beeps that refuse them).
-constexpr std::size_t typeAhead = 15;
 
 struct Machine {
     Platform* platform = nullptr;
@@ -41,6 +38,13 @@ struct Machine {
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
 
+    // A notice that goes with the next key read: the screen before it, and its cells.
+    struct PassingNotice {
+        std::array<uint8_t, screenWidth * screenHeight> beneath{};
+        std::vector<std::pair<int, int>> cells;  // row, column
+    };
+    std::unique_ptr<PassingNotice> passingNotice;
+
     double tuneEnd = 0;  // monotonic time at which the queued tunes end
     std::mt19937 generator{12345};
 
@@ -62,27 +66,36 @@ void presentIfChanged() {
     mc.platform->present(mc.screen);
 }
 
-void routeKey(const KeyText& key) {
+// A held arrow's repeats that arrive while its handler runs, or while a press of it still
+// waits, are dropped: holding it at the end of its range must not queue beep after beep.
+// Every real press counts.
+bool heldArrowBusy(ArrowKey arrow) {
     Machine& mc = m();
+    if (mc.inTrapHandler && mc.runningTrap == arrow) return true;
+    return std::any_of(mc.pendingTraps.begin(), mc.pendingTraps.end(),
+                       [arrow](const Machine::PendingTrap& t) { return t.key == arrow; });
+}
+
+void routeKey(const KeyEvent& event) {
+    Machine& mc = m();
+    const KeyText& key = event.key;
     if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
-            // Presses of an arrow that arrive while its own handler is still busy (beeping
-            // at the end of its range) are a held key: they must not queue more beeps.
-            if (mc.inTrapHandler && mc.runningTrap == arrow) return;
-            if (mc.pendingTraps.size() < typeAhead) mc.pendingTraps.push_back({arrow, mc.keys.size()});
+            if (event.kind == KeyKind::repeat && heldArrowBusy(arrow)) return;
+            if (mc.pendingTraps.size() < keyQueueCapacity) mc.pendingTraps.push_back({arrow, mc.keys.size()});
             return;
         }
     }
-    if (mc.keys.size() < typeAhead) mc.keys.push_back(key);
+    if (mc.keys.size() < keyQueueCapacity) mc.keys.push_back(key);
 }
 
 void collectKeys() {
     Machine& mc = m();
-    std::vector<KeyText> arrived;
+    std::vector<KeyEvent> arrived;
     mc.platform->collectKeys(arrived);
-    for (const KeyText& k : arrived) routeKey(k);
+    for (const KeyEvent& k : arrived) routeKey(k);
 }
 
 // Trapped keys are served here, between the program's own steps, never inside a handler.
@@ -190,6 +203,7 @@ void startMachine(Platform& platform, const std::string& name) {
         mc.row = block->cursorRow;
         mc.column = block->cursorColumn;
         place = block->window;
+        mc.keys.assign(block->keys.begin(), block->keys.end());
     }
     for (auto* list : {&mc.values.optionNames[0], &mc.values.choiceLabels[0], &mc.values.praiseWords[0],
                        &mc.values.endChoices[0]})
@@ -207,6 +221,7 @@ HandOverValues& shared() { return m().values; }
 // ---- screen and text ----------------------------------------------------------------------
 
 void clearScreen() {
+    m().passingNotice.reset();  // nothing of the screen it stood on is left to put back
     m().screen.clear();
     m().row = m().column = 1;
     m().justWrapped = false;
@@ -267,6 +282,40 @@ void showNotice(const std::string& text) {
     presentIfChanged();
 }
 
+void showNoticeUntilKey(int row, int column, const std::vector<std::string>& lines) {
+    Machine& mc = m();
+    int rows = std::min(int(lines.size()), textRows + 1 - row);
+    if (row < 1 || column < 1 || column > textColumns || rows < 1) return;
+    if (!mc.passingNotice) {
+        mc.passingNotice = std::make_unique<Machine::PassingNotice>();
+        mc.passingNotice->beneath = mc.screen.pixels();
+    }
+    for (int i = 0; i < rows; ++i) {
+        const std::string& line = lines[std::size_t(i)];
+        for (int c = column; c <= textColumns && std::size_t(c - column) < line.size(); ++c) {
+            unsigned char ch = static_cast<unsigned char>(line[std::size_t(c - column)]);
+            mc.screen.drawCharacter(row + i, c, ch >= 32 && ch < 127 ? ch : '?');
+            mc.passingNotice->cells.emplace_back(row + i, c);
+        }
+    }
+    presentIfChanged();
+}
+
+namespace {
+void takeAwayPassingNotice() {
+    Machine& mc = m();
+    if (!mc.passingNotice) return;
+    const Machine::PassingNotice& n = *mc.passingNotice;
+    auto pixels = mc.screen.pixels();
+    for (auto [row, column] : n.cells)
+        for (int y = 8 * (row - 1); y < 8 * row; ++y)
+            for (int x = 8 * (column - 1); x < 8 * column; ++x)
+                pixels[std::size_t(y * screenWidth + x)] = n.beneath[std::size_t(y * screenWidth + x)];
+    mc.screen.setPixels(pixels);
+    mc.passingNotice.reset();
+}
+}  // namespace
+
 // ---- keys --------------------------------------------------------------------------------------
 
 KeyText pollKey() {
@@ -284,11 +333,22 @@ KeyText pollKey() {
         return {};
     }
     mc.lastEmptyPollGeneration = ~uint64_t(0);
+    takeAwayPassingNotice();
     KeyText k = mc.keys.front();
     mc.keys.pop_front();
     for (Machine::PendingTrap& t : mc.pendingTraps)
         if (t.keysBefore > 0) --t.keysBefore;
     return k;
+}
+
+KeyText waitKeyFor(double seconds) {
+    Machine& mc = m();
+    Platform& p = *mc.platform;
+    const double until = p.monotonicSeconds() + std::max(seconds, 0.0);
+    collectKeys();
+    while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, false);
+    // pollKey would wait on for a key when none came; here the time is up.
+    return mc.keys.empty() ? KeyText{} : pollKey();
 }
 
 void armArrowTrap(ArrowKey key, std::function<void()> handler) {
@@ -397,7 +457,8 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
             case PrintItem::Kind::formatted: printerPut(formatNumber(item.text, item.value)); break;
             case PrintItem::Kind::tab: {
                 int n = clampTab(item.value, 255);
-                if (mc.printerColumn + 1 > n) printerNewLine();
+                // tabTo(0) and below stay on the line, wherever the head is.
+                if (item.value >= 1 && mc.printerColumn + 1 > n) printerNewLine();
                 while (mc.printerColumn + 1 < n) printerPut(" ");
                 break;
             }
@@ -409,15 +470,16 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
     if (endLine) printerNewLine();
 }
 
-bool endPrintJob() {
+bool endPrintJob(std::string* keptAs) {
     Machine& mc = m();
     if (mc.printerStream.empty()) return true;
     PrintJob job{mc.program, mc.printerStream};
     mc.printerStream.clear();
     mc.printerColumn = 0;
-    std::string error = mc.platform->printJob(job);
-    if (!error.empty()) showNotice(error);
-    return error.empty();
+    PrintReceipt receipt = mc.platform->printJob(job);
+    if (!receipt.failure.empty()) showNotice(receipt.failure);
+    else if (keptAs) *keptAs = receipt.keptAs;
+    return receipt.failure.empty();
 }
 
 // ---- hand-over -----------------------------------------------------------------------------
@@ -426,14 +488,17 @@ void handOver(const std::string& name) {
     Machine& mc = m();
     endPrintJob();
     presentIfChanged();
+    collectKeys();  // what has reached the platform goes on with the rest of the queue
     HandOverBlock block;
     block.values = mc.values;
     block.pixels = mc.screen.pixels();
     block.cursorRow = mc.row;
     block.cursorColumn = mc.column;
     block.window = mc.platform->windowPlace();
+    block.keys.assign(mc.keys.begin(), mc.keys.end());
     std::string why = mc.platform->startProgram(name, encodeHandOver(block));
     showNotice("Cannot start " + name + ": " + why);
+    mc.keys.clear();  // they were for the program that did not start
     // Leave the message up long enough to be read, or until a key is pressed.
     double until = mc.platform->monotonicSeconds() + 15;
     while (mc.platform->monotonicSeconds() < until && m().keys.empty()) idleUntil(until, false);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
+#include "tests/support/case_names.h"
 #include "tests/support/history_file.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
@@ -16,6 +18,8 @@
 #include "worksheets/factsheet.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using rt::RunEnd;
 using testkit::printerColumns;
@@ -245,6 +249,7 @@ struct ConfirmCase {
     const char* firstLine;
     const char* secondLine;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << "choice " << c.choice; }
 
 class FactsheetConfirm : public FactsheetTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -260,7 +265,7 @@ TEST_P(FactsheetConfirm, SaysTheSizeAndOffersEsc) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, FactsheetConfirm,
                          ::testing::Values(ConfirmCase{"1", "The Multiplication Facts Worksheet", "will have 72 problems on it."},
-                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}));
+                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}), testkit::caseName);
 
 TEST_F(FactsheetTest, EscAtTheConfirmationPrintsNothingAndStartsOver) {
     play(" 1\x1b");
@@ -310,12 +315,42 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
                   (std::vector<std::string>{"Room 4", "Kim", "factsheet", kinds[i], counts[i], "", "0", ""}));
 }
 
+TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
+    play(" 2 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(20), "   program.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), std::regex("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
+        << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // A key the screen ignores takes the notice away and still does nothing.
+    play(" 2 x");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // The key after the notice does what it does there: Space goes on to the choice.
+    play(" 2  ");
+    EXPECT_EQ(row(12), "         Which do you want:");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+    // A sheet left with Esc at its confirmation was not saved: nothing is said.
+    play(" 2 " " 1\x1b");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+}
+
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     printFailure = "Could not save the worksheet: disk full.";
     play(" 1 ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/history.csv")) << "a sheet not saved is not logged";
+    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
     play(" 1 x");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/longprod_scenario.h"
+#include "tests/support/case_names.h"
 #include "tests/support/history_file.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using longprodtest::digitAt;
 using longprodtest::digitsAt;

@@ -24,6 +24,10 @@ TEST_F(RuntimePrinterTest, TabToZeroActsAsOneAndNeverStartsALine) {
     rt::printerText("\x0e", rt::TabTo{14}, rt::Using{"#,###", 1234});
     rt::printerLine();
     EXPECT_EQ(job(), "\x0e   45\x0e        1,234\r\n");
+    // In the middle of a line it stays where it is, as tabTo(1) would not.
+    rt::printerText("abc", rt::TabTo{0}, "d", rt::TabTo{-3}, "e", rt::TabTo{1}, "f");
+    rt::printerLine();
+    EXPECT_EQ(job(), "abcde\r\nf\r\n");
 }
 
 TEST_F(RuntimePrinterTest, TabPastTheColumnStartsANewLine) {

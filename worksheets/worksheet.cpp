@@ -8,6 +8,25 @@
 
 namespace worksheet {
 
+namespace {
+// Where the last job was kept, for the screen that follows it to say.
+std::string keptAs;
+
+// On rows 21 and 22 until the next key, above the key prompt, whose picture reaches into
+// row 25; broken after the folder, as the whole path does not fit a 40-column row.
+void showWhereSaved() {
+    if (keptAs.empty()) return;
+    const std::string label = "Saved: ";
+    std::size_t slash = keptAs.rfind('/');
+    if (slash == std::string::npos)
+        rt::showNoticeUntilKey(22, 4, {label + keptAs});
+    else
+        rt::showNoticeUntilKey(21, 4, {label + keptAs.substr(0, slash + 1),
+                                       std::string(label.size(), ' ') + keptAs.substr(slash + 1)});
+    keptAs.clear();
+}
+}  // namespace
+
 void startUp(lesson::Program form) {
     lesson::beginProgram(form);
     rt::displaySetup(0);
@@ -27,6 +46,7 @@ void showIntroduction(const std::string& about, const std::string& printerWarnin
     lesson::clearFromRow(11);
     lesson::printWrappedAt(11, 36, 4, 0, about);
     lesson::printWrappedAt(lesson::state().messageRow + 3, 36, 4, 0, printerWarning);
+    showWhereSaved();
 }
 
 void printEmptyLines(int count) {
@@ -44,7 +64,10 @@ void printNameHeading(const std::string& name) {
 void ejectPage() { rt::printerLine(pageEject); }
 
 void finishPrintJob(const std::string& kind, int problems) {
-    if (rt::endPrintJob()) {
+    // A notice of a job that could not be kept waits for any key: the key prompt, whose
+    // picture reaches into the notice's row, goes first.
+    rt::drawLine(0, 177, 319, 199, 0, rt::LineShape::filledBox);
+    if (rt::endPrintJob(&keptAs)) {
         const rt::HandOverValues& v = rt::shared();
         lesson::appendHistory({lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(),
                                kind, problems, -1, 0, {}});

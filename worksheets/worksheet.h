@@ -21,6 +21,7 @@ void buildWorksheetsTitle(rt::DataReader& data);
 
 // The title and introduction screen up to its bottom prompt: the corner emblem, the title
 // and two messages at column 4, the second three rows below the end of the first.
+// After a job was kept, it also says where, until the next key.
 void showIntroduction(const std::string& about, const std::string& printerWarning);
 
 // An empty line, the double-width name line with today's date, three empty lines; a name
@@ -32,7 +33,7 @@ void ejectPage();
 // Ends the printer job: a worksheet and its answer sheet make one printout, logged in the
 // lesson history as its kind and number of problems. When the job could not be kept, the
 // runtime's notice stays up until a key is pressed, so that the next screen does not wipe
-// it before it is read.
+// it before it is read; when it was, the next introduction says where.
 void finishPrintJob(const std::string& kind, int problems);
 
 // "Loading Menu..." at the given place, then on to menu under the name given.

@@ -210,9 +210,13 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     run.type("1");
     waitForPrompt(run, "factsheet", "will have 72 problems");
     run.press("space");
-    waitForPrompt(run, "factsheet", "Your printer must be on");
+    // The introduction comes back saying where the sheet was saved.
+    run.waitForRow("factsheet", 21, "   Saved: printouts/");
     std::string facts = printout(run, "factsheet");
     ASSERT_FALSE(facts.empty()) << "no factsheet .prn in printouts/ after the sheet was printed";
+    run.waitForRow("factsheet", 22, "          " + fs::path(facts).stem().string() + ".pdf");
+    waitForPrompt(run, "factsheet", "Your printer must be on");
+    run.saveScreen("saved-notice");
     run.press("space");
     run.waitForText("factsheet", "Your choice (1-3)");
     run.type("3");
@@ -243,6 +247,7 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     waitForPrompt(run, "prodsheet", "Your printer must be on");
     std::string products = printout(run, "prodsheet");
     ASSERT_FALSE(products.empty()) << "no prodsheet .prn in printouts/ after the sheet was printed";
+    run.waitForRow("prodsheet", 22, "          " + fs::path(products).stem().string() + ".pdf");
     run.press("Escape");
     run.waitForText("menu", "Your choice? (1-7)");
 
@@ -263,6 +268,15 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
         expectPdfBeside(products);
     }
     EXPECT_FALSE(fs::exists(fs::path(run.workFolder()) / "scores.DAT")) << "the worksheets keep no scores";
+}
+
+TEST(WorksheetsInAWindow, KeysTypedWhileMenuHandsOverGoOnToTheWorksheet) {
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, "Mr Lee", "Teachers");
+    // "x" is refused with a beep, and the rest arrive while it sounds: menu reads "4" and
+    // hands over with Space and "1" still waiting, which factsheet then reads.
+    run.type("x4 1");
+    run.waitForText("factsheet", "will have 72 problems");
 }
 
 }  // namespace
