@@ -16,6 +16,7 @@
 #include "tests/support/screen_reader.h"
 #include "tests/support/worksheet_fixture.h"
 #include "worksheets/factsheet.h"
+#include "worksheets/worksheet.h"
 
 namespace {
 
@@ -341,6 +342,30 @@ TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
     EXPECT_EQ(row(21), "");
     EXPECT_EQ(row(22), "");
+}
+
+// The notice names the folder on one row and the file under it; a folder too long for its
+// row shows its last whole names after "...".
+TEST(WhereSavedNotice, FitsEachPartInItsRowAndMarksWhatIsLeftOut) {
+    const std::string file = "factsheet-20261218-101500.pdf", under = "       " + file;
+    const std::string longName(40, 'x');
+    struct Case {
+        std::string keptAs;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"printouts/" + file, {"Saved: printouts/", under}},
+        {"~/Documents/Multiplication/" + file, {"Saved: ~/Documents/Multiplication/", under}},
+        {"/srv/school/staff/shared/Documents/Multiplication/" + file, {"Saved: .../Documents/Multiplication/", under}},
+        {"/data/" + longName + "/" + file, {"Saved: ..." + longName.substr(14) + "/", under}},
+        {"/" + file, {"Saved: /", under}},
+        {file, {"Saved: " + file}},
+        {longName + ".pdf", {"Saved: ..." + longName.substr(17) + ".pdf"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> rows = worksheet::whereSavedLines(c.keptAs);
+        EXPECT_EQ(rows, c.rows) << c.keptAs;
+        for (const std::string& r : rows) EXPECT_LE(r.size(), worksheet::noticeColumns) << r;
+    }
 }
 
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {

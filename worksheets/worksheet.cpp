@@ -13,19 +13,35 @@ namespace {
 std::string keptAs;
 
 // On rows 21 and 22 until the next key, above the key prompt, whose picture reaches into
-// row 25; broken after the folder, as the whole path does not fit a 40-column row.
+// row 25.
 void showWhereSaved() {
     if (keptAs.empty()) return;
-    const std::string label = "Saved: ";
-    std::size_t slash = keptAs.rfind('/');
-    if (slash == std::string::npos)
-        rt::showNoticeUntilKey(22, 4, {label + keptAs});
-    else
-        rt::showNoticeUntilKey(21, 4, {label + keptAs.substr(0, slash + 1),
-                                       std::string(label.size(), ' ') + keptAs.substr(slash + 1)});
+    std::vector<std::string> lines = whereSavedLines(keptAs);
+    rt::showNoticeUntilKey(lines.size() == 1 ? 22 : 21, 4, lines);
     keptAs.clear();
 }
+
+// `text` in at most `width` columns: its end, after "...", when it is longer; a folder
+// keeps whole names at the end.
+std::string fitted(const std::string& text, std::size_t width, bool folder) {
+    if (text.size() <= width) return text;
+    const std::string more = "...";
+    std::string tail = text.substr(text.size() - (width - more.size()));
+    if (std::size_t slash = tail.find('/'); folder && slash != std::string::npos && slash + 1 < tail.size())
+        tail.erase(0, slash);
+    return more + tail;
+}
 }  // namespace
+
+std::vector<std::string> whereSavedLines(const std::string& path) {
+    const std::string label = "Saved: ";
+    const std::size_t room = noticeColumns - label.size();
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {label + fitted(path, room, false)};
+    // The whole path does not fit one row: broken after the folder.
+    return {label + fitted(path.substr(0, slash + 1), room, true),
+            std::string(label.size(), ' ') + fitted(path.substr(slash + 1), room, false)};
+}
 
 void startUp(lesson::Program form) {
     lesson::beginProgram(form);

@@ -2,7 +2,9 @@
 // the heading and page eject of a printed sheet, and the way back to menu.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "lesson/lesson.h"
 #include "runtime/data.h"
@@ -23,6 +25,12 @@ void buildWorksheetsTitle(rt::DataReader& data);
 // and two messages at column 4, the second three rows below the end of the first.
 // After a job was kept, it also says where, until the next key.
 void showIntroduction(const std::string& about, const std::string& printerWarning);
+
+// The "Saved: " notice of a kept job as its rows: the folder, then the file under it, each
+// within noticeColumns (from column 4 to the screen's edge). A part too long for its row
+// shows its end after "...", so that what is cut is never cut silently.
+constexpr std::size_t noticeColumns = 37;
+std::vector<std::string> whereSavedLines(const std::string& keptAs);
 
 // An empty line, the double-width name line with today's date, three empty lines; a name
 // given stands on the line.

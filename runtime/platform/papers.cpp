@@ -71,4 +71,12 @@ std::string papersFolder() {
     return "printouts";
 }
 
+std::string pathAsShown(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return path;
+    const std::string prefix = withoutTrailingSlashes(home) + "/";
+    if (prefix == "//" || !path.starts_with(prefix)) return path;
+    return "~/" + path.substr(prefix.size());
+}
+
 }  // namespace rt

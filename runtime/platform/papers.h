@@ -14,4 +14,7 @@ std::string papersFolder();
 // names none (it answers with the home folder then); "" without a home folder.
 std::string documentsFolder();
 
+// A path as the user is told it: one in the home folder starts "~/".
+std::string pathAsShown(const std::string& path);
+
 }  // namespace rt

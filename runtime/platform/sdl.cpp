@@ -785,7 +785,7 @@ bool SdlPlatform::hasSound() {
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     std::string pdf;
     std::string failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
-    return {pdf, failure};
+    return {pathAsShown(pdf), failure};
 }
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

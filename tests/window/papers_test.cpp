@@ -66,4 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Documents/Multiplication"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PathAsShown, AHomeFolderPathStartsWithATilde) {
+    struct Case {
+        const char* home;
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/home/kim", "/home/kim/Documents/Multiplication/a.pdf", "~/Documents/Multiplication/a.pdf"},
+        {"/home/kim/", "/home/kim/Documents/a.pdf", "~/Documents/a.pdf"},
+        {"/home/kim", "/home/kimberley/Documents/a.pdf", "/home/kimberley/Documents/a.pdf"},
+        {"/home/kim", "printouts/a.pdf", "printouts/a.pdf"},
+        {"/", "/srv/a.pdf", "/srv/a.pdf"},
+        {"", "/home/kim/a.pdf", "/home/kim/a.pdf"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv h("HOME", std::string(c.home));
+        EXPECT_EQ(rt::pathAsShown(c.path), c.shown) << c.home << " " << c.path;
+    }
+}
+
 }  // namespace
