@@ -117,6 +117,12 @@ std::string optionName(int option) {
 }
 
 int lockWhole(int fd) {
+#ifdef __EMSCRIPTEN__
+    // The web edition's folder has no record locks (fcntl refuses them), and nothing else
+    // writes it while a program runs: each program has the folder's copy to itself.
+    (void)fd;
+    return 0;
+#endif
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
