@@ -233,9 +233,10 @@
   // written there is saved at once when it is closed; the next program's instance reads the
   // folder back only once every save has finished.
   const DATA = "/data";
-  // The files of the data folder the teacher can take away and bring back. The lesson
-  // history (history.csv) joins scores.DAT here once the lessons write it.
+  // The files of the data folder the teacher can take away: scores.DAT, which also comes
+  // back, and the lesson history (history.csv), a line for every scored lesson and worksheet.
   const SCORES = "scores.DAT", RECORD = 54, KEYS = 22;
+  const HISTORY = "history.csv";
   let saving = Promise.resolve();
   let running = null;  // the Module of the program that runs now
 
@@ -354,6 +355,14 @@
     if (!bytes || bytes.length === 0) return scoresMessage("There are no scores yet.");
     offerDownload(new Blob([bytes], { type: "application/octet-stream" }), SCORES);
     scoresMessage(`scores.DAT: ${Math.floor(bytes.length / RECORD)} students.`);
+  });
+
+  $("download-history").addEventListener("click", async () => {
+    const FS = await dataFolder();
+    const bytes = FS && readKept(FS, HISTORY);
+    if (!bytes || bytes.length === 0) return scoresMessage("There is no history yet.");
+    offerDownload(new Blob([bytes], { type: "text/csv" }), HISTORY);
+    scoresMessage("history.csv: every scored lesson and printed worksheet so far.");
   });
 
   $("upload-scores").addEventListener("change", async (event) => {

@@ -73,6 +73,13 @@ export function standing(screen, mode) {
 }
 
 // scores.DAT as the teacher downloads it from the page.
+export async function downloadHistory(page) {
+  await page.evaluate(() => { document.getElementById("teacher").open = true; });
+  const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#download-history").click()]);
+  assert.equal(download.suggestedFilename(), "history.csv");
+  return (await readFile(await download.path())).toString("utf8");
+}
+
 export async function downloadScores(page) {
   await page.evaluate(() => { document.getElementById("teacher").open = true; });
   const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#download-scores").click()]);

@@ -1,10 +1,11 @@
 // A child plays an answers-only long multiplication lesson of three problems with the keys
-// (two right, one wrong); the record reaches scores.DAT, which the teacher downloads from
-// the page, and the standing is still on the menu after the page is loaded again.
+// (two right, one wrong); the record reaches scores.DAT and the lesson's line history.csv,
+// which the teacher downloads from the page, and the standing is still on the menu after
+// the page is loaded again.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openSite, typeKeys } from "./harness.mjs";
-import { backToMenu, downloadScores, playAnswersOnly, signIn, standing } from "./flows.mjs";
+import { backToMenu, downloadHistory, downloadScores, playAnswersOnly, signIn, standing } from "./flows.mjs";
 
 const NAME = "Ada", CLASS = "Class 3B";
 
@@ -25,6 +26,10 @@ test("an answers-only lesson is recorded, downloaded and still shown after a rel
 
   // Long Multiplication's second scored mode holds problems 03, right 02.
   assert.equal(await downloadScores(page), record(CLASS, NAME, "000000000000" + "0302" + "0".repeat(16)));
+  const history = (await downloadHistory(page)).split("\r\n");
+  assert.equal(history[0], "time,class,name,program,option,problems,right,seconds,missed");
+  assert.equal(history.length, 3, "the header, the lesson's line, nothing after the last CRLF");
+  assert.match(history[1], new RegExp(`^[^,]+,${CLASS},${NAME},longprod,Answers Only,3,2,\\d+,\\d+x\\d+$`));
 
   await page.evaluate(() => window.multiplication.saved());
   await page.reload();
