@@ -409,15 +409,21 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
     if (endLine) printerNewLine();
 }
 
-bool endPrintJob() {
+std::string printNotice(const PrintOutcome& outcome) {
+    if (!outcome.failure.empty()) return outcome.failure;
+    if (outcome.printer.empty()) return {};
+    return outcome.printer + ", saved as " + outcome.savedAs;
+}
+
+bool endPrintJob(const std::string& title) {
     Machine& mc = m();
     if (mc.printerStream.empty()) return true;
-    PrintJob job{mc.program, mc.printerStream};
+    PrintJob job{mc.program, mc.printerStream, title.empty() ? mc.program : title};
     mc.printerStream.clear();
     mc.printerColumn = 0;
-    std::string error = mc.platform->printJob(job);
-    if (!error.empty()) showNotice(error);
-    return error.empty();
+    PrintOutcome outcome = mc.platform->printJob(job);
+    if (std::string notice = printNotice(outcome); !notice.empty()) showNotice(notice);
+    return outcome.failure.empty() && !outcome.printerFault;
 }
 
 // ---- hand-over -----------------------------------------------------------------------------

@@ -69,9 +69,14 @@ std::string currentDate();  // "mm-dd-yyyy"
 void printerItems(const std::vector<PrintItem>& list, bool newLine);
 template <typename... Items> void printerLine(const Items&... parts) { printerItems(items(parts...), true); }
 template <typename... Items> void printerText(const Items&... parts) { printerItems(items(parts...), false); }
-// Ends the job under way: a worksheet and its answer sheet make one job. False when the
-// job could not be kept (the reason is then shown on the screen).
-bool endPrintJob();
+// Ends the job under way: a worksheet and its answer sheet make one job, named `title` on
+// a printer (the program's name when there is none). False when the job could not be
+// kept or did not reach the printer set up for it; the reason is then shown on the screen.
+bool endPrintJob(const std::string& title = {});
+// Row 25 after a job: why it was not saved, or the printer's part joined to where it was
+// saved ("Printed on Classroom-Laser, saved as printouts/...pdf"); "" when there is
+// nothing to say.
+std::string printNotice(const PrintOutcome& outcome);
 
 // ---- hand-over ---------------------------------------------------------------------------
 // The values that travel with every hand-over.

@@ -37,8 +37,13 @@ void printNameHeading() {
 
 void ejectPage() { rt::printerLine(pageEject); }
 
-void finishPrintJob() {
-    if (rt::endPrintJob()) return;
+std::string jobTitle(const std::string& sheet) {
+    const std::string& name = rt::shared().studentName;
+    return name.empty() ? sheet : sheet + " - " + name;
+}
+
+void finishPrintJob(const std::string& sheet) {
+    if (rt::endPrintJob(jobTitle(sheet))) return;
     // The notice must be seen: a key typed before it appeared does not take it away.
     lesson::discardWaitingKeys();
     lesson::waitKey();

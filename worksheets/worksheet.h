@@ -28,10 +28,13 @@ void printNameHeading();
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();
-// Ends the printer job: a worksheet and its answer sheet make one printout. When the job
-// could not be kept, the runtime's notice stays up until a key is pressed, so that the
-// next screen does not wipe it before it is read.
-void finishPrintJob();
+// Ends the printer job: a worksheet and its answer sheet make one printout, named on the
+// printer after the kind of sheet and the student ("Multiplication facts worksheet - Kim").
+// When the job could not be kept or printed, the runtime's notice stays up until a key is
+// pressed, so that the next screen does not wipe it before it is read.
+void finishPrintJob(const std::string& sheet);
+// The printer job's name for a sheet of this kind.
+std::string jobTitle(const std::string& sheet);
 
 // "Loading Menu..." at the given place, then on to menu under the name given.
 [[noreturn]] void loadMenu(int row, int column, const std::string& menuName);

@@ -67,10 +67,10 @@ void HeadlessPlatform::playNotes(const std::vector<Note>& notes) {
     for (const Note& n : notes) notes_.push_back({n.startSeconds, n.soundSeconds, n.frequencyHz});
 }
 
-std::string HeadlessPlatform::printJob(const PrintJob& job) {
-    if (!printFailure_.empty()) return printFailure_;
+PrintOutcome HeadlessPlatform::printJob(const PrintJob& job) {
+    if (!printFailure_.empty()) return {.failure = printFailure_};
     jobs_.push_back(job);
-    return {};
+    return {.savedAs = "printouts/" + job.program + ".pdf", .printer = printerReport_, .printerFault = printerFault_};
 }
 
 std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

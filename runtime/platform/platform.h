@@ -34,6 +34,17 @@ struct WindowPlace {
 struct PrintJob {
     std::string program;  // e.g. "factsheet"
     std::string stream;   // the exact bytes the program sent
+    std::string title = {};  // what a printer queue shows, e.g. "Multiplication facts worksheet - Kim"
+};
+
+// What became of a finished printer job.
+struct PrintOutcome {
+    std::string failure = {};  // why the job could not be saved; "" when it was
+    std::string savedAs = {};  // where the PDF was saved, as the screen names it
+    // The printer's part of the notice: where the job went ("Printed on Classroom-Laser") or
+    // why it did not ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
+    std::string printer = {};
+    bool printerFault = false;  // the printer's part says why the job was not printed
 };
 
 class Platform {
@@ -59,9 +70,9 @@ public:
     virtual void playNotes(const std::vector<Note>& notes) = 0;
     virtual void stopNotes() = 0;
 
-    // Keeps a finished printer job. Returns "" when it was kept, otherwise a short
-    // sentence saying why not, which the runtime shows on the screen.
-    virtual std::string printJob(const PrintJob& job) = 0;
+    // Keeps a finished printer job, and prints it where a printer is set up. Never waits
+    // for a printer longer than a few seconds.
+    virtual PrintOutcome printJob(const PrintJob& job) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -20,6 +20,7 @@
 
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
@@ -470,6 +471,23 @@ struct SdlPlatform::Impl {
         while (SDL_PollEvent(&e)) handle(e);
     }
 
+    // The window goes on answering while the print service is asked; closing it ends the
+    // program once the job is handed over, so that no job is left half sent.
+    PrinterReport sendToPrinter(const std::string& pdf, const std::string& title) {
+        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
+        double giveUpAt = steadySeconds() + printerPatienceSeconds;
+        while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                bool closing = e.type == SDL_QUIT ||
+                               (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+                if (closing) requestStop(0);
+                else handle(e);
+            }
+        }
+        return submission.report();
+    }
+
     void checkStop() {
         if (stopStatus >= 0) end(int(stopStatus));
     }
@@ -687,7 +705,16 @@ bool SdlPlatform::hasSound() {
     return impl_->soundWorks;
 }
 
-std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
+PrintOutcome SdlPlatform::printJob(const PrintJob& job) {
+    PrintOutcome outcome;
+    outcome.failure = savePrintJob(job, ".", std::time(nullptr), &outcome.savedAs);
+    if (!outcome.failure.empty()) return outcome;
+    if (outcome.savedAs.starts_with("./")) outcome.savedAs.erase(0, 2);
+    PrinterReport report = impl_->sendToPrinter(outcome.savedAs, job.title);
+    outcome.printer = report.text;
+    outcome.printerFault = report.fault;
+    return outcome;
+}
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
     writeSavedPlace(impl_->place());

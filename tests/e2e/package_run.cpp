@@ -72,11 +72,13 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
 
     display_ = std::make_unique<VirtualDisplay>(diagnosticsFolder());
     // The window must open on our server (never a desktop's Wayland), sound stays silent,
-    // and the program's saved window place lives in the test's home.
+    // no sheet goes to the machine's own printers, and the program's saved window place
+    // lives in the test's home.
     std::vector<std::string> environment{"DISPLAY=" + display_->name(),
                                          "SDL_VIDEODRIVER=x11",
                                          "WAYLAND_DISPLAY",
                                          "SDL_AUDIODRIVER=dummy",
+                                         "MULTIPLICATION_PRINTER=none",
                                          "HOME=" + home_,
                                          "XDG_CONFIG_HOME=" + home_ + "/.config",
                                          "XDG_DATA_HOME=" + home_ + "/.local/share"};
