@@ -292,12 +292,33 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
     ASSERT_EQ(platform->printJobs().size(), 3u);
     const char* titles[] = {"\x0eMULTIPLICATION FACTS WORKSHEET", "\x0e" "DIVISION FACTS WORKSHEET",
                             "\x0eMULTIPLICATION FACTS WORKSHEET"};
+    // A printer queue shows each job by its sheet and the student who made it.
+    const char* jobNames[] = {"Multiplication facts worksheet - Kim", "Division facts worksheet - Kim",
+                              "Multiplication facts worksheet - Kim"};
     for (std::size_t i = 0; i < 3; ++i) {
         std::vector<std::string> lines = printerLines(platform->printJobs()[i].stream);
         EXPECT_EQ(lines.front(), titles[i]);
+        EXPECT_EQ(platform->printJobs()[i].title, jobNames[i]);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "\x0c"), 2) << "job " << i;
         EXPECT_EQ(lines.back(), "\x0c");
     }
+}
+
+TEST_F(FactsheetTest, APrinterFaultStaysReportedUntilAKeyAndASheetPrintedGoesOn) {
+    printerReport = "Not printed: Laser is paused";
+    printerFault = true;
+    play(" 1 ");
+    EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
+    EXPECT_EQ(row(25), "Not printed: Laser is paused, saved as p");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
+    play(" 1 x");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+
+    // A sheet that went to the printer asks for no key: the introduction is back at once.
+    printerReport = "Printed on Laser";
+    printerFault = false;
+    play(" 1 ");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
 }
 
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {

@@ -50,6 +50,42 @@ TEST_F(RuntimePrinterTest, EachJobIsKeptWholeAndSeparately) {
     EXPECT_EQ(platform.printJobs()[0].program, "test");
 }
 
+TEST_F(RuntimePrinterTest, AJobIsNamedForThePrinterByItsTitleOrElseByTheProgram) {
+    rt::printerLine("one");
+    rt::endPrintJob("Division facts worksheet - Kim");
+    rt::printerLine("two");
+    rt::endPrintJob();
+    ASSERT_EQ(platform.printJobs().size(), 2u);
+    EXPECT_EQ(platform.printJobs()[0].title, "Division facts worksheet - Kim");
+    EXPECT_EQ(platform.printJobs()[1].title, "test");
+}
+
+TEST_F(RuntimePrinterTest, TheNoticeJoinsThePrintersPartToWhereTheJobWasSaved) {
+    struct Case {
+        rt::PrintOutcome outcome;
+        std::string notice;
+    } cases[] = {
+        {{.failure = "Could not save the worksheet: disk full."}, "Could not save the worksheet: disk full."},
+        {{.savedAs = "printouts/factsheet-20261218-101500.pdf"}, ""},
+        {{.savedAs = "printouts/f.pdf", .printer = "Printed on Classroom-Laser"},
+         "Printed on Classroom-Laser, saved as printouts/f.pdf"},
+        {{.savedAs = "printouts/f.pdf", .printer = "Not printed: Laser is off", .printerFault = true},
+         "Not printed: Laser is off, saved as printouts/f.pdf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rt::printNotice(c.outcome), c.notice);
+}
+
+TEST_F(RuntimePrinterTest, AJobThatDidNotReachItsPrinterIsNotReportedAsDone) {
+    platform.setPrinterReport("Not printed: Laser is off", true);
+    rt::printerLine("kept");
+    EXPECT_FALSE(rt::endPrintJob("sheet"));
+    EXPECT_EQ(row(25), "Not printed: Laser is off, saved as prin");
+    EXPECT_EQ(platform.printJobs().size(), 1u);  // saved all the same
+    platform.setPrinterReport("Printed on Laser", false);
+    rt::printerLine("printed");
+    EXPECT_TRUE(rt::endPrintJob("sheet"));
+}
+
 TEST_F(RuntimePrinterTest, AJobThatCannotBeKeptSaysSoOnTheScreen) {
     platform.setPrintFailure("Could not save the worksheet: disk full.");
     rt::printerLine("lost?");
