@@ -4,7 +4,7 @@ SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-fast bench gallery install deps clean
+.PHONY: all build run test test-fast bench gallery install package deps clean
 
 all: build
 
@@ -38,6 +38,9 @@ gallery: build
 
 install: build
 	cmake --install $(BUILD) --prefix "$${PREFIX:-$$HOME/.local}"
+
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
