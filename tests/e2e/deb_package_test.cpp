@@ -107,9 +107,12 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
                                  (root / "usr/share/man/man1/multiplication.1.gz").string()});
     EXPECT_EQ(manual.status, 0) << "the manual page names the printer setting";
 
-    PackageRun run(launcher.string());
+    // A class folder shared by several machines, named by the data folder setting.
+    const fs::path classFolder = scratch.path / "class-4b";
+    PackageRun run(launcher.string(), {"MULTIPLICATION_DATA=" + classFolder.string()});
     run.waitForText("menu", "What is your first name?");
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"), root / "usr/lib/multiplication/menu");
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/cwd"), classFolder);
     run.type("Ada");
     run.press("Return");
     run.waitForText("menu", "What is your class?");

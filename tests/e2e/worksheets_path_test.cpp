@@ -374,6 +374,7 @@ TEST(WorksheetsInAWindow, APausedOrMissingPrinterIsSaidAndEverySheetIsStillSaved
     chooseProgram(run, 4, "factsheet");
     askForFactsSheet(run);
     waitForNotice(run, "factsheet", "Not printed: Classroom-Laser is paused");
+    run.saveScreen("paused");
     EXPECT_EQ(savedPdfs(run).size(), 1u);
     run.press("space");  // the notice is read
 
