@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -19,29 +17,10 @@ namespace {
 using namespace e2e;
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::string trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;
 }
-
-// A folder of the test's own, gone afterwards.
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "multiplication-deb-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 std::string field(const fs::path& deb, const std::string& name) {
     ToolResult result = runTool({"dpkg-deb", "--field", deb.string(), name});
@@ -53,11 +32,11 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "lintian"})
         if (runTool({"sh", "-c", std::string("command -v ") + tool}).status != 0)
             GTEST_SKIP() << tool << " is not installed (tools/install-deps installs it)";
-    Scratch scratch;
-    ToolResult built = runTool({CPACK_COMMAND, "--config", CPACK_CONFIG, "-B", (scratch.path / "out").string()}, 600);
+    ScratchFolder scratch("multiplication-deb");
+    ToolResult built = runTool({CPACK_COMMAND, "--config", CPACK_CONFIG, "-B", (scratch.path() / "out").string()}, 600);
     ASSERT_EQ(built.status, 0) << built.output;
     const std::string arch = trimmed(runTool({"dpkg", "--print-architecture"}).output);
-    const fs::path deb = scratch.path / "out" / ("multiplication_" PACKAGE_VERSION "_" + arch + ".deb");
+    const fs::path deb = scratch.path() / "out" / ("multiplication_" PACKAGE_VERSION "_" + arch + ".deb");
     ASSERT_TRUE(fs::exists(deb)) << built.output;
 
     EXPECT_EQ(field(deb, "Package"), "multiplication");
@@ -96,7 +75,7 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     EXPECT_FALSE(std::regex_search(lint.output, std::regex("(^|\n)E: "))) << lint.output;
 
     // Unpacked as dpkg would lay it out, under a root of the test's own.
-    const fs::path root = scratch.path / "root";
+    const fs::path root = scratch.path() / "root";
     ToolResult unpacked = runTool({"dpkg-deb", "-x", deb.string(), root.string()});
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
     const fs::path launcher = root / "usr/bin/multiplication";
@@ -108,17 +87,12 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     EXPECT_EQ(manual.status, 0) << "the manual page names the printer setting";
 
     // A class folder shared by several machines, named by the data folder setting.
-    const fs::path classFolder = scratch.path / "class-4b";
+    const fs::path classFolder = scratch.path() / "class-4b";
     PackageRun run(launcher.string(), {"MULTIPLICATION_DATA=" + classFolder.string()});
     run.waitForText("menu", "What is your first name?");
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"), root / "usr/lib/multiplication/menu");
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/cwd"), classFolder);
-    run.type("Ada");
-    run.press("Return");
-    run.waitForText("menu", "What is your class?");
-    run.type("4B");
-    run.press("Return");
-    run.waitForText("menu", "Your choice? (1-7)");
+    enterMenu(run, "Ada", "4B");
     run.type("7");
     EXPECT_EQ(run.waitForExit(), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -84,6 +85,22 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
                                          "XDG_DATA_HOME=" + home_ + "/.local/share"};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     process_ = ChildProcess::start({executable}, environment, work_, logPath_);
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 PackageRun::~PackageRun() {

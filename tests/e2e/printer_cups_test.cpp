@@ -11,23 +11,17 @@
 #include <memory>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
 #include "tests/e2e/cups_server.h"
+#include "tests/e2e/package_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 rt::PrinterReport printThrough(const char* setting, const std::string& pdf, const std::string& title) {
     rt::PrinterSubmission submission(rt::printerChoice(setting), pdf, title);

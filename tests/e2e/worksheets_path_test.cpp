@@ -90,11 +90,6 @@ int pdfPages(const std::string& pdf) {
     return std::stoi(m[1]);
 }
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The PDF beside the stream: there, a PDF, with a page for each page of the stream.
 void expectPdfBeside(const std::string& prn) {
     std::string pdf = fs::path(prn).replace_extension(".pdf").string();
