@@ -22,6 +22,13 @@ struct Note {
 // A key as the programs read it: one character, or character 0 plus a scan code.
 using KeyText = std::string;
 
+// A key as it arrives: pressed, or sent again by the window system while it is held down.
+enum class KeyKind { press, repeat };
+struct KeyEvent {
+    KeyText key;
+    KeyKind kind = KeyKind::press;
+};
+
 // Where and how large the window is, carried across hand-overs.
 struct WindowPlace {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -37,14 +44,14 @@ struct PrintJob {
     std::string title = {};  // what a printer queue shows, e.g. "Multiplication facts worksheet - Kim"
 };
 
-// What became of a finished printer job.
-struct PrintOutcome {
-    std::string failure = {};  // why the job could not be saved; "" when it was
-    std::string savedAs = {};  // where the PDF was saved, as the screen names it
-    // The printer's part of the notice: where the job went ("Printed on Classroom-Laser") or
-    // why it did not ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
+// What became of a printer job.
+struct PrintReceipt {
+    std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
+    std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
+    // Where the kept job was printed ("Printed on Classroom-Laser") or why it was not
+    // ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
     std::string printer = {};
-    bool printerFault = false;  // the printer's part says why the job was not printed
+    bool printerFault = false;  // `printer` says why the job was not printed
 };
 
 class Platform {
@@ -61,7 +68,7 @@ public:
     virtual void present(const Screen& screen) = 0;
 
     // Moves keys that have arrived into `keys` (in order) and returns at once.
-    virtual void collectKeys(std::vector<KeyText>& keys) = 0;
+    virtual void collectKeys(std::vector<KeyEvent>& keys) = 0;
     // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
     // virtual clock instead; waitingForKey tells it that the program has nothing to do but
     // wait for a key, so that a finished key script can end the run.
@@ -70,9 +77,9 @@ public:
     virtual void playNotes(const std::vector<Note>& notes) = 0;
     virtual void stopNotes() = 0;
 
-    // Keeps a finished printer job, and prints it where a printer is set up. Never waits
-    // for a printer longer than a few seconds.
-    virtual PrintOutcome printJob(const PrintJob& job) = 0;
+    // Keeps a finished printer job, and prints it where a printer is set up; the runtime
+    // shows a failure on the screen. Never waits for a printer longer than a few seconds.
+    virtual PrintReceipt printJob(const PrintJob& job) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -23,11 +23,11 @@ public:
     double secondsSinceMidnight() override;
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
-    void collectKeys(std::vector<KeyText>& keys) override;
+    void collectKeys(std::vector<KeyEvent>& keys) override;
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override;
-    PrintOutcome printJob(const PrintJob& job) override;
+    PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override;
     [[noreturn]] void exitProgram(int status) override;

@@ -198,7 +198,8 @@ void checkProductSheet(const std::string& stream, int problems, int largeDigits,
 // From factsheet's introduction: choice 1 and its confirmation, after which the sheet is
 // printed.
 void askForFactsSheet(PackageRun& run) {
-    waitForPrompt(run, "factsheet", "Your printer must be on");
+    // The introduction's first lines: a printer's notice may stand over its printer warning.
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
     run.press("space");
     run.waitForText("factsheet", "Your choice (1-3)");
     run.type("1");
@@ -232,7 +233,7 @@ void askForProductSheet(PackageRun& run, int largeDigits, int smallDigits) {
 
 // Back to menu from factsheet's introduction.
 void leaveFactsheet(PackageRun& run) {
-    waitForPrompt(run, "factsheet", "Your printer must be on");
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
     run.press("space");
     run.waitForText("factsheet", "Your choice (1-3)");
     run.type("3");
@@ -246,9 +247,13 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     // factsheet: introduction, choice 1, confirmation, printing, and choice 3 back to menu.
     chooseProgram(run, 4, "factsheet");
     askForFactsSheet(run);
-    waitForPrompt(run, "factsheet", "Your printer must be on");
+    // The introduction comes back saying where the sheet was saved.
+    run.waitForRow("factsheet", 21, "   Saved: printouts/");
     std::string facts = printout(run, "factsheet");
     ASSERT_FALSE(facts.empty()) << "no factsheet .prn in printouts/ after the sheet was printed";
+    run.waitForRow("factsheet", 22, "          " + fs::path(facts).stem().string() + ".pdf");
+    waitForPrompt(run, "factsheet", "Your printer must be on");
+    run.saveScreen("saved-notice");
     leaveFactsheet(run);
 
     // prodsheet: 3 and 2 digits, 7 problems raised to 9, separate multipliers.
@@ -258,6 +263,7 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     waitForPrompt(run, "prodsheet", "Your printer must be on");
     std::string products = printout(run, "prodsheet");
     ASSERT_FALSE(products.empty()) << "no prodsheet .prn in printouts/ after the sheet was printed";
+    run.waitForRow("prodsheet", 22, "          " + fs::path(products).stem().string() + ".pdf");
     run.press("Escape");
     run.waitForText("menu", "Your choice? (1-7)");
 
@@ -323,9 +329,12 @@ std::vector<std::string> printingOn(const CupsServer& server, const std::string&
     return environment;
 }
 
-void waitForNotice(PackageRun& run, const std::string& program, const std::string& start) {
-    run.waitForScreen(program, "row 25 beginning \"" + start + "\"", [&](const rt::Screen& screen) {
-        return testkit::rowText(screen, 25).starts_with(start);
+// The introduction's notice after a sheet (rows 18 to 22, where a long one wraps) says these words.
+void waitForNotice(PackageRun& run, const std::string& program, const std::string& words) {
+    run.waitForScreen(program, "the notice \"" + words + "\"", [&](const rt::Screen& screen) {
+        std::string notice;
+        for (int row = 18; row <= 22; ++row) notice += " " + testkit::rowText(screen, row);
+        return hasWords(notice, words);
     });
 }
 
@@ -339,14 +348,17 @@ TEST(WorksheetsInAWindow, SheetsFromBothProgramsComeOutOfTheDefaultPrinterAsSave
 
     chooseProgram(run, 4, "factsheet");
     askForFactsSheet(run);
-    waitForPrompt(run, "factsheet", "Your printer must be on");  // a printed sheet asks for no key
+    waitForNotice(run, "factsheet", "Printed on Classroom-Laser. Saved: printouts/");
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
+    run.saveScreen("printed");
     ASSERT_EQ(savedPdfs(run).size(), 1u);
     expectPrintedAsSaved(server.waitForPrintedJob("Classroom-Laser"), savedPdfs(run)[0], "MULTIPLICATION FACTS WORKSHEET");
     leaveFactsheet(run);
 
     chooseProgram(run, 5, "prodsheet");
     askForProductSheet(run, 4, 1);
-    waitForPrompt(run, "prodsheet", "Your printer must be on");
+    waitForNotice(run, "prodsheet", "Printed on Classroom-Laser. Saved: printouts/");
+    waitForPrompt(run, "prodsheet", "This program makes Multiplication");
     std::vector<std::string> pdfs = savedPdfs(run);
     ASSERT_EQ(pdfs.size(), 2u);
     const std::string products = fs::path(pdfs[0]).filename().string().starts_with("prodsheet") ? pdfs[0] : pdfs[1];
@@ -368,21 +380,28 @@ TEST(WorksheetsInAWindow, APausedOrMissingPrinterIsSaidAndEverySheetIsStillSaved
 
     chooseProgram(run, 4, "factsheet");
     askForFactsSheet(run);
-    waitForNotice(run, "factsheet", "Not printed: Classroom-Laser is paused");
+    waitForNotice(run, "factsheet", "Not printed: Classroom-Laser is paused. Saved: printouts/");
     run.saveScreen("paused");
     EXPECT_EQ(savedPdfs(run).size(), 1u);
-    run.press("space");  // the notice is read
 
     ASSERT_EQ(server.admin({"lpadmin", "-x", "Classroom-Laser"}).status, 0);
     askForFactsSheet(run);
-    waitForNotice(run, "factsheet", "Not printed: Classroom-Laser not found");
-    run.press("space");
+    waitForNotice(run, "factsheet", "Not printed: Classroom-Laser not found. Saved: printouts/");
     leaveFactsheet(run);
 
     std::vector<std::string> pdfs = savedPdfs(run);
     ASSERT_EQ(pdfs.size(), 2u);
     for (const std::string& pdf : pdfs) EXPECT_TRUE(hasWords(pdfText(pdf), "MULTIPLICATION FACTS WORKSHEET")) << pdf;
     EXPECT_FALSE(fs::exists(printed)) << "a job reached the paused printer";
+}
+
+TEST(WorksheetsInAWindow, KeysTypedWhileMenuHandsOverGoOnToTheWorksheet) {
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, "Mr Lee", "Teachers");
+    // "x" is refused with a beep, and the rest arrive while it sounds: menu reads "4" and
+    // hands over with Space and "1" still waiting, which factsheet then reads.
+    run.type("x4 1");
+    run.waitForText("factsheet", "will have 72 problems");
 }
 
 }  // namespace
