@@ -6,7 +6,7 @@ PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs run test test-fast test-web bench gallery web-gallery golden install deps deps-run clean web serve
+.PHONY: all build programs run test test-fast test-web bench gallery web-gallery golden install package deps deps-run clean web serve
 
 all: build
 
@@ -74,6 +74,9 @@ web-gallery: build web
 
 install: build
 	cmake --install $(BUILD) --prefix "$${PREFIX:-$$HOME/.local}"
+
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

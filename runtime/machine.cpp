@@ -470,16 +470,52 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
     if (endLine) printerNewLine();
 }
 
-bool endPrintJob(std::string* keptAs) {
+namespace {
+// `text` in lines of at most `width` characters, broken at spaces where it can be.
+void wrapInto(std::vector<std::string>& lines, std::string text, std::size_t width) {
+    while (text.size() > width) {
+        std::size_t cut = text.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) {
+            lines.push_back(text.substr(0, width));
+            text.erase(0, width);
+        } else {
+            lines.push_back(text.substr(0, cut));
+            text.erase(0, cut + 1);
+        }
+    }
+    if (!text.empty()) lines.push_back(text);
+}
+}  // namespace
+
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
+    std::vector<std::string> lines;
+    if (!receipt.failure.empty() || receipt.keptAs.empty() || width < 1) return lines;
+    const std::size_t w = std::size_t(width);
+    if (!receipt.printer.empty()) wrapInto(lines, receipt.printer + ".", w);
+    const std::string label = "Saved: ";
+    std::size_t slash = receipt.keptAs.rfind('/');
+    if (slash == std::string::npos) {
+        wrapInto(lines, label + receipt.keptAs, w);
+    } else {
+        wrapInto(lines, label + receipt.keptAs.substr(0, slash + 1), w);
+        const std::string indent = label.size() < w ? std::string(label.size(), ' ') : "";
+        std::vector<std::string> file;
+        wrapInto(file, receipt.keptAs.substr(slash + 1), w - indent.size());
+        for (const std::string& part : file) lines.push_back(indent + part);
+    }
+    return lines;
+}
+
+bool endPrintJob(const std::string& title, PrintReceipt* receipt) {
     Machine& mc = m();
     if (mc.printerStream.empty()) return true;
-    PrintJob job{mc.program, mc.printerStream};
+    PrintJob job{mc.program, mc.printerStream, title.empty() ? mc.program : title};
     mc.printerStream.clear();
     mc.printerColumn = 0;
-    PrintReceipt receipt = mc.platform->printJob(job);
-    if (!receipt.failure.empty()) showNotice(receipt.failure);
-    else if (keptAs) *keptAs = receipt.keptAs;
-    return receipt.failure.empty();
+    PrintReceipt kept = mc.platform->printJob(job);
+    if (!kept.failure.empty()) showNotice(kept.failure);
+    if (receipt) *receipt = kept;
+    return kept.failure.empty();
 }
 
 // ---- hand-over -----------------------------------------------------------------------------

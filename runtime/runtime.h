@@ -71,10 +71,14 @@ std::string currentDate();  // "mm-dd-yyyy"
 void printerItems(const std::vector<PrintItem>& list, bool newLine);
 template <typename... Items> void printerLine(const Items&... parts) { printerItems(items(parts...), true); }
 template <typename... Items> void printerText(const Items&... parts) { printerItems(items(parts...), false); }
-// Ends the job under way: a worksheet and its answer sheet make one job. False when the
-// job could not be kept (the reason is then shown on the screen); `keptAs` receives where
-// a kept job is.
-bool endPrintJob(std::string* keptAs = nullptr);
+// Ends the job under way: a worksheet and its answer sheet make one job, named `title` on
+// a printer (the program's name when there is none). False when the job could not be kept
+// (the reason is then shown on the screen); `receipt` receives what became of it.
+bool endPrintJob(const std::string& title = {}, PrintReceipt* receipt = nullptr);
+// The lines that tell of a kept job, none wider than `width`: the printer's part, if any
+// ("Printed on Classroom-Laser."), then where it was saved, broken after the folder
+// ("Saved: printouts/", "       factsheet-20261218-101500.pdf"); none for a job not kept.
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width);
 
 // ---- hand-over ---------------------------------------------------------------------------
 // The values that travel with every hand-over.

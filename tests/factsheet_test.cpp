@@ -300,9 +300,13 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
     ASSERT_EQ(platform->printJobs().size(), 3u);
     const char* titles[] = {"\x0eMULTIPLICATION FACTS WORKSHEET", "\x0e" "DIVISION FACTS WORKSHEET",
                             "\x0eMULTIPLICATION FACTS WORKSHEET"};
+    // A printer queue shows each job by its sheet and the student who made it.
+    const char* jobNames[] = {"Multiplication facts worksheet - Kim", "Division facts worksheet - Kim",
+                              "Multiplication facts worksheet - Kim"};
     for (std::size_t i = 0; i < 3; ++i) {
         std::vector<std::string> lines = printerLines(platform->printJobs()[i].stream);
         EXPECT_EQ(lines.front(), titles[i]);
+        EXPECT_EQ(platform->printJobs()[i].title, jobNames[i]);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "\x0c"), 2) << "job " << i;
         EXPECT_EQ(lines.back(), "\x0c");
     }
@@ -344,28 +348,36 @@ TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
     EXPECT_EQ(row(22), "");
 }
 
-// The notice names the folder on one row and the file under it; a folder too long for its
-// row shows its last whole names after "...".
-TEST(WhereSavedNotice, FitsEachPartInItsRowAndMarksWhatIsLeftOut) {
-    const std::string file = "factsheet-20261218-101500.pdf", under = "       " + file;
-    const std::string longName(40, 'x');
-    struct Case {
-        std::string keptAs;
-        std::vector<std::string> rows;
-    } cases[] = {
-        {"printouts/" + file, {"Saved: printouts/", under}},
-        {"~/Documents/Multiplication/" + file, {"Saved: ~/Documents/Multiplication/", under}},
-        {"/srv/school/staff/shared/Documents/Multiplication/" + file, {"Saved: .../Documents/Multiplication/", under}},
-        {"/data/" + longName + "/" + file, {"Saved: ..." + longName.substr(14) + "/", under}},
-        {"/" + file, {"Saved: /", under}},
-        {file, {"Saved: " + file}},
-        {longName + ".pdf", {"Saved: ..." + longName.substr(17) + ".pdf"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> rows = worksheet::whereSavedLines(c.keptAs);
-        EXPECT_EQ(rows, c.rows) << c.keptAs;
-        for (const std::string& r : rows) EXPECT_LE(r.size(), worksheet::noticeColumns) << r;
-    }
+TEST_F(FactsheetTest, APrinterIsNamedAboveWhereTheSheetWasSavedAndAFaultInPlainWords) {
+    const std::regex savedFile("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf");
+    // The notice takes the printer warning's place while it stands.
+    printerReport = "Printed on Classroom-Laser";
+    play(" 2 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(18), "");
+    EXPECT_EQ(row(20), "   Printed on Classroom-Laser.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), savedFile)) << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // A key takes it away and brings the warning back.
+    play(" 2 x");
+    EXPECT_EQ(row(18), "   Your printer must be on to use this");
+    EXPECT_EQ(row(20), "   program.");
+    EXPECT_EQ(row(21), "");
+
+    // A fault is said whole, wrapped at the screen's edge, and the sheet is saved all the same.
+    printerReport = "Not printed: Classroom-Laser is paused";
+    printerFault = true;
+    play(" 1 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(18), "");
+    EXPECT_EQ(row(19), "   Not printed: Classroom-Laser is");
+    EXPECT_EQ(row(20), "   paused.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), savedFile)) << row(22);
+    play(" 1 x");
+    EXPECT_EQ(row(19), "");
+    EXPECT_EQ(row(18), "   Your printer must be on to use this");
 }
 
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {

@@ -66,6 +66,7 @@ TEST_F(ProdsheetTest, ThreeProblemSheetByteForByte) {
         "\x0e 1 - \x0e   315      \x0e 2 - \x0e    99\r\n"
         "\x0e 3 - \x0e   108\x0c\r\n";
     EXPECT_EQ(platform->printJobs()[0].stream, expected);
+    EXPECT_EQ(platform->printJobs()[0].title, "Long multiplication worksheet - Kim");
     EXPECT_EQ(end.why, RunEnd::Why::handOver);
     EXPECT_EQ(end.program, "menu");
     auto logged = testkit::historyLines(dir.read("history.csv"));

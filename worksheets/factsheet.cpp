@@ -121,7 +121,7 @@ void printMultiplicationSheet() {
     if (!confirmSheet("The Multiplication Facts Worksheet will have 72 problems on it.")) return;
     shuffleOrder(100);
     printMultiplicationFacts({"MULTIPLICATION FACTS WORKSHEET", "MULTIPLICATION FACTS ANSWERS"}, "");
-    worksheet::finishPrintJob("Multiplication Facts", 72);
+    worksheet::finishPrintJob("Multiplication facts worksheet", "Multiplication Facts", 72);
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void printDivisionSheet() {
     printAnswerHeading("DIVISION FACTS ANSWERS");
     printAnswerRows(7, [](int i) { return divisionFact(i).quotient; });
     worksheet::ejectPage();
-    worksheet::finishPrintJob("Division Facts", 63);
+    worksheet::finishPrintJob("Division facts worksheet", "Division Facts", 63);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ void printProductSheet() {
         rt::printerLine();
     }
     worksheet::ejectPage();
-    worksheet::finishPrintJob(std::to_string(theChoices.largeDigits) + "x" + std::to_string(theChoices.smallDigits) + " digits",
+    worksheet::finishPrintJob("Long multiplication worksheet", std::to_string(theChoices.largeDigits) + "x" + std::to_string(theChoices.smallDigits) + " digits",
                               count);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "lesson/history.h"
 #include "runtime/runtime.h"
@@ -9,39 +11,28 @@
 namespace worksheet {
 
 namespace {
-// Where the last job was kept, for the screen that follows it to say.
-std::string keptAs;
+// What became of the last job, for the screen that follows it to say.
+rt::PrintReceipt lastJob;
 
-// On rows 21 and 22 until the next key, above the key prompt, whose picture reaches into
-// row 25.
-void showWhereSaved() {
-    if (keptAs.empty()) return;
-    std::vector<std::string> lines = whereSavedLines(keptAs);
-    rt::showNoticeUntilKey(lines.size() == 1 ? 22 : 21, 4, lines);
-    keptAs.clear();
+// Until the next key, ending on row 22 above the key prompt, whose picture reaches into
+// row 25; from column 4 to the right edge, so nothing of a long path or printer name is lost.
+// A notice that needs rows of the printer warning (rows `warningRow` to `warningEnd`) covers
+// the whole warning while it stands, instead of being read into it.
+void showWhereSaved(int warningRow, int warningEnd) {
+    const int width = rt::textColumns - 3;
+    std::vector<std::string> lines = rt::printNotice(lastJob, width);
+    lastJob = {};
+    if (lines.empty()) return;
+    int top = 23 - int(lines.size());
+    if (top <= warningEnd) {
+        for (std::string& line : lines) line.resize(std::size_t(width), ' ');
+        if (top > warningRow) lines.insert(lines.begin(), std::size_t(top - warningRow), std::string(std::size_t(width), ' '));
+        top = std::min(top, warningRow);
+    }
+    rt::showNoticeUntilKey(top, 4, lines);
 }
 
-// `text` in at most `width` columns: its end, after "...", when it is longer; a folder
-// keeps whole names at the end.
-std::string fitted(const std::string& text, std::size_t width, bool folder) {
-    if (text.size() <= width) return text;
-    const std::string more = "...";
-    std::string tail = text.substr(text.size() - (width - more.size()));
-    if (std::size_t slash = tail.find('/'); folder && slash != std::string::npos && slash + 1 < tail.size())
-        tail.erase(0, slash);
-    return more + tail;
-}
 }  // namespace
-
-std::vector<std::string> whereSavedLines(const std::string& path) {
-    const std::string label = "Saved: ";
-    const std::size_t room = noticeColumns - label.size();
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {label + fitted(path, room, false)};
-    // The whole path does not fit one row: broken after the folder.
-    return {label + fitted(path.substr(0, slash + 1), room, true),
-            std::string(label.size(), ' ') + fitted(path.substr(slash + 1), room, false)};
-}
 
 void startUp(lesson::Program form) {
     lesson::beginProgram(form);
@@ -61,8 +52,9 @@ void showIntroduction(const std::string& about, const std::string& printerWarnin
     rt::drawImage(90, 25, v.programTitlePicture, rt::actionXor);
     lesson::clearFromRow(11);
     lesson::printWrappedAt(11, 36, 4, 0, about);
-    lesson::printWrappedAt(lesson::state().messageRow + 3, 36, 4, 0, printerWarning);
-    showWhereSaved();
+    const int warningRow = lesson::state().messageRow + 3;
+    lesson::printWrappedAt(warningRow, 36, 4, 0, printerWarning);
+    showWhereSaved(warningRow, lesson::state().messageRow);
 }
 
 void printEmptyLines(int count) {
@@ -79,11 +71,20 @@ void printNameHeading(const std::string& name) {
 
 void ejectPage() { rt::printerLine(pageEject); }
 
-void finishPrintJob(const std::string& kind, int problems) {
+std::string jobTitle(const std::string& sheet) {
+    const std::string& name = rt::shared().studentName;
+    return name.empty() ? sheet : sheet + " - " + name;
+}
+
+void finishPrintJob(const std::string& sheet, const std::string& kind, int problems) {
     // A notice of a job that could not be kept waits for any key: the key prompt, whose
     // picture reaches into the notice's row, goes first.
     rt::drawLine(0, 177, 319, 199, 0, rt::LineShape::filledBox);
-    if (rt::endPrintJob(&keptAs)) {
+    lastJob = {};
+    if (rt::endPrintJob(jobTitle(sheet), &lastJob)) {
+        // A printer's fault must be read: a key typed while the printer was asked does not
+        // take the introduction's notice of it away.
+        if (lastJob.printerFault) lesson::discardWaitingKeys();
         const rt::HandOverValues& v = rt::shared();
         lesson::appendHistory({lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(),
                                kind, problems, -1, 0, {}});

@@ -26,23 +26,21 @@ void buildWorksheetsTitle(rt::DataReader& data);
 // After a job was kept, it also says where, until the next key.
 void showIntroduction(const std::string& about, const std::string& printerWarning);
 
-// The "Saved: " notice of a kept job as its rows: the folder, then the file under it, each
-// within noticeColumns (from column 4 to the screen's edge). A part too long for its row
-// shows its end after "...", so that what is cut is never cut silently.
-constexpr std::size_t noticeColumns = 37;
-std::vector<std::string> whereSavedLines(const std::string& keptAs);
-
 // An empty line, the double-width name line with today's date, three empty lines; a name
 // given stands on the line.
 void printNameHeading(const std::string& name = "");
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();
-// Ends the printer job: a worksheet and its answer sheet make one printout, logged in the
-// lesson history as its kind and number of problems. When the job could not be kept, the
-// runtime's notice stays up until a key is pressed, so that the next screen does not wipe
-// it before it is read; when it was, the next introduction says where.
-void finishPrintJob(const std::string& kind, int problems);
+// Ends the printer job: a worksheet and its answer sheet make one printout, named on the
+// printer after the sheet and the student ("Multiplication facts worksheet - Kim") and,
+// when kept, logged in the lesson history as its kind and number of problems.
+// When the job could not be kept, the runtime's notice stays up until a key is pressed, so
+// that the next screen does not wipe it before it is read; when it was, the next
+// introduction says where, and on which printer it was printed or why it was not.
+void finishPrintJob(const std::string& sheet, const std::string& kind, int problems);
+// The printer job's name for a sheet of this kind.
+std::string jobTitle(const std::string& sheet);
 
 // "Loading Menu..." at the given place, then on to menu under the name given.
 [[noreturn]] void loadMenu(int row, int column, const std::string& menuName);

@@ -73,13 +73,13 @@ void HeadlessPlatform::playNotes(const std::vector<Note>& notes) {
 }
 
 PrintReceipt HeadlessPlatform::printJob(const PrintJob& job) {
-    if (!printFailure_.empty()) return {{}, printFailure_};
+    if (!printFailure_.empty()) return {.failure = printFailure_};
     jobs_.push_back(job);
     int second = int(secondsSinceMidnight());
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", year_, month_, day_, second / 3600,
                   second / 60 % 60, second % 60);
-    return {"printouts/" + job.program + "-" + stamp + ".pdf", {}};
+    return {.keptAs = "printouts/" + job.program + "-" + stamp + ".pdf", .printer = printerReport_, .printerFault = printerFault_};
 }
 
 std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

@@ -53,6 +53,11 @@ public:
     long visits() const { return visits_; }
     // Makes printer jobs fail, as a full disk would.
     void setPrintFailure(std::string why) { printFailure_ = std::move(why); }
+    // What the printer makes of each kept job (PrintReceipt::printer); none by default.
+    void setPrinterReport(std::string report, bool fault) {
+        printerReport_ = std::move(report);
+        printerFault_ = fault;
+    }
 
     // ---- what the run left ---------------------------------------------------------------
     struct LoggedNote {
@@ -101,7 +106,8 @@ private:
     int year_ = 2026, month_ = 12, day_ = 18;
     double timeLimit_ = 4 * 3600.0;
     bool startable_ = true;
-    std::string printFailure_;
+    std::string printFailure_, printerReport_;
+    bool printerFault_ = false;
     long visits_ = 0, stopAtVisit_ = 0;
 };
 

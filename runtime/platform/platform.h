@@ -41,12 +41,17 @@ struct WindowPlace {
 struct PrintJob {
     std::string program;  // e.g. "factsheet"
     std::string stream;   // the exact bytes the program sent
+    std::string title = {};  // what a printer queue shows, e.g. "Multiplication facts worksheet - Kim"
 };
 
 // What became of a printer job.
 struct PrintReceipt {
-    std::string keptAs;   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
-    std::string failure;  // "" when it was kept, otherwise a short sentence saying why not
+    std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
+    std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
+    // Where the kept job was printed ("Printed on Classroom-Laser") or why it was not
+    // ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
+    std::string printer = {};
+    bool printerFault = false;  // `printer` says why the job was not printed
 };
 
 class Platform {
@@ -72,7 +77,8 @@ public:
     virtual void playNotes(const std::vector<Note>& notes) = 0;
     virtual void stopNotes() = 0;
 
-    // Keeps a finished printer job; the runtime shows a failure on the screen.
+    // Keeps a finished printer job, and prints it where a printer is set up; the runtime
+    // shows a failure on the screen. Never waits for a printer longer than a few seconds.
     virtual PrintReceipt printJob(const PrintJob& job) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only

@@ -21,6 +21,7 @@
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/papers.h"
+#include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
 #include "runtime/platform/typed_text.h"
 #include "runtime/png.h"
@@ -549,6 +550,23 @@ struct SdlPlatform::Impl {
         while (SDL_PollEvent(&e)) handle(e);
     }
 
+    // The window goes on answering while the print service is asked; closing it ends the
+    // program once the job is handed over, so that no job is left half sent.
+    PrinterReport sendToPrinter(const std::string& pdf, const std::string& title) {
+        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
+        double giveUpAt = steadySeconds() + printerPatienceSeconds;
+        while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                bool closing = e.type == SDL_QUIT ||
+                               (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+                if (closing) requestStop(0);
+                else handle(e);
+            }
+        }
+        return submission.report();
+    }
+
     void checkStop() {
         if (stopStatus >= 0) end(int(stopStatus));
     }
@@ -783,9 +801,15 @@ bool SdlPlatform::hasSound() {
 }
 
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
+    PrintReceipt receipt;
     std::string pdf;
-    std::string failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
-    return {pathAsShown(pdf), failure};
+    receipt.failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
+    receipt.keptAs = pathAsShown(pdf);
+    if (!receipt.failure.empty()) return receipt;
+    PrinterReport report = impl_->sendToPrinter(pdf, job.title);
+    receipt.printer = report.text;
+    receipt.printerFault = report.fault;
+    return receipt;
 }
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

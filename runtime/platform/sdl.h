@@ -1,6 +1,7 @@
 // The real platform: an SDL2 window drawn by SDL's software renderer, keys translated to
 // the programs' key strings, square-wave notes through an SDL audio callback, printer jobs
-// as files under printouts/, and hand-over by exec of the package's own programs.
+// as files under printouts/ and on the printer set up in CUPS, and hand-over by exec of the
+// package's own programs.
 #pragma once
 
 #include <memory>

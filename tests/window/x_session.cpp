@@ -108,6 +108,7 @@ pid_t startProgram(const std::string& path, const std::string& folder, const std
         dup2(log, 1);
         dup2(log, 2);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("MULTIPLICATION_PRINTER", "none", 1);  // never the machine's own printers
         for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);

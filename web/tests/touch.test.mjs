@@ -25,7 +25,8 @@ test("the on-screen keys play an answers-only lesson on a touch screen", async (
   const tap = (text) => tapKeys(page, text);
   await page.goto(url);
   assert.ok(await page.locator("#keys").isVisible(), "the on-screen keys are shown on a touch screen");
-  assert.ok(await page.locator("#letter-rows").isVisible(), "the letters are shown at the sign-in");
+  // The letters come with menu's sign-in, after start's opening screen: wait for them.
+  await page.locator("#letter-rows").waitFor({ state: "visible", timeout: 60_000 });
 
   await signIn(page, tap, "Sam", "Room 4");
   const { closing } = await playAnswersOnly(page, tap, { larger: 2, smaller: 1, answers: [true, true, true], name: "Sam" });
