@@ -37,7 +37,7 @@ bool readRecord(Results& results);
 // Writes the record found by the last readRecord, then releases the file.
 bool writeRecord(const Results& results);
 
-// For the menu: the student's record number, keys as stored and results, read only;
+// For showing a standing: the student's record number, keys as stored and results, read only;
 // number 0 when none.
 struct FoundRecord {
     int number = 0;

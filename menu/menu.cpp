@@ -228,7 +228,8 @@ void buildMenuPictures() {
 }
 
 void runMenu() {
-    lesson::beginProgram(lesson::Program::longprod);
+    // The menu's choice key and messages are the routines' plain form.
+    lesson::beginProgram({});
     rt::displaySetup(0);
     if (handedOverByStart()) keepOpeningScreen();
     // Built once a run: nothing changes them before the run's one hand-over.

@@ -4,9 +4,13 @@
 
 #include <array>
 
+#include "lesson/lesson.h"
+
 namespace factsheet {
 
 void runFactsheet();
+// How the shared routines behave in this program.
+const lesson::Form& form();
 
 // Fills order(1..n) with a random permutation of 1..n.
 void shuffleOrder(int n);

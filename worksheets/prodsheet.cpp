@@ -21,7 +21,7 @@ constexpr const char* so = worksheet::doubleWidth;
 // ---- start-up and introduction -------------------------------------------------------------------
 
 void startUp() {
-    worksheet::startUp(lesson::Program::prodsheet);
+    worksheet::startUp(form());
     rt::DataReader data(builtin::prodsheet);
     worksheet::buildWorksheetsTitle(data);
 }
@@ -205,6 +205,15 @@ void makeAndPrint() {
 }  // namespace
 
 Choices& choices() { return theChoices; }
+
+// Digits typed into the answers are all that is taken; every other key beeps.
+const lesson::Form& form() {
+    static const lesson::Form prodsheetForm{
+        .refusedDigitKey = lesson::Refusal::beep,
+        .bottomPrompt = {.x = 40, .y = 177, .refusal = lesson::Refusal::beep},
+    };
+    return prodsheetForm;
+}
 
 void makeProblems() {
     Choices& c = theChoices;

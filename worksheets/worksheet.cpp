@@ -23,7 +23,7 @@ void showWhereSaved() {
 }
 }  // namespace
 
-void startUp(lesson::Program form) {
+void startUp(const lesson::Form& form) {
     lesson::beginProgram(form);
     rt::displaySetup(0);
     rt::seedRandom();
