@@ -62,20 +62,23 @@ namespace {
 // Digit entry; `prompted` may mark the place first and lets the form take any key before a
 // count. The unprompted entry is that of a picture cell, which its caller marks itself: an
 // underscore at the text cursor would stand wherever the last message left it.
-rt::KeyText digitEntry(bool prompted) {
+EntryKey digitEntry(bool prompted) {
     State& s = theState;
     const Form& form = s.form;
     for (;;) {
         if (prompted && form.marksPromptedEntry) rt::print("_\x1d");
         rt::KeyText k = waitKey();
-        if (isDigitKey(k)) { s.digitValue = k[0] - '0'; return k; }
-        if (prompted && form.anyKeyBeforeCount && countValue() == 0) return k;
+        if (isDigitKey(k)) {
+            s.digitValue = k[0] - '0';
+            return {EntryKey::Kind::digit, k};
+        }
+        if (prompted && form.anyKeyBeforeCount && countValue() == 0) return {EntryKey::Kind::other, k};
         int count = countValue();
-        if (lesson::isEnter(k) && count > 1 && count < 10) return k;
-        if (form.escapeEndsEntry && lesson::isEsc(k)) return k;
+        if (lesson::isEnter(k) && count > 1 && count < 10) return {EntryKey::Kind::other, k};
+        if (form.escapeEndsEntry && lesson::isEsc(k)) return {EntryKey::Kind::other, k};
         if (isEraseKey(k) && form.mayErase && form.mayErase()) {
             rt::print(" \x1d\x1d \x1d");
-            return eraseMarker;
+            return {EntryKey::Kind::erase, k};
         }
         if (form.refusedDigitKey == Refusal::beep) ring();
     }
@@ -83,8 +86,8 @@ rt::KeyText digitEntry(bool prompted) {
 
 }  // namespace
 
-rt::KeyText readDigitPrompted() { return digitEntry(true); }
-rt::KeyText readDigit() { return digitEntry(false); }
+EntryKey readDigitPrompted() { return digitEntry(true); }
+EntryKey readDigit() { return digitEntry(false); }
 
 rt::KeyText readKeyInRange(char low, char high, Refusal refusal) {
     for (;;) {

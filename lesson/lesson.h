@@ -104,7 +104,16 @@ void beginProgram(const Form& form);
 OptionKind optionKind();
 inline bool optionIsScored() { return optionKind().isScored(); }
 
-inline const std::string eraseMarker = "b.sp";
+// What digit entry returns: a digit, an erase (Backspace, Left or Delete, already blanked
+// on the screen), or another key the form lets through, such as Enter after a count.
+struct EntryKey {
+    enum class Kind { digit, erase, other };
+    Kind kind = Kind::other;
+    rt::KeyText text;  // the key as typed
+    bool isDigit() const { return kind == Kind::digit; }
+    bool isErase() const { return kind == Kind::erase; }
+    int digit() const { return text[0] - '0'; }
+};
 inline bool isEnter(const rt::KeyText& k) { return k == "\r"; }
 inline bool isEsc(const rt::KeyText& k) { return k == "\x1b"; }
 
@@ -114,10 +123,10 @@ rt::KeyText waitKey();
 void discardWaitingKeys();
 std::string askYesNo();
 // A digit at the text cursor, marked there with an underscore.
-rt::KeyText readDigitPrompted();
+EntryKey readDigitPrompted();
 // A digit for a place its caller marks (a picture cell): no underscore, not even after a
 // refused key.
-rt::KeyText readDigit();
+EntryKey readDigit();
 // A key from low to high in character order; others refused.
 rt::KeyText readKeyInRange(char low, char high, Refusal refusal = Refusal::beep);
 // A key "1" to `last`, its value in digitValue; refused keys as the form says.

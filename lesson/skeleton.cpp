@@ -57,8 +57,8 @@ void askProblemCount(const Lesson& lesson) {
         const int answerColumn = rt::cursorColumn();
         s.countText.clear();
         for (int typed = 0; typed < keys;) {
-            rt::KeyText k = readDigitPrompted();
-            if (k == eraseMarker) {
+            EntryKey k = readDigitPrompted();
+            if (k.isErase()) {
                 // The erase steps back over what it blanks; with nothing typed yet that
                 // would be the prompt itself, one column more at every press.
                 rt::setCursor(lesson.countRow, answerColumn);
@@ -66,10 +66,10 @@ void askProblemCount(const Lesson& lesson) {
                 typed = 0;
                 continue;
             }
-            rt::print(k);
-            s.countText += k;
+            rt::print(k.text);
+            s.countText += k.text;
             ++typed;
-            if (isEnter(k)) break;
+            if (isEnter(k.text)) break;
         }
         int count = int(rt::textNumber(s.countText));
         if (count >= low && count <= high) {

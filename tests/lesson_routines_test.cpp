@@ -36,7 +36,11 @@ TEST_P(LessonDigitEntryTest, ReturnsTheKeyItAccepts) {
     lesson::state().problemCount = std::string(c.countText).empty() ? 0 : 5;
     for (const auto& k : c.keys) platform.type(k);
     rt::KeyText got = "(none)";
-    run([&] { got = c.prompted ? lesson::readDigitPrompted() : lesson::readDigit(); });
+    run([&] {
+        lesson::EntryKey k = c.prompted ? lesson::readDigitPrompted() : lesson::readDigit();
+        EXPECT_EQ(k.isDigit(), k.text.size() == 1 && k.text[0] >= '0' && k.text[0] <= '9');
+        got = k.isErase() ? "(erase)" : k.text;
+    });
     EXPECT_EQ(got, c.returned) << c.name;
 }
 
@@ -51,13 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         DigitCase{"Enter returned with count 5", longprod::form, "5", true, {"\r"}, "\r"},
         DigitCase{"letter returned before any count", longprod::form, "", true, {"a"}, "a"},
         DigitCase{"letter ignored unprompted before a count", longprod::form, "", false, {"a", "3"}, "3"},
-        DigitCase{"Backspace erases", longprod::form, "12", false, {"\b"}, "b.sp"},
-        DigitCase{"left arrow erases", longprod::form, "12", false, {left}, "b.sp"},
-        DigitCase{"Delete erases", longprod::form, "12", false, {del}, "b.sp"},
+        DigitCase{"Backspace erases", longprod::form, "12", false, {"\b"}, "(erase)"},
+        DigitCase{"left arrow erases", longprod::form, "12", false, {left}, "(erase)"},
+        DigitCase{"Delete erases", longprod::form, "12", false, {del}, "(erase)"},
         DigitCase{"right arrow ignored", longprod::form, "12", false, {right, "1"}, "1"},
         DigitCase{"pointprod Esc", pointprod::form, "12", true, {"\x1b"}, "\x1b"},
         DigitCase{"pointprod no letter pass", pointprod::form, "", true, {"a", "8"}, "8"},
-        DigitCase{"pointprod erase while counting", pointprod::form, "", true, {"\b"}, "b.sp"},
+        DigitCase{"pointprod erase while counting", pointprod::form, "", true, {"\b"}, "(erase)"},
         DigitCase{"pointprod no erase later", pointprod::form, "12", true, {"\b", "2"}, "2"},
         DigitCase{"timesdrill no Backspace before", timesdrill::form, "", true, {"\b", "x", "4"}, "4"},
         DigitCase{"worksheet digit only", prodsheet::form, "", true, {"a", "\r", "9"}, "9"}), testkit::caseName);
@@ -66,13 +70,13 @@ TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
     platform.typeText("3\b");
-    rt::KeyText k;
+    lesson::EntryKey k;
     run([&] {
         k = lesson::readDigitPrompted();
-        rt::print(k);
+        rt::print(k.text);
         k = lesson::readDigitPrompted();
     });
-    EXPECT_EQ(k, "b.sp");
+    EXPECT_TRUE(k.isErase());
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
@@ -83,9 +87,9 @@ TEST_F(LessonRoutinesTest, AnIgnoredKeyWritesNoUnderscoreUnprompted) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
     platform.typeText("\rx4");
-    rt::KeyText k;
+    lesson::EntryKey k;
     run([&] { k = lesson::readDigit(); });
-    EXPECT_EQ(k, "4");
+    EXPECT_EQ(k.text, "4");
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(rt::cursorColumn(), 10);
 }

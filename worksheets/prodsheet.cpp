@@ -82,12 +82,12 @@ int askProblemCount() {
     lesson::State& s = lesson::state();
     for (;;) {
         askAt(15, 34);
-        rt::KeyText first = lesson::readDigit();
-        if (first == "2") continue;
-        rt::print(first);
+        lesson::EntryKey first = lesson::readDigit();
+        if (first.text == "2") continue;
+        rt::print(first.text);
         int count = s.digitValue;
         if (count < 2) {
-            rt::print(lesson::readDigit());
+            rt::print(lesson::readDigit().text);
             count = 10 * count + s.digitValue;
             if (count == 0 || count > 18) {
                 rt::setCursor(15, 34);
