@@ -12,7 +12,7 @@ bool isEraseKey(const rt::KeyText& k) {
     return k == "\b" || k == rt::extendedKey(rt::scanLeft) || k == rt::extendedKey(rt::scanDelete);
 }
 int countValue() { return int(rt::textNumber(theState.countText)); }
-void ring() { rt::print("\a"); }
+void ring() { rt::print(rt::bell); }
 // The text column of the score box's word and figure, one in from its left edge.
 int scoreColumn() { return 2 + theState.form.scoreBoxLeft / 8; }
 }  // namespace
@@ -66,7 +66,7 @@ EntryKey digitEntry(bool prompted) {
     State& s = theState;
     const Form& form = s.form;
     for (;;) {
-        if (prompted && form.marksPromptedEntry) rt::print("_\x1d");
+        if (prompted && form.marksPromptedEntry) rt::print(std::string{'_', rt::cursorLeft});
         rt::KeyText k = waitKey();
         if (isDigitKey(k)) {
             s.digitValue = k[0] - '0';
@@ -77,7 +77,8 @@ EntryKey digitEntry(bool prompted) {
         if (lesson::isEnter(k) && count > 1 && count < 10) return {EntryKey::Kind::other, k};
         if (form.escapeEndsEntry && lesson::isEsc(k)) return {EntryKey::Kind::other, k};
         if (isEraseKey(k) && form.mayErase && form.mayErase()) {
-            rt::print(" \x1d\x1d \x1d");
+            // Blanks the underscore and the character before it, and stands where that was.
+            rt::print(std::string{' ', rt::cursorLeft, rt::cursorLeft, ' ', rt::cursorLeft});
             return {EntryKey::Kind::erase, k};
         }
         if (form.refusedDigitKey == Refusal::beep) ring();

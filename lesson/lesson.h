@@ -114,8 +114,8 @@ struct EntryKey {
     bool isErase() const { return kind == Kind::erase; }
     int digit() const { return text[0] - '0'; }
 };
-inline bool isEnter(const rt::KeyText& k) { return k == "\r"; }
-inline bool isEsc(const rt::KeyText& k) { return k == "\x1b"; }
+inline bool isEnter(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyEnter; }
+inline bool isEsc(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyEsc; }
 
 // ---- keys ---------------------------------------------------------------------------------
 rt::KeyText waitKey();

@@ -182,7 +182,7 @@ void runAnswersOnly() {
                 // The erase blanked the character before the cursor; when that was the
                 // comma, the digit in front of it goes too, so the screen keeps showing
                 // exactly what is typed.
-                if (n == digits - 3) rt::print("\x1d \x1d");
+                if (n == digits - 3) rt::print(std::string{rt::cursorLeft, ' ', rt::cursorLeft});
                 typed.pop_back();
                 k = n;
             } else {

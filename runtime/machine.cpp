@@ -146,13 +146,13 @@ void newLine() {
 
 void putCharacter(unsigned char c) {
     Machine& mc = m();
-    if (c == 7) { beep(); mc.justWrapped = false; return; }
-    if (c == 13) {
+    if (c == bell) { beep(); mc.justWrapped = false; return; }
+    if (c == carriageReturn) {
         if (!mc.justWrapped) newLine();
         mc.justWrapped = false;
         return;
     }
-    if (c == 29) {
+    if (c == cursorLeft) {
         if (mc.column > 1) --mc.column;
         else if (mc.row > 1) { --mc.row; mc.column = textColumns; }
         mc.justWrapped = false;
@@ -252,7 +252,7 @@ void printItems(const std::vector<PrintItem>& list, bool endLine) {
                 break;
         }
     }
-    if (endLine) putCharacter(13);
+    if (endLine) putCharacter(carriageReturn);
 }
 
 void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape) {
