@@ -59,12 +59,15 @@ std::string askYesNo() {
 
 namespace {
 
-// Digit entry; `prompted` may mark the place first and lets the form take any key before a
-// count. The unprompted entry is that of a picture cell, which its caller marks itself: an
-// underscore at the text cursor would stand wherever the last message left it.
-EntryKey digitEntry(bool prompted) {
+// A prompted entry may mark its place and lets the form take any key before a count. The
+// unprompted entry is that of a picture cell, which its caller marks itself: an underscore
+// at the text cursor would stand wherever the last message left it.
+enum class Entry { prompted, unprompted };
+
+EntryKey digitEntry(Entry entry) {
     State& s = theState;
     const Form& form = s.form;
+    const bool prompted = entry == Entry::prompted;
     for (;;) {
         if (prompted && form.marksPromptedEntry) rt::print(std::string{'_', rt::cursorLeft});
         rt::KeyText k = waitKey();
@@ -87,8 +90,8 @@ EntryKey digitEntry(bool prompted) {
 
 }  // namespace
 
-EntryKey readDigitPrompted() { return digitEntry(true); }
-EntryKey readDigit() { return digitEntry(false); }
+EntryKey readDigitPrompted() { return digitEntry(Entry::prompted); }
+EntryKey readDigit() { return digitEntry(Entry::unprompted); }
 
 rt::KeyText readKeyInRange(char low, char high, Refusal refusal) {
     for (;;) {
