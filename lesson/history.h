@@ -16,7 +16,7 @@ inline const char* historyHeader = "time,class,name,program,option,problems,righ
 struct HistoryEntry {
     std::string time;  // ISO 8601 local time with its UTC offset, 2026-12-18T10:15:00+01:00
     std::string className, name;
-    std::string program;  // timesdrill, longprod, pointprod, factsheet, prodsheet
+    std::string program;  // the name of the program that wrote the line
     std::string option;   // the option as the lesson names it, or the kind of worksheet
     int problems = 0;
     int right = -1;  // -1: none (a worksheet); written as an empty field

@@ -12,14 +12,23 @@ bool isEraseKey(const rt::KeyText& k) {
     return k == "\b" || k == rt::extendedKey(rt::scanLeft) || k == rt::extendedKey(rt::scanDelete);
 }
 int countValue() { return int(rt::textNumber(theState.countText)); }
-void ring() { rt::print("\a"); }
+void ring() { rt::print(rt::bell); }
+// The text column of the score box's word and figure, one in from its left edge.
+int scoreColumn() { return 2 + theState.form.scoreBoxLeft / 8; }
 }  // namespace
 
 State& state() { return theState; }
 
-void beginProgram(Program program) {
+void beginProgram(const Form& form) {
     theState = State{};
-    theState.program = program;
+    theState.form = form;
+}
+
+OptionKind optionKind() {
+    const std::vector<OptionKind>& options = theState.form.options;
+    const int option = theState.option;
+    if (option < 1 || option > int(options.size())) return OptionKind::practice();
+    return options[std::size_t(option - 1)];
 }
 
 // ---- keys -------------------------------------------------------------------------------------
@@ -50,47 +59,39 @@ std::string askYesNo() {
 
 namespace {
 
-// Digit entry; `prompted` shows the underscore first and lets an empty count pass any key.
-rt::KeyText digitEntry(bool prompted) {
+// A prompted entry may mark its place and lets the form take any key before a count. The
+// unprompted entry is that of a picture cell, which its caller marks itself: an underscore
+// at the text cursor would stand wherever the last message left it.
+enum class Entry { prompted, unprompted };
+
+EntryKey digitEntry(Entry entry) {
     State& s = theState;
-    const Program p = s.program;
-    if (p == Program::timesdrill) {
-        for (;;) {
-            rt::KeyText k = waitKey();
-            if (isDigitKey(k)) { s.digitValue = k[0] - '0'; return k; }
-            int count = countValue();
-            if (lesson::isEnter(k) && count > 1 && count < 10) return k;
-            if (k == "\b" && s.problemCount > 0) return "15";
-        }
-    }
-    if (p == Program::factsheet || p == Program::prodsheet) {
-        rt::KeyText k = readKeyInRange('0', '9');
-        s.digitValue = k[0] - '0';
-        return k;
-    }
-    // The unprompted entry is that of a picture cell, which its caller marks itself: an
-    // underscore at the text cursor would stand wherever the last message left it.
-    const bool enteredPrompted = prompted;
+    const Form& form = s.form;
+    const bool prompted = entry == Entry::prompted;
     for (;;) {
-        if (enteredPrompted) rt::print("_\x1d");
+        if (prompted && form.marksPromptedEntry) rt::print(std::string{'_', rt::cursorLeft});
         rt::KeyText k = waitKey();
-        if (isDigitKey(k)) { s.digitValue = k[0] - '0'; return k; }
-        if (p == Program::longprod && enteredPrompted && countValue() == 0) return k;
-        int count = countValue();
-        if (lesson::isEnter(k) && count > 1 && count < 10) return k;
-        if (p == Program::pointprod && lesson::isEsc(k)) return k;
-        bool eraseAllowed = p != Program::pointprod || s.option == 1 || s.problemCount == 0;
-        if (isEraseKey(k) && eraseAllowed) {
-            rt::print(" \x1d\x1d \x1d");
-            return eraseMarker;
+        if (isDigitKey(k)) {
+            s.digitValue = k[0] - '0';
+            return {EntryKey::Kind::digit, k};
         }
+        if (prompted && form.anyKeyBeforeCount && countValue() == 0) return {EntryKey::Kind::other, k};
+        int count = countValue();
+        if (lesson::isEnter(k) && count > 1 && count < 10) return {EntryKey::Kind::other, k};
+        if (form.escapeEndsEntry && lesson::isEsc(k)) return {EntryKey::Kind::other, k};
+        if (isEraseKey(k) && form.mayErase && form.mayErase()) {
+            // Blanks the underscore and the character before it, and stands where that was.
+            rt::print(std::string{' ', rt::cursorLeft, rt::cursorLeft, ' ', rt::cursorLeft});
+            return {EntryKey::Kind::erase, k};
+        }
+        if (form.refusedDigitKey == Refusal::beep) ring();
     }
 }
 
 }  // namespace
 
-rt::KeyText readDigitPrompted() { return digitEntry(true); }
-rt::KeyText readDigit() { return digitEntry(false); }
+EntryKey readDigitPrompted() { return digitEntry(Entry::prompted); }
+EntryKey readDigit() { return digitEntry(Entry::unprompted); }
 
 rt::KeyText readKeyInRange(char low, char high, Refusal refusal) {
     for (;;) {
@@ -103,12 +104,12 @@ rt::KeyText readKeyInRange(char low, char high, Refusal refusal) {
 rt::KeyText readChoiceKey(int last) {
     State& s = theState;
     for (;;) {
-        rt::KeyText k = s.program == Program::timesdrill ? digitEntry(false) : waitKey();
+        rt::KeyText k = waitKey();
         if (k.size() == 1 && k[0] >= '1' && k[0] <= char('0' + last)) {
             s.digitValue = k[0] - '0';
             return k;
         }
-        if (s.program != Program::timesdrill) ring();
+        if (s.form.refusedChoiceKey == Refusal::beep) ring();
     }
 }
 
@@ -117,56 +118,24 @@ rt::KeyText readChoiceKey(int last) {
 void playPraiseTune() { rt::playTune("mb L30 n35n40n45n40n45"); }
 void playWrongTune() { rt::playTune("mb L15 n45n15n15"); }
 void playShortTune() { rt::playTune("mb l35 n45n40"); }
+void playPromptTune() { rt::playTune("mb L30 n35n40n45"); }
 
-namespace {
 const std::string& praiseWord(int words) {
     int k = int(words * rt::random()) + 1;
     return rt::shared().praiseWords[std::size_t(std::clamp(k, 1, words))];
 }
 
-void praiseTimesdrill() {
-    State& s = theState;
-    if (s.option == 3 || s.option == 4) {
-        ++s.score;
-        showScore();
-    }
-    if (s.option == 4 && s.score % 3 != 0) {
-        playShortTune();
-        return;
-    }
-    std::string text = praiseWord(4) + "!";
-    rt::setCursor(9, s.option == 4 ? 15 : 25);
-    rt::print(rt::Spaces{s.option == 4 ? 25 : 15});
-    rt::setCursor(9, 27);
-    rt::printLine(text);
-    if (s.option == 3 || s.option == 4) {
-        playPraiseTune();
-        pauseLong();
-    }
-}
-}  // namespace
-
 void praise() {
     State& s = theState;
-    if (s.program == Program::timesdrill) {
-        praiseTimesdrill();
+    if (s.form.praise) {
+        s.form.praise();
         return;
     }
     std::string text = praiseWord(6) + ", " + s.studentName + "!";
     ++s.score;
     showScore();
-    if (s.program == Program::pointprod) {
-        rt::setCursor(s.option == 3 ? 18 : 20, 4);
-        rt::printLine(text);
-    } else {
-        s.messageRow = 9;
-        if (s.option == 3) {
-            rt::setCursor(9, 5);
-            rt::printLine(text);
-        } else {
-            printCentred(text);
-        }
-    }
+    if (s.form.showPraise) s.form.showPraise(text);
+    else printCentred(text);
     playPraiseTune();
 }
 
@@ -234,8 +203,7 @@ void printWrappedAt(int row, int width, int leftColumn, int spacing, const std::
 void clearFromRow(int row) { clearFromY(8 * row - 8); }
 
 void clearFromY(int y) {
-    // The times-tables screens keep their title and score in the top 60 pixel rows.
-    if (theState.program == Program::timesdrill && y < 60) y = 60;
+    y = std::max(y, theState.form.keptTopY);
     rt::drawLine(0, y, 320, 200, 0, rt::LineShape::filledBox);
 }
 
@@ -262,7 +230,7 @@ void pauseHalf() {
 }
 
 void pauseLong() {
-    theState.pauseLength = theState.program == Program::timesdrill ? 0.1 : 3;
+    theState.pauseLength = theState.form.longPause;
     pause();
 }
 
@@ -270,27 +238,21 @@ void pauseLong() {
 
 void drawScoreBox() {
     using rt::LineShape;
-    if (theState.program == Program::timesdrill) {
-        rt::drawLine(8, 6, 65, 38, 3, LineShape::box);
-        rt::setCursor(2, 3);
-        rt::print("SCORE");
-        for (auto [x, y] : {std::pair{43, 10}, {35, 11}, {52, 20}}) rt::paintRegion(x, y, 2, 3);
-        rt::drawLine(13, 17, 60, 33, 0, LineShape::filledBox);
-    } else {
-        rt::drawLine(0, 0, 64, 37, 0, LineShape::filledBox);
-        rt::drawLine(0, 6, 57, 38, 3, LineShape::box);
-        rt::setCursor(2, 2);
-        rt::print("SCORE");
-        for (auto [x, y] : {std::pair{35, 10}, {27, 11}, {44, 20}}) rt::paintRegion(x, y, 2, 3);
-        rt::drawLine(5, 17, 52, 33, 0, LineShape::filledBox);
-    }
+    const int left = theState.form.scoreBoxLeft;
+    if (theState.form.scoreBoxClearsFirst) rt::drawLine(left, 0, left + 64, 37, 0, LineShape::filledBox);
+    rt::drawLine(left, 6, left + 57, 38, 3, LineShape::box);
+    rt::setCursor(2, scoreColumn());
+    rt::print("SCORE");
+    for (auto [x, y] : {std::pair{35, 10}, {27, 11}, {44, 20}}) rt::paintRegion(left + x, y, 2, 3);
+    rt::drawLine(left + 5, 17, left + 52, 33, 0, LineShape::filledBox);
     showScore();
 }
 
+// The score stands only in a scored option: elsewhere no box frames it.
 void showScore() {
     const State& s = theState;
-    if (s.program == Program::pointprod && s.option != 3) return;
-    rt::setCursor(4, s.program == Program::timesdrill ? 3 : 2);
+    if (!optionIsScored()) return;
+    rt::setCursor(4, scoreColumn());
     rt::printLine(rt::Using{"####", double(s.score)});
 }
 
@@ -313,37 +275,11 @@ void waitForSpaceOrEsc(Refusal refusal) {
 }  // namespace
 
 void bottomPrompt() {
-    State& s = theState;
-    const auto& picture = rt::shared().pressKeyPicture;
-    switch (s.program) {
-        case Program::longprod:
-        case Program::pointprod: {
-            bool longprod = s.program == Program::longprod;
-            rt::drawImage(longprod ? 41 : 46, 171, picture, rt::actionOverwrite);
-            if (s.option < 3 || s.option > 4) rt::playTune("mb L30 n35n40n45");
-            waitForSpaceOrEsc(Refusal::silent);
-            rt::drawLine(0, longprod ? 171 : 177, 319, 199, 0, rt::LineShape::filledBox);
-            break;
-        }
-        case Program::timesdrill:
-            rt::drawImage(46, 171, picture, rt::actionXor);
-            if (s.option == 1 || s.option == 2) {
-                playPraiseTune();
-                pauseLong();
-            }
-            waitForSpaceOrEsc(Refusal::silent);
-            break;
-        case Program::factsheet:
-            rt::drawLine(0, 180, 319, 195, 0, rt::LineShape::filledBox);
-            rt::drawImage(40, 177, picture, rt::actionXor);
-            waitForSpaceOrEsc(Refusal::silent);
-            rt::drawLine(0, 177, 319, 199, 0, rt::LineShape::filledBox);
-            break;
-        case Program::prodsheet:
-            rt::drawImage(40, 177, picture, rt::actionXor);
-            waitForSpaceOrEsc(Refusal::beep);
-            break;
-    }
+    const BottomPromptForm& form = theState.form.bottomPrompt;
+    rt::drawImage(form.x, form.y, rt::shared().pressKeyPicture, form.action);
+    if (form.unscoredSound && !optionIsScored()) form.unscoredSound();
+    waitForSpaceOrEsc(form.refusal);
+    if (form.clearFromY) rt::drawLine(0, *form.clearFromY, 319, 199, 0, rt::LineShape::filledBox);
 }
 
 }  // namespace lesson

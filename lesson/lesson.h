@@ -1,22 +1,79 @@
-// The interaction routines every lesson and worksheet program carries: keys, digit entry,
-// messages, pauses, the score box, big digits, praise and the bottom prompt. Where a
-// program's form differs from the long-multiplication form, `Program` selects it.
+// The interaction routines the programs share: keys, digit entry, messages, pauses, the
+// score box, big digits, praise and the bottom prompt. Where programs differ, the routines
+// read the form the running program passed to beginProgram.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
 namespace lesson {
 
-enum class Program { timesdrill = 1, longprod = 2, pointprod = 3, factsheet, prodsheet };
-
 // Refused keys: answered with the beep, or skipped without a sound.
 enum class Refusal { beep, silent };
 
+// What an option of a lesson is to the shared routines: a demonstration (1 to 5 problems),
+// an unscored practice, or a lesson scored into place 1 or 2 of the program's results in
+// the progress record.
+class OptionKind {
+public:
+    static constexpr OptionKind demonstration() { return OptionKind(true, 0); }
+    static constexpr OptionKind practice() { return OptionKind(false, 0); }
+    static constexpr OptionKind scored(int recordPlace) { return OptionKind(false, recordPlace); }
+    constexpr bool isDemonstration() const { return demonstration_; }
+    constexpr bool isScored() const { return recordPlace_ > 0; }
+    constexpr int recordPlace() const { return recordPlace_; }
+
+private:
+    constexpr OptionKind(bool demonstration, int recordPlace) : demonstration_(demonstration), recordPlace_(recordPlace) {}
+    bool demonstration_;
+    int recordPlace_;
+};
+
+// Where the bottom prompt's picture stands and what goes with it.
+struct BottomPromptForm {
+    int x = 40, y = 177;
+    int action = rt::actionXor;
+    // Played once the picture stands, in an option that is not scored.
+    std::function<void()> unscoredSound = {};
+    Refusal refusal = Refusal::silent;  // keys other than Space and Esc
+    std::optional<int> clearFromY = {};  // after the key, the screen is cleared from this pixel row
+};
+
+// How a program's interaction routines behave: named values and small routines of the
+// program's own, passed to beginProgram. A value left alone is the plain behaviour.
+struct Form {
+    std::vector<OptionKind> options = {};  // option 1 first; empty without an option menu
+
+    // Digit entry. A prompted entry may mark its place with an underscore; Enter comes back
+    // after a problem count of one digit from 2 to 9 is typed.
+    bool marksPromptedEntry = false;
+    bool anyKeyBeforeCount = false;  // prompted, before any count is typed: every key comes back
+    bool escapeEndsEntry = false;    // Esc comes back
+    std::function<bool()> mayErase = {};  // Backspace, Left and Delete erase while it says so
+    Refusal refusedDigitKey = Refusal::silent;
+    Refusal refusedChoiceKey = Refusal::beep;
+
+    // Praise: the program's own routine, or the shared sentence shown by showPraise.
+    std::function<void()> praise = {};
+    std::function<void(const std::string& sentence)> showPraise = {};
+
+    int keptTopY = 0;  // clearing the screen never reaches above this pixel row
+    double longPause = 3;
+
+    // The score box stands from this x; the box's place is cleared first, or drawn over.
+    int scoreBoxLeft = 0;
+    bool scoreBoxClearsFirst = true;
+
+    BottomPromptForm bottomPrompt = {};
+};
+
 // The program-wide state the routines share with their callers.
 struct State {
-    Program program = Program::longprod;
+    Form form;
 
     // Lesson state
     int option = 0;
@@ -42,11 +99,23 @@ struct State {
 
 State& state();
 // Starts a program's run of the routines with a fresh state in the program's form.
-void beginProgram(Program program);
+void beginProgram(const Form& form);
+// The kind of the option chosen; without one, an unscored practice.
+OptionKind optionKind();
+inline bool optionIsScored() { return optionKind().isScored(); }
 
-inline const std::string eraseMarker = "b.sp";
-inline bool isEnter(const rt::KeyText& k) { return k == "\r"; }
-inline bool isEsc(const rt::KeyText& k) { return k == "\x1b"; }
+// What digit entry returns: a digit, an erase (Backspace, Left or Delete, already blanked
+// on the screen), or another key the form lets through, such as Enter after a count.
+struct EntryKey {
+    enum class Kind { digit, erase, other };
+    Kind kind = Kind::other;
+    rt::KeyText text;  // the key as typed
+    bool isDigit() const { return kind == Kind::digit; }
+    bool isErase() const { return kind == Kind::erase; }
+    int digit() const { return text[0] - '0'; }
+};
+inline bool isEnter(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyEnter; }
+inline bool isEsc(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyEsc; }
 
 // ---- keys ---------------------------------------------------------------------------------
 rt::KeyText waitKey();
@@ -54,17 +123,21 @@ rt::KeyText waitKey();
 void discardWaitingKeys();
 std::string askYesNo();
 // A digit at the text cursor, marked there with an underscore.
-rt::KeyText readDigitPrompted();
+EntryKey readDigitPrompted();
 // A digit for a place its caller marks (a picture cell): no underscore, not even after a
 // refused key.
-rt::KeyText readDigit();
+EntryKey readDigit();
 // A key from low to high in character order; others refused.
 rt::KeyText readKeyInRange(char low, char high, Refusal refusal = Refusal::beep);
-// A key "1" to `last`, its value in digitValue; refused keys beep, in timesdrill not.
+// A key "1" to `last`, its value in digitValue; refused keys as the form says.
 rt::KeyText readChoiceKey(int last);
 
 // ---- praise and tunes ----------------------------------------------------------------------
+// The form's own praise, or: a point more, and a praise word with the student's name.
 void praise();
+// One of the first `words` praise words, at random.
+const std::string& praiseWord(int words);
+void playPromptTune();
 void playPraiseTune();
 void playWrongTune();
 void playShortTune();

@@ -22,6 +22,9 @@ struct Results {
 
 // 3: none yet; 2: practised (fewer than 5 problems or below 80 %); 1: done well.
 int status(int problems, int right);
+// The same standing by name; its values are the codes the record stores.
+enum class Standing { doneWell = 1, practised = 2, notTriedYet = 3 };
+inline Standing standing(int problems, int right) { return Standing(status(problems, right)); }
 
 // The 32 characters of the results field, and back; other characters than digits read as 0.
 std::string encodeResults(const Results& results);
@@ -40,7 +43,7 @@ bool writeRecord(const Results& results);
 // A file fault in the words of the notices on row 25 ("the disk is full").
 std::string faultReason(int error);
 
-// For the menu: the student's record number, keys as stored and results, read only;
+// For showing a standing: the student's record number, keys as stored and results, read only;
 // number 0 when none.
 struct FoundRecord {
     int number = 0;

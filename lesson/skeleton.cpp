@@ -30,22 +30,23 @@ void chooseOption(const Lesson& lesson) {
     const auto& v = rt::shared();
     rt::setCursor(lesson.whichRow, 2);
     rt::printLine("Which option do you want:");
-    for (int i = 1; i <= lesson.optionCount; ++i) {
+    const int optionCount = int(lesson.form.options.size());
+    for (int i = 1; i <= optionCount; ++i) {
         rt::setCursor(lesson.optionFirstRow + i - 1, 5);
         if (lesson.dotAfterLabel) rt::printLine(v.choiceLabels[std::size_t(i)], ". ", v.optionNames[std::size_t(i)]);
         else rt::printLine(v.choiceLabels[std::size_t(i)], v.optionNames[std::size_t(i)]);
     }
     rt::setCursor(lesson.choiceRow, 2);
-    rt::print("Your choice? (1-", char('0' + lesson.optionCount), ") ");
+    rt::print("Your choice? (1-", char('0' + optionCount), ") ");
     if (lesson.beforeChoiceKey) lesson.beforeChoiceKey();
-    rt::KeyText key = readChoiceKey(lesson.optionCount);
+    rt::KeyText key = readChoiceKey(optionCount);
     rt::printLine(key);
     s.option = s.digitValue;
 }
 
 void askProblemCount(const Lesson& lesson) {
     State& s = state();
-    const bool demonstration = s.option == 1;
+    const bool demonstration = optionKind().isDemonstration();
     const int low = demonstration ? 1 : 3, high = demonstration ? 5 : 20;
     const char* rangeText = demonstration ? "(1-5)" : "(3-20)";
     const int keys = demonstration ? 1 : 2;
@@ -57,8 +58,8 @@ void askProblemCount(const Lesson& lesson) {
         const int answerColumn = rt::cursorColumn();
         s.countText.clear();
         for (int typed = 0; typed < keys;) {
-            rt::KeyText k = readDigitPrompted();
-            if (k == eraseMarker) {
+            EntryKey k = readDigitPrompted();
+            if (k.isErase()) {
                 // The erase steps back over what it blanks; with nothing typed yet that
                 // would be the prompt itself, one column more at every press.
                 rt::setCursor(lesson.countRow, answerColumn);
@@ -66,10 +67,10 @@ void askProblemCount(const Lesson& lesson) {
                 typed = 0;
                 continue;
             }
-            rt::print(k);
-            s.countText += k;
+            rt::print(k.text);
+            s.countText += k.text;
             ++typed;
-            if (isEnter(k)) break;
+            if (isEnter(k.text)) break;
         }
         int count = int(rt::textNumber(s.countText));
         if (count >= low && count <= high) {
@@ -85,7 +86,7 @@ void showSummary(const Lesson& lesson) {
     State& s = state();
     clearFromY(lesson.summaryClearY);
     s.messageRow = 10;
-    if (s.option > 2) {
+    if (optionIsScored()) {
         float share = float(s.score) / float(std::max(s.problemNumber, 1)) * 100.0f + 0.5f;
         s.percent = int(std::floor(share));
         std::string word = s.problemNumber > 1 ? " problems" : " problem";
@@ -96,7 +97,7 @@ void showSummary(const Lesson& lesson) {
         // The sentence stands whatever the record file does.
         Results results;
         if (readRecord(results)) {
-            int mode = s.option == 4 ? 2 : 1;
+            int mode = optionKind().recordPlace();
             results.at(lesson.programIndex, mode, 1) = int16_t(s.problemNumber);
             results.at(lesson.programIndex, mode, 2) = int16_t(s.score);
             // The history line goes with the record: kept when the record is written.
@@ -140,16 +141,15 @@ bool showEndMenu(const Lesson& lesson) {
             rt::setCursor(std::min(promptRow + 2, rt::textRows), 5);
             rt::printLine("Loading Menu...");
             rt::setCursor(1, 1);
-            rt::handOver("menu");
+            rt::handOver(lesson.menuProgram);
         default:
             rt::endProgram(0);
     }
-    (void)lesson;
     return false;
 }
 
 void runLesson(const Lesson& lesson) {
-    beginProgram(lesson.program);
+    beginProgram(lesson.form);
     bool firstStart = true;
     for (;;) {
         if (firstStart || lesson.startUpOnRestart) startUp(lesson);

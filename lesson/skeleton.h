@@ -10,17 +10,17 @@
 
 namespace lesson {
 
-// What a lesson program supplies to the skeleton.
+// What a lesson program supplies to the skeleton; its form gives the options.
 struct Lesson {
-    Program program = Program::longprod;
-    int programIndex = 2;  // in the progress record
-    int optionCount = 4;
+    Form form;
+    int programIndex = 0;  // in the progress record
     bool dotAfterLabel = false;  // menu lines read label, ". ", name
-    int whichRow = 13, optionFirstRow = 15, choiceRow = 20, countRow = 22;
+    int whichRow = 0, optionFirstRow = 0, choiceRow = 0, countRow = 0;
     bool startUpOnRestart = true;
-    // The summary clears the screen from this pixel row down (text row 8), keeping what
-    // stands above it through the end menu.
-    int summaryClearY = 56;
+    std::string menuProgram;  // where the end menu's "another game" and "someone else" go
+    // The summary clears the screen from this pixel row down, keeping what stands above it
+    // through the end menu.
+    int summaryClearY = 0;
 
     std::function<void()> readOwnData = {};       // start-up: own pictures and texts
     std::function<void()> showTitleScreen = {};   // everything up to the option menu

@@ -85,21 +85,47 @@ void runProblemLoop() {
     }
 }
 
+// The praise of the step-by-step problems stands beside the board, the others' centred.
+void showPraise(const std::string& sentence) {
+    lesson::state().messageRow = 9;
+    if (lesson::state().option == 3) {
+        rt::setCursor(9, 5);
+        rt::printLine(sentence);
+    } else {
+        lesson::printCentred(sentence);
+    }
+}
+
 }  // namespace
 
 // ---- the whole program -------------------------------------------------------------------------
 
+const lesson::Form& form() {
+    using lesson::OptionKind;
+    static const lesson::Form longprodForm{
+        .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
+        .marksPromptedEntry = true,
+        .anyKeyBeforeCount = true,
+        .mayErase = [] { return true; },
+        .showPraise = showPraise,
+        .bottomPrompt = {.x = 41, .y = 171, .action = rt::actionOverwrite,
+                         .unscoredSound = lesson::playPromptTune, .clearFromY = 171},
+    };
+    return longprodForm;
+}
+
 void runLongprod() {
     lesson::runLesson({
-        .program = lesson::Program::longprod,
+        .form = form(),
         .programIndex = 2,
-        .optionCount = 4,
         .dotAfterLabel = false,
         .whichRow = 13,
         .optionFirstRow = 15,
         .choiceRow = 20,
         .countRow = 22,
         .startUpOnRestart = true,
+        .menuProgram = "menu",
+        .summaryClearY = 56,
         .readOwnData = readOwnData,
         .showTitleScreen = showTitleScreen,
         .runProblemLoop = runProblemLoop,

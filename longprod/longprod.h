@@ -2,9 +2,13 @@
 // digits, worked column by column with carries, placeholder and partial products.
 #pragma once
 
+#include "lesson/lesson.h"
+
 namespace longprod {
 
 // The whole program, from start-up to the hand-over to the menu.
 void runLongprod();
+// How the shared routines behave in this program.
+const lesson::Form& form();
 
 }  // namespace longprod

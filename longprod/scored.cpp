@@ -113,8 +113,8 @@ void addPartialProducts() {
     std::string typed;
     t.x = 294;
     for (int k = digits; k >= 1;) {
-        rt::KeyText key = readProductKey(y);
-        if (key == lesson::eraseMarker) {
+        lesson::EntryKey key = readProductKey(y);
+        if (key.isErase()) {
             typed.clear();
             k = digits;
             continue;
@@ -122,7 +122,7 @@ void addPartialProducts() {
         eraseCellMarker(y);
         t.x -= 16;
         writeDigit(lesson::state().digitValue, t.x, y);
-        typed = key + typed;
+        typed = key.text + typed;
         --k;
     }
     if (digits > 3) rt::drawImage(244, 156, program().commaPicture, rt::actionXor);
@@ -176,15 +176,15 @@ void runAnswersOnly() {
 
     lesson::restoreCursor();
     for (int k = 1; k <= digits;) {
-        rt::KeyText key = lesson::readDigitPrompted();
-        if (lesson::isEnter(key)) break;
-        if (key == lesson::eraseMarker) {
+        lesson::EntryKey key = lesson::readDigitPrompted();
+        if (lesson::isEnter(key.text)) break;
+        if (key.isErase()) {
             int n = int(typed.size());
             if (n > 2) {
                 // The erase blanked the character before the cursor; when that was the
                 // comma, the digit in front of it goes too, so the screen keeps showing
                 // exactly what is typed.
-                if (n == digits - 3) rt::print("\x1d \x1d");
+                if (n == digits - 3) rt::print(std::string{rt::cursorLeft, ' ', rt::cursorLeft});
                 typed.pop_back();
                 k = n;
             } else {
@@ -196,8 +196,8 @@ void runAnswersOnly() {
             }
             continue;
         }
-        rt::print(key);
-        typed += key;
+        rt::print(key.text);
+        typed += key.text;
         if (k == digits - 3) rt::print(",");
         ++k;
     }

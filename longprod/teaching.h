@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/platform/platform.h"
+#include "lesson/lesson.h"
 
 namespace longprod {
 
@@ -32,13 +32,13 @@ struct FactAnswer {
 // the correct answer counts the true carry into that column.
 FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int column);
 
-// A key for an answer cell: a digit or the erase marker. Enter, which the digit entry
-// returns while the problem count is a single digit, is no answer to a cell and is passed
-// over rather than printed off the line or taken for a digit.
-rt::KeyText readAnswerKey(rt::KeyText (*read)());
+// A key for an answer cell: a digit or an erase. Enter, which the digit entry returns
+// while the problem count is a single digit, is no answer to a cell and is passed over
+// rather than printed off the line or taken for a digit.
+lesson::EntryKey readKeyPassingEnter(lesson::EntryKey (*read)());
 // Marks the product cell in hand and reads its key. On the erase, the entry so far is
 // cleared and the tutoring x is back at the ones cell; the caller starts again there.
-rt::KeyText readProductKey(int y);
+lesson::EntryKey readProductKey(int y);
 
 // The product cell just left of the tutoring x, at pixel row y.
 void drawCellMarker(int y);

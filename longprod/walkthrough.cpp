@@ -125,13 +125,13 @@ void enterProductWithHelp() {
     const int y = rowY(productRow), digits = int(product.size());
     t.x = 294;
     for (int k = digits; k >= 1;) {
-        rt::KeyText key = readProductKey(y);
-        if (key == lesson::eraseMarker) {
+        lesson::EntryKey key = readProductKey(y);
+        if (key.isErase()) {
             t.tries = 0;
             k = digits;
             continue;
         }
-        if (key != product.substr(k - 1, 1)) {
+        if (key.text != product.substr(k - 1, 1)) {
             rt::print("\a");
             if (++t.tries < 2) {
                 clearCell(y);
@@ -208,14 +208,14 @@ FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int
 
     lesson::restoreCursor();
     while (answer.typed.size() < answer.correct.size()) {
-        rt::KeyText key = readAnswerKey(lesson::readDigitPrompted);
-        if (key == lesson::eraseMarker) {
+        lesson::EntryKey key = readKeyPassingEnter(lesson::readDigitPrompted);
+        if (key.isErase()) {
             answer.typed.clear();
             lesson::restoreCursor();
             continue;
         }
-        rt::print(key);
-        answer.typed += key;
+        rt::print(key.text);
+        answer.typed += key.text;
     }
     return answer;
 }
@@ -235,21 +235,21 @@ void clearCell(int y) {
     rt::drawLine(x - 16, y, x - 5, y + 15, 0, rt::LineShape::filledBox);
 }
 
-rt::KeyText readAnswerKey(rt::KeyText (*read)()) {
+lesson::EntryKey readKeyPassingEnter(lesson::EntryKey (*read)()) {
     for (;;) {
-        rt::KeyText key = read();
-        if (!lesson::isEnter(key)) return key;
+        lesson::EntryKey key = read();
+        if (!lesson::isEnter(key.text)) return key;
     }
 }
 
-rt::KeyText readProductKey(int y) {
+lesson::EntryKey readProductKey(int y) {
     drawCellMarker(y);
     // The erase blanks the text cell at the cursor and the one before it, and leaves the
     // cursor one cell further left; the product cells are pictures, so the cursor goes
     // back, or a held Backspace would blank its way up through the board.
     const int row = rt::cursorRow(), column = rt::cursorColumn();
-    rt::KeyText key = readAnswerKey(lesson::readDigit);
-    if (key == lesson::eraseMarker) {
+    lesson::EntryKey key = readKeyPassingEnter(lesson::readDigit);
+    if (key.isErase()) {
         rt::setCursor(row, column);
         rt::drawLine(tutoring().x - 16, y, 294, y + 15, 0, rt::LineShape::filledBox);
         tutoring().x = 294;

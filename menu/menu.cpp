@@ -163,10 +163,10 @@ void keepOpeningScreen() { (void)rt::waitKeyFor(2); }
 std::string standingWords(const lesson::Results& results, const ScoredMode& mode) {
     const int problems = results.at(mode.programIndex, mode.mode, 1);
     const int right = results.at(mode.programIndex, mode.mode, 2);
-    const int standing = lesson::status(problems, right);
-    if (standing == 3) return "not tried yet";
+    const lesson::Standing standing = lesson::standing(problems, right);
+    if (standing == lesson::Standing::notTriedYet) return "not tried yet";
     const std::string score = std::to_string(right) + " of " + std::to_string(problems);
-    return (standing == 1 ? "done well, " : "practised, ") + score;
+    return (standing == lesson::Standing::doneWell ? "done well, " : "practised, ") + score;
 }
 
 void drawChoicesScreen() {
@@ -228,7 +228,8 @@ void buildMenuPictures() {
 }
 
 void runMenu() {
-    lesson::beginProgram(lesson::Program::longprod);
+    // The menu's choice key and messages are the routines' plain form.
+    lesson::beginProgram({});
     rt::displaySetup(0);
     if (handedOverByStart()) keepOpeningScreen();
     // Built once a run: nothing changes them before the run's one hand-over.

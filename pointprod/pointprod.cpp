@@ -56,21 +56,47 @@ void runProblemLoop() {
     }
 }
 
+// The praise stands under the board, lower in the answers-only problems.
+void showPraise(const std::string& sentence) {
+    rt::setCursor(lesson::state().option == 3 ? 18 : 20, 4);
+    rt::printLine(sentence);
+}
+
+// Erasing is for the problem count, and for the demonstration throughout.
+bool mayErase() {
+    const lesson::State& s = lesson::state();
+    return s.problemCount == 0 || lesson::optionKind().isDemonstration();
+}
+
 }  // namespace
 
 // ---- the whole program ---------------------------------------------------------------------------
 
+const lesson::Form& form() {
+    using lesson::OptionKind;
+    static const lesson::Form pointprodForm{
+        .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1)},
+        .marksPromptedEntry = true,
+        .escapeEndsEntry = true,
+        .mayErase = mayErase,
+        .showPraise = showPraise,
+        .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionOverwrite,
+                         .unscoredSound = lesson::playPromptTune, .clearFromY = 177},
+    };
+    return pointprodForm;
+}
+
 void runDecimalLesson() {
     lesson::runLesson({
-        .program = lesson::Program::pointprod,
+        .form = form(),
         .programIndex = 3,
-        .optionCount = 3,
         .dotAfterLabel = false,
         .whichRow = 10,
         .optionFirstRow = 12,
         .choiceRow = 16,
         .countRow = 18,
         .startUpOnRestart = false,
+        .menuProgram = "menu",
         // Below the corner picture, which reaches pixel row 61; text row 8 above it holds
         // nothing at the end of a problem.
         .summaryClearY = 62,

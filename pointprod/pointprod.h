@@ -2,11 +2,15 @@
 // as a whole-number product and finished by placing the decimal point with the arrow keys.
 #pragma once
 
+#include "lesson/lesson.h"
+
 namespace pointprod {
 
 // The whole program, from start-up to the hand-over to the menu.
 void runPointprod();
 // The lesson itself on the lesson skeleton; the program is nothing else.
 void runDecimalLesson();
+// How the shared routines behave in this program.
+const lesson::Form& form();
 
 }  // namespace pointprod

@@ -114,10 +114,14 @@ void runTrapHandlers() {
     mc.inTrapHandler = false;
 }
 
+// What the program idles for: only a key (with a finished key script the headless run may
+// end), or the time.
+enum class Idle { forKey, forTime };
+
 // Sleeps in the platform until a key arrives or `deadline` passes.
-void idleUntil(double deadline, bool waitingForKey) {
+void idleUntil(double deadline, Idle idle) {
     presentIfChanged();
-    m().platform->sleepUntil(deadline, waitingForKey);
+    m().platform->sleepUntil(deadline, idle == Idle::forKey);
     collectKeys();
     runTrapHandlers();
 }
@@ -146,13 +150,13 @@ void newLine() {
 
 void putCharacter(unsigned char c) {
     Machine& mc = m();
-    if (c == 7) { beep(); mc.justWrapped = false; return; }
-    if (c == 13) {
+    if (c == bell) { beep(); mc.justWrapped = false; return; }
+    if (c == carriageReturn) {
         if (!mc.justWrapped) newLine();
         mc.justWrapped = false;
         return;
     }
-    if (c == 29) {
+    if (c == cursorLeft) {
         if (mc.column > 1) --mc.column;
         else if (mc.row > 1) { --mc.row; mc.column = textColumns; }
         mc.justWrapped = false;
@@ -252,7 +256,7 @@ void printItems(const std::vector<PrintItem>& list, bool endLine) {
                 break;
         }
     }
-    if (endLine) putCharacter(13);
+    if (endLine) putCharacter(carriageReturn);
 }
 
 void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape) {
@@ -326,7 +330,7 @@ KeyText pollKey() {
     if (mc.keys.empty() && mc.lastEmptyPollGeneration == mc.screen.generation()) {
         // A second empty poll in a row with nothing drawn in between: the program is
         // waiting, so let the platform sleep until something happens.
-        idleUntil(nextTickDeadline(), true);
+        idleUntil(nextTickDeadline(), Idle::forKey);
     }
     if (mc.keys.empty()) {
         mc.lastEmptyPollGeneration = mc.screen.generation();
@@ -346,7 +350,7 @@ KeyText waitKeyFor(double seconds) {
     Platform& p = *mc.platform;
     const double until = p.monotonicSeconds() + std::max(seconds, 0.0);
     collectKeys();
-    while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, false);
+    while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, Idle::forTime);
     // pollKey would wait on for a key when none came; here the time is up.
     return mc.keys.empty() ? KeyText{} : pollKey();
 }
@@ -365,7 +369,7 @@ void disableArrowTraps() {
 namespace {
 void waitMonotonic(double until) {
     Platform& p = *m().platform;
-    while (p.monotonicSeconds() < until) idleUntil(until, false);
+    while (p.monotonicSeconds() < until) idleUntil(until, Idle::forTime);
 }
 }  // namespace
 
@@ -410,7 +414,7 @@ void waitSeconds(double seconds) {
         previous = reading;
         if (reading >= end) return;
         Platform& p = *m().platform;
-        idleUntil(std::min(nextTickDeadline(), p.monotonicSeconds() + (end - reading)), false);
+        idleUntil(std::min(nextTickDeadline(), p.monotonicSeconds() + (end - reading)), Idle::forTime);
     }
 }
 
@@ -537,7 +541,7 @@ void handOver(const std::string& name) {
     mc.keys.clear();  // they were for the program that did not start
     // Leave the message up long enough to be read, or until a key is pressed.
     double until = mc.platform->monotonicSeconds() + 15;
-    while (mc.platform->monotonicSeconds() < until && m().keys.empty()) idleUntil(until, false);
+    while (mc.platform->monotonicSeconds() < until && m().keys.empty()) idleUntil(until, Idle::forTime);
     mc.platform->exitProgram(1);
     std::abort();
 }

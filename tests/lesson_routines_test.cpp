@@ -1,12 +1,16 @@
+#include "pointprod/pointprod.h"
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
+#include "timesdrill/timesdrill.h"
+#include "worksheets/factsheet.h"
+#include "worksheets/prodsheet.h"
 
 namespace {
 
 using testkit::PrintTo;
 
-using lesson::Program;
+using FormOf = const lesson::Form& (*)();
 using testkit::LessonTest;
 
 class LessonRoutinesTest : public LessonTest {
@@ -16,7 +20,7 @@ protected:
 
 struct DigitCase {
     const char* name;
-    Program program;
+    FormOf form;
     const char* countText;
     bool prompted;
     std::vector<rt::KeyText> keys;
@@ -27,12 +31,16 @@ class LessonDigitEntryTest : public LessonRoutinesTest, public ::testing::WithPa
 
 TEST_P(LessonDigitEntryTest, ReturnsTheKeyItAccepts) {
     const DigitCase& c = GetParam();
-    form(c.program);
+    form(c.form());
     lesson::state().countText = c.countText;
     lesson::state().problemCount = std::string(c.countText).empty() ? 0 : 5;
     for (const auto& k : c.keys) platform.type(k);
     rt::KeyText got = "(none)";
-    run([&] { got = c.prompted ? lesson::readDigitPrompted() : lesson::readDigit(); });
+    run([&] {
+        lesson::EntryKey k = c.prompted ? lesson::readDigitPrompted() : lesson::readDigit();
+        EXPECT_EQ(k.isDigit(), k.text.size() == 1 && k.text[0] >= '0' && k.text[0] <= '9');
+        got = k.isErase() ? "(erase)" : k.text;
+    });
     EXPECT_EQ(got, c.returned) << c.name;
 }
 
@@ -42,33 +50,33 @@ const rt::KeyText left = rt::extendedKey(rt::scanLeft), del = rt::extendedKey(rt
 INSTANTIATE_TEST_SUITE_P(
     Cases, LessonDigitEntryTest,
     ::testing::Values(
-        DigitCase{"digit", Program::longprod, "12", true, {"7"}, "7"},
-        DigitCase{"Enter ignored with count 12", Program::longprod, "12", true, {"\r", "4"}, "4"},
-        DigitCase{"Enter returned with count 5", Program::longprod, "5", true, {"\r"}, "\r"},
-        DigitCase{"letter returned before any count", Program::longprod, "", true, {"a"}, "a"},
-        DigitCase{"letter ignored unprompted before a count", Program::longprod, "", false, {"a", "3"}, "3"},
-        DigitCase{"Backspace erases", Program::longprod, "12", false, {"\b"}, "b.sp"},
-        DigitCase{"left arrow erases", Program::longprod, "12", false, {left}, "b.sp"},
-        DigitCase{"Delete erases", Program::longprod, "12", false, {del}, "b.sp"},
-        DigitCase{"right arrow ignored", Program::longprod, "12", false, {right, "1"}, "1"},
-        DigitCase{"pointprod Esc", Program::pointprod, "12", true, {"\x1b"}, "\x1b"},
-        DigitCase{"pointprod no letter pass", Program::pointprod, "", true, {"a", "8"}, "8"},
-        DigitCase{"pointprod erase while counting", Program::pointprod, "", true, {"\b"}, "b.sp"},
-        DigitCase{"pointprod no erase later", Program::pointprod, "12", true, {"\b", "2"}, "2"},
-        DigitCase{"timesdrill no Backspace before", Program::timesdrill, "", true, {"\b", "x", "4"}, "4"},
-        DigitCase{"worksheet digit only", Program::prodsheet, "", true, {"a", "\r", "9"}, "9"}), testkit::caseName);
+        DigitCase{"digit", longprod::form, "12", true, {"7"}, "7"},
+        DigitCase{"Enter ignored with count 12", longprod::form, "12", true, {"\r", "4"}, "4"},
+        DigitCase{"Enter returned with count 5", longprod::form, "5", true, {"\r"}, "\r"},
+        DigitCase{"letter returned before any count", longprod::form, "", true, {"a"}, "a"},
+        DigitCase{"letter ignored unprompted before a count", longprod::form, "", false, {"a", "3"}, "3"},
+        DigitCase{"Backspace erases", longprod::form, "12", false, {"\b"}, "(erase)"},
+        DigitCase{"left arrow erases", longprod::form, "12", false, {left}, "(erase)"},
+        DigitCase{"Delete erases", longprod::form, "12", false, {del}, "(erase)"},
+        DigitCase{"right arrow ignored", longprod::form, "12", false, {right, "1"}, "1"},
+        DigitCase{"pointprod Esc", pointprod::form, "12", true, {"\x1b"}, "\x1b"},
+        DigitCase{"pointprod no letter pass", pointprod::form, "", true, {"a", "8"}, "8"},
+        DigitCase{"pointprod erase while counting", pointprod::form, "", true, {"\b"}, "(erase)"},
+        DigitCase{"pointprod no erase later", pointprod::form, "12", true, {"\b", "2"}, "2"},
+        DigitCase{"timesdrill no Backspace before", timesdrill::form, "", true, {"\b", "x", "4"}, "4"},
+        DigitCase{"worksheet digit only", prodsheet::form, "", true, {"a", "\r", "9"}, "9"}), testkit::caseName);
 
 TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
     platform.typeText("3\b");
-    rt::KeyText k;
+    lesson::EntryKey k;
     run([&] {
         k = lesson::readDigitPrompted();
-        rt::print(k);
+        rt::print(k.text);
         k = lesson::readDigitPrompted();
     });
-    EXPECT_EQ(k, "b.sp");
+    EXPECT_TRUE(k.isErase());
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
@@ -79,9 +87,9 @@ TEST_F(LessonRoutinesTest, AnIgnoredKeyWritesNoUnderscoreUnprompted) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
     platform.typeText("\rx4");
-    rt::KeyText k;
+    lesson::EntryKey k;
     run([&] { k = lesson::readDigit(); });
-    EXPECT_EQ(k, "4");
+    EXPECT_EQ(k.text, "4");
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
@@ -91,14 +99,14 @@ TEST_F(LessonRoutinesTest, RefusedKeysBeepOrStaySilentByForm) {
     run([&] { lesson::readChoiceKey(4); });
     // "x" beeps, "5" is outside 1-4 and beeps too; then the keys run out.
     EXPECT_EQ(beeps(), 2);
-    form(Program::timesdrill);
+    form(timesdrill::form());
     platform.typeText("x5\r3");
     rt::KeyText got;
     run([&] { got = lesson::readChoiceKey(4); });
     EXPECT_EQ(got, "3");
     EXPECT_EQ(lesson::state().digitValue, 3);
     EXPECT_EQ(beeps(), 2);
-    form(Program::factsheet);
+    form(factsheet::form());
     platform.typeText("0a2");
     run([&] { got = lesson::readKeyInRange('1', '3', lesson::Refusal::silent); });
     EXPECT_EQ(got, "2");
@@ -162,12 +170,13 @@ TEST_F(LessonRoutinesTest, PausesReturnToTwoSeconds) {
     double t2 = platform.now();
     EXPECT_NEAR(t1 - t0, 0.5, 0.06);
     EXPECT_NEAR(t2 - t1, 2.0, 0.06);
-    form(Program::timesdrill);
+    form(timesdrill::form());
     lesson::pauseLong();
     EXPECT_NEAR(platform.now() - t2, 0.1, 0.06);
 }
 
 TEST_F(LessonRoutinesTest, ScoreBoxShowsTheScoreInsidePaintedFrame) {
+    lesson::state().option = 3;
     lesson::state().score = 12;
     lesson::drawScoreBox();
     EXPECT_EQ(row(2).substr(1, 5), "SCORE");
@@ -176,16 +185,21 @@ TEST_F(LessonRoutinesTest, ScoreBoxShowsTheScoreInsidePaintedFrame) {
     EXPECT_EQ(rt::screen().pixel(57, 38), 3);
     EXPECT_EQ(rt::screen().pixel(3, 12), 2);  // painted around the word
     EXPECT_EQ(rt::screen().pixel(54, 30), 2);
+    // An unscored option has no box for the score to stand in.
+    lesson::state().option = 2;
+    rt::clearScreen();
+    lesson::showScore();
+    EXPECT_EQ(row(4), "");
 }
 
 TEST_F(LessonRoutinesTest, TimesdrillClearingNeverTouchesTheTop) {
-    form(Program::timesdrill);
+    form(timesdrill::form());
     rt::drawLine(0, 0, 319, 199, 1, rt::LineShape::filledBox);
     lesson::clearFromRow(7);
     EXPECT_EQ(rt::screen().pixel(0, 59), 1);
     EXPECT_EQ(rt::screen().pixel(0, 60), 0);
     lesson::clearFromRow(19);
-    form(Program::longprod);
+    form(longprod::form());
     rt::drawLine(0, 0, 319, 199, 1, rt::LineShape::filledBox);
     lesson::clearFromRow(7);
     EXPECT_EQ(rt::screen().pixel(0, 48), 0);
@@ -214,7 +228,7 @@ TEST_F(LessonRoutinesTest, PraiseNamesTheStudentAndRaisesTheScore) {
 }
 
 TEST_F(LessonRoutinesTest, TimesdrillDrillPraisesInWordsOnlyEveryThirdScore) {
-    form(Program::timesdrill);
+    form(timesdrill::form());
     lesson::state().option = 4;
     platform.setRandomValues({0.3, 0.3, 0.3});
     lesson::praise();

@@ -1,4 +1,6 @@
 #include "lesson/skeleton.h"
+#include "longprod/longprod.h"
+#include "pointprod/pointprod.h"
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
@@ -19,8 +21,14 @@ protected:
         rt::shared().studentName = "Kim";
         rt::shared().studentKey = "Room 4";
         for (int i = 1; i <= 4; ++i) rt::shared().optionNames[std::size_t(i)] = ". Option " + std::to_string(i);
-        fake.program = lesson::Program::longprod;
+        fake.form = longprod::form();
         fake.programIndex = 2;
+        fake.whichRow = 13;
+        fake.optionFirstRow = 15;
+        fake.choiceRow = 20;
+        fake.countRow = 22;
+        fake.summaryClearY = 56;
+        fake.menuProgram = "menu";
         fake.runProblemLoop = [] {
             lesson::State& s = lesson::state();
             for (s.problemNumber = 1;; ++s.problemNumber) {
@@ -74,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LessonProblemCountTest,
                                            CountCase{"3", "7\r", true}, CountCase{"3", "ab", false}), testkit::caseName);
 
 TEST_F(LessonSkeletonTest, EraseWithNothingTypedLeavesThePromptWhole) {
-    fake.program = lesson::Program::pointprod;
-    fake.optionCount = 3;
+    fake.form = pointprod::form();
     play("3" + std::string(30, '\b') + "1\b\b07");
     EXPECT_EQ(row(22), " How many problems (3-20)?  07");
     EXPECT_EQ(row(20), " Your choice? (1-3) 3");

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "lesson/lesson.h"
+#include "longprod/longprod.h"
 #include "longprod/problem.h"
 #include "tests/longprod_scenario.h"
 #include "tests/support/case_names.h"
@@ -124,7 +125,7 @@ protected:
     void SetUp() override {
         platform.setBlock(testkit::packageBlock());
         rt::startMachine(platform, "longprod");
-        lesson::beginProgram(lesson::Program::longprod);
+        lesson::beginProgram(longprod::form());
         longprod::readOwnData();
         rt::clearScreen();
     }

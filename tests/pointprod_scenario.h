@@ -84,7 +84,7 @@ protected:
     void SetUp() override {
         platform.setBlock(testkit::packageBlock());
         rt::startMachine(platform, "pointprod");
-        lesson::beginProgram(lesson::Program::pointprod);
+        lesson::beginProgram(pointprod::form());
         lesson::state().studentName = "Kim";
         rt::DataReader data(builtin::pointprod);
         pointprod::buildLessonPictures(data);

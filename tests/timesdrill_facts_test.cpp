@@ -7,6 +7,7 @@
 #include "runtime/builtin.h"
 #include "tests/timesdrill_scenario.h"
 #include "tests/support/case_names.h"
+#include "timesdrill/timesdrill.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         platform.setBlock(testkit::packageBlock());
         rt::startMachine(platform, "timesdrill");
-        lesson::beginProgram(lesson::Program::timesdrill);
+        lesson::beginProgram(timesdrill::form());
         rt::clearScreen();
     }
     void setFact(int first, int second, Layout layout) {

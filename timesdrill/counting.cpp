@@ -17,11 +17,11 @@ void printAt(int row, int column, const std::string& text) {
 
 void fillBlack(int x1, int y1, int x2, int y2) { rt::drawLine(x1, y1, x2, y2, 0, rt::LineShape::filledBox); }
 
-int readAnswerKey(Erasing erasing) {
+lesson::EntryKey readAnswerKey(Erasing erasing) {
     for (;;) {
         const rt::KeyText k = lesson::waitKey();
-        if (k.size() == 1 && k[0] >= '0' && k[0] <= '9') return k[0] - '0';
-        if (erasing == Erasing::allowed && k == "\b") return eraseRequest;
+        if (k.size() == 1 && k[0] >= '0' && k[0] <= '9') return {lesson::EntryKey::Kind::digit, k};
+        if (erasing == Erasing::allowed && k == "\b") return {lesson::EntryKey::Kind::erase, k};
     }
 }
 
@@ -38,15 +38,16 @@ bool enterWholeAnswer(Point start, CursorRemoval removal) {
     const int y = start.y;
     for (std::size_t place = 0; place < digits.size();) {
         drawAnswerCursor(x, y);
-        const int k = readAnswerKey(Erasing::allowed);
+        const lesson::EntryKey key = readAnswerKey(Erasing::allowed);
         if (removal == CursorRemoval::wipe) fillBlack(x, y - 2, x + 20, y + 16);
-        if (k == eraseRequest) {
+        if (key.isErase()) {
             fillBlack(start.x, y, start.x + 30, y + 16);
             wrong = false;
             x = start.x;
             place = 0;
             continue;
         }
+        const int k = key.digit();
         if (k != digits[place] - '0') wrong = true;
         drawDigit(k, x, y);
         x += 12;
@@ -123,7 +124,7 @@ void runExamplesWithHelp() {
     for (std::size_t place = 0; place < f.productDigits.size(); ++place) {
         const int expected = f.productDigits[place] - '0';
         drawAnswerCursor(at.x, at.y);
-        const int d = readAnswerKey(Erasing::notAllowed);
+        const int d = readAnswerKey(Erasing::notAllowed).digit();
         if (f.layout == Layout::inLine) fillBlack(at.x, at.y - 2, at.x + 20, at.y + 16);
         drawDigit(d, at.x, at.y);
         if (d != expected) {

@@ -5,16 +5,16 @@
 
 #include <string>
 
+#include "lesson/lesson.h"
 #include "timesdrill/facts.h"
 
 namespace timesdrill {
 
 enum class Erasing { notAllowed, allowed };
-constexpr int eraseRequest = -1;
 
-// A digit 0-9 typed into an answer, or eraseRequest for Backspace when erasing is
-// allowed; every other key is skipped without a sound.
-int readAnswerKey(Erasing erasing);
+// A digit 0-9 typed into an answer, or an erase for Backspace when erasing is allowed;
+// every other key is skipped without a sound.
+lesson::EntryKey readAnswerKey(Erasing erasing);
 
 // Where the answer cursor goes once a digit is read: wiped with the space around it
 // (the in-line layout of Do it yourself), or left for the digit to cover.

@@ -80,21 +80,68 @@ void runSeries() {
     }
 }
 
+// ---- praise ------------------------------------------------------------------------------------
+
+// A point in the scored options; the drill praises in words only every third point, with
+// the short tune between.
+void praise() {
+    lesson::State& s = lesson::state();
+    const bool scored = lesson::optionIsScored(), drill = s.option == 4;
+    if (scored) {
+        ++s.score;
+        lesson::showScore();
+    }
+    if (drill && s.score % 3 != 0) {
+        lesson::playShortTune();
+        return;
+    }
+    std::string text = lesson::praiseWord(4) + "!";
+    clearPromptRow();
+    rt::setCursor(9, 27);
+    rt::printLine(text);
+    if (scored) {
+        lesson::playPraiseTune();
+        lesson::pauseLong();
+    }
+}
+
+void praiseAndWait() {
+    lesson::playPraiseTune();
+    lesson::pauseLong();
+}
+
 }  // namespace
 
 // ---- the whole program ----------------------------------------------------------------------------
 
+const lesson::Form& form() {
+    using lesson::OptionKind;
+    static const lesson::Form timesdrillForm{
+        .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
+        .refusedChoiceKey = lesson::Refusal::silent,
+        .praise = praise,
+        // The title and score stay in the top 60 pixel rows.
+        .keptTopY = 60,
+        .longPause = 0.1,
+        .scoreBoxLeft = 8,
+        .scoreBoxClearsFirst = false,
+        .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
+    };
+    return timesdrillForm;
+}
+
 void runTimesdrill() {
     lesson::runLesson({
-        .program = lesson::Program::timesdrill,
+        .form = form(),
         .programIndex = 1,
-        .optionCount = 4,
         .dotAfterLabel = true,
         .whichRow = 10,
         .optionFirstRow = 12,
         .choiceRow = 17,
         .countRow = 19,
         .startUpOnRestart = false,
+        .menuProgram = "menu",
+        .summaryClearY = 56,
         .readOwnData = readOwnData,
         .showTitleScreen = showTitleScreen,
         .beforeCountPrompt = beforeCountPrompt,

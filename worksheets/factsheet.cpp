@@ -53,7 +53,7 @@ void readFacts(rt::DataReader& data) {
 }
 
 void startUp() {
-    worksheet::startUp(lesson::Program::factsheet);
+    worksheet::startUp(form());
     rt::DataReader data(builtin::factsheet);
     lesson::readOptionNames(data, 3);
     readFacts(data);
@@ -62,10 +62,16 @@ void startUp() {
 
 // ---- screens --------------------------------------------------------------------------------------
 
+// The key prompt stands on a band cleared first: the messages above may reach into it.
+void keyPrompt() {
+    rt::drawLine(0, 180, 319, 195, 0, rt::LineShape::filledBox);
+    lesson::bottomPrompt();
+}
+
 void showTitleScreen() {
     worksheet::showIntroduction("This program makes Worksheets for the Basic Multiplication and Division Facts.",
                                 "Your printer must be on to use this program.");
-    lesson::bottomPrompt();  // Space and Esc both go on
+    keyPrompt();  // Space and Esc both go on
 }
 
 int chooseSheet() {
@@ -89,7 +95,7 @@ bool confirmSheet(const std::string& size) {
     lesson::clearFromRow(12);
     lesson::printWrappedAt(12, 36, 4, 1, size);
     lesson::printWrappedAt(16, 36, 4, 1, "If this is not what you want, press <ESC> to restart the program.");
-    lesson::bottomPrompt();
+    keyPrompt();
     return !lesson::isEsc(lesson::state().keyText);
 }
 
@@ -195,6 +201,11 @@ void shuffleOrder(int n) {
 }
 
 const std::array<int, 101>& order() { return sheets.order; }
+
+const lesson::Form& form() {
+    static const lesson::Form factsheetForm{.bottomPrompt = {.x = 40, .y = 177, .clearFromY = 177}};
+    return factsheetForm;
+}
 
 void runFactsheet() {
     startUp();

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "lesson/lesson.h"
+
 namespace factsheet {
 
 void runFactsheet();
+// How the shared routines behave in this program.
+const lesson::Form& form();
 
 // The multiplication sheet of the facts order(1..72) and its answer sheet on the printer
 // stream; a name given stands on the name line and over the answers.

@@ -21,7 +21,7 @@ constexpr const char* so = worksheet::doubleWidth;
 // ---- start-up and introduction -------------------------------------------------------------------
 
 void startUp() {
-    worksheet::startUp(lesson::Program::prodsheet);
+    worksheet::startUp(form());
     rt::DataReader data(builtin::prodsheet);
     worksheet::buildWorksheetsTitle(data);
 }
@@ -82,12 +82,12 @@ int askProblemCount() {
     lesson::State& s = lesson::state();
     for (;;) {
         askAt(15, 34);
-        rt::KeyText first = lesson::readDigit();
-        if (first == "2") continue;
-        rt::print(first);
+        lesson::EntryKey first = lesson::readDigit();
+        if (first.text == "2") continue;
+        rt::print(first.text);
         int count = s.digitValue;
         if (count < 2) {
-            rt::print(lesson::readDigit());
+            rt::print(lesson::readDigit().text);
             count = 10 * count + s.digitValue;
             if (count == 0 || count > 18) {
                 rt::setCursor(15, 34);
@@ -206,6 +206,15 @@ void makeAndPrint() {
 }  // namespace
 
 Choices& choices() { return theChoices; }
+
+// Digits typed into the answers are all that is taken; every other key beeps.
+const lesson::Form& form() {
+    static const lesson::Form prodsheetForm{
+        .refusedDigitKey = lesson::Refusal::beep,
+        .bottomPrompt = {.x = 40, .y = 177, .refusal = lesson::Refusal::beep},
+    };
+    return prodsheetForm;
+}
 
 void makeProblems() {
     Choices& c = theChoices;

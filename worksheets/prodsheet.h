@@ -4,9 +4,13 @@
 
 #include <array>
 
+#include "lesson/lesson.h"
+
 namespace prodsheet {
 
 void runProdsheet();
+// How the shared routines behave in this program.
+const lesson::Form& form();
 
 struct Problem {
     int multiplier = 0, multiplicand = 0, product = 0;

@@ -34,7 +34,7 @@ void showWhereSaved(int warningRow, int warningEnd) {
 
 }  // namespace
 
-void startUp(lesson::Program form) {
+void startUp(const lesson::Form& form) {
     lesson::beginProgram(form);
     rt::displaySetup(0);
     rt::seedRandom();

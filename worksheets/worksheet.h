@@ -17,7 +17,7 @@ inline constexpr const char* pageEject = "\x0c";
 
 // The start-up both programs make before reading their data: the routines in the
 // program's form, the display set-up call and the random seed.
-void startUp(lesson::Program form);
+void startUp(const lesson::Form& form);
 // programTitlePicture as the Worksheets title, from the next 647 values of `data`.
 void buildWorksheetsTitle(rt::DataReader& data);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lesson/lesson.h"
+#include "longprod/longprod.h"
 #include "tests/support/machine_fixture.h"
 
 namespace testkit {
@@ -21,12 +22,12 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         fillWordLists();
-        lesson::beginProgram(lesson::Program::longprod);
+        lesson::beginProgram(longprod::form());
         lesson::state().studentName = "Kim";
     }
-    void form(lesson::Program p) {
+    void form(const lesson::Form& f) {
         std::string name = lesson::state().studentName;
-        lesson::beginProgram(p);
+        lesson::beginProgram(f);
         lesson::state().studentName = name;
     }
     // Runs a piece of program until it returns or the keys run out.
