@@ -251,7 +251,7 @@ void captureImage(int x1, int y1, int x2, int y2, ImageBlock& block) {
 }
 void drawImage(int x, int y, const ImageBlock& block, int action) { m().screen.drawImage(x, y, block, action); }
 
-void showNotice(const std::string& text) {
+void showNotice(const std::string& text, int onRow) {
     Machine& mc = m();
     int row = mc.row, column = mc.column;
     bool wrapped = mc.justWrapped;
@@ -259,7 +259,7 @@ void showNotice(const std::string& text) {
     line.resize(textColumns, ' ');
     for (int c = 0; c < textColumns; ++c) {
         unsigned char ch = static_cast<unsigned char>(line[c]);
-        mc.screen.drawCharacter(textRows, c + 1, ch >= 32 && ch < 127 ? ch : '?');
+        mc.screen.drawCharacter(std::clamp(onRow, 1, textRows), c + 1, ch >= 32 && ch < 127 ? ch : '?');
     }
     mc.row = row;
     mc.column = column;
