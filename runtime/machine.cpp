@@ -340,17 +340,15 @@ double secondsClock() {
 void waitSeconds(double seconds) {
     if (!(seconds > 0)) return;
     seconds = std::min(seconds, secondsPerDay / 2);
-    // The clock starts again at 0 at midnight; count the day it passed so the wait holds.
-    double previous = secondsClock(), dayOffset = 0;
-    double end = previous + seconds;
-    for (;;) {
-        double reading = secondsClock();
-        if (reading + dayOffset < previous - secondsPerDay / 2) dayOffset += secondsPerDay;
-        reading += dayOffset;
-        previous = reading;
-        if (reading >= end) return;
-        Platform& p = *m().platform;
-        idleUntil(std::min(nextTickDeadline(), p.monotonicSeconds() + (end - reading)), false);
+    // Counted in clock ticks, as the program's clock counts, but on the monotonic clock:
+    // a wall clock set back or forward meanwhile changes nothing.
+    Platform& p = *m().platform;
+    auto tick = [&p] { return std::floor(p.monotonicSeconds() * ticksPerSecond); };
+    const double end = tick() + std::ceil(seconds * ticksPerSecond - 1e-9);
+    while (tick() < end) {
+        runTrapHandlers();
+        // A hair past the tick, so that the clock surely reads it when the sleep ends.
+        idleUntil((tick() + 1) / ticksPerSecond + 1e-6, false);
     }
 }
 
