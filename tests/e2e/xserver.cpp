@@ -156,19 +156,29 @@ VirtualDisplay::~VirtualDisplay() {
     if (server_ > 0) stopProcessGroup(server_);
 }
 
+void VirtualDisplay::killServer() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    if (server_ > 0) stopProcessGroup(server_);
+    server_ = -1;
+}
+
 std::optional<WindowId> VirtualDisplay::findWindow(const std::string& title, pid_t pid) {
+    if (!display_) return std::nullopt;
     for (const TopWindow& w : topWindows(display_))
         if (w.title == title && (pid == 0 || w.pid == pid)) return w.id;
     return std::nullopt;
 }
 
 std::string VirtualDisplay::titleOf(pid_t pid) {
+    if (!display_) return "";
     for (const TopWindow& w : topWindows(display_))
         if (w.pid == pid) return w.title;
     return "";
 }
 
 std::optional<Capture> VirtualDisplay::capture(WindowId window) {
+    if (!display_) return std::nullopt;
     lastXError = 0;
     XWindowAttributes a;
     if (!XGetWindowAttributes(display_, window, &a) || lastXError || a.map_state != IsViewable) return std::nullopt;

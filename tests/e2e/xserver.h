@@ -32,6 +32,10 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // Ends the server at once, as a logout or a display manager's restart does; the test's
+    // own connection is closed first, and every look at a window then finds nothing.
+    void killServer();
+
     int number() const { return number_; }
     std::string name() const { return ":" + std::to_string(number_); }
     pid_t serverPid() const { return server_; }
