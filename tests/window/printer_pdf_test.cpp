@@ -4,7 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +219,39 @@ TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, "Could not save the worksheet: disk full.");
     EXPECT_TRUE(printouts().empty()) << printouts()[0];
+}
+
+// A program killed while it saves (the window closed, the machine switched off) leaves no
+// half file: every printout under its final name is whole.
+TEST_F(PrintoutFiles, AKillWhileSavingLeavesOnlyWholeFiles) {
+    std::string stream;
+    for (int line = 0; line < 200; ++line) stream += " 7  x 8 = 56    9  x 9 = 81    6  x 4 = 24\r\n";
+    std::string reference;
+    fs::create_directory(folder / "reference");
+    ASSERT_EQ(rt::savePrintJob({"factsheet", stream}, folder / "reference", when, &reference), "") << "a whole job";
+    const std::string whole = readFile(reference);
+    std::mt19937 chance(7);
+    for (int kill = 0; kill < 40; ++kill) {
+        pid_t child = fork();
+        if (child == 0) {
+            for (;;) rt::savePrintJob({"factsheet", stream}, folder, when);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(chance() % 120000));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    int checked = 0;
+    for (const std::string& name : printouts()) {
+        if (name[0] == '.') continue;  // a temporary file, under no final name
+        const std::string bytes = readFile(folder / "printouts" / name);
+        if (name.ends_with(".prn")) {
+            EXPECT_EQ(bytes.size(), stream.size()) << name;
+        } else {
+            EXPECT_EQ(bytes.size(), whole.size()) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(PrintoutFiles, AFolderThatMayNotBeWrittenIsReported) {
