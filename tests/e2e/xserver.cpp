@@ -156,6 +156,20 @@ VirtualDisplay::~VirtualDisplay() {
     if (server_ > 0) stopProcessGroup(server_);
 }
 
+bool VirtualDisplay::closeWindow(WindowId window) {
+    if (!display_) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display_, window, False, NoEventMask, &e);
+    XSync(display_, False);
+    return sent != 0;
+}
+
 void VirtualDisplay::killServer() {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;

@@ -52,6 +52,8 @@ public:
     // Gives the window the keyboard and presses keys through the XTest extension, as a
     // keyboard would. `keysym` names are X's ("Return", "BackSpace", "Left", "Escape").
     bool pressKey(WindowId window, const std::string& keysym);
+    // Asks the window to close, as its close button does.
+    bool closeWindow(WindowId window);
     // Types printable ASCII text, one key a character (Shift where the character needs it).
     bool typeText(WindowId window, const std::string& text);
 
