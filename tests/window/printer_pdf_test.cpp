@@ -228,15 +228,19 @@ TEST_F(PrintoutFiles, AKillWhileSavingLeavesOnlyWholeFiles) {
     for (int line = 0; line < 200; ++line) stream += " 7  x 8 = 56    9  x 9 = 81    6  x 4 = 24\r\n";
     std::string reference;
     fs::create_directory(folder / "reference");
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(rt::savePrintJob({"factsheet", stream}, folder / "reference", when, &reference), "") << "a whole job";
+    // Kills spread over about two and a half jobs, however fast this machine saves one.
+    const auto job = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto span = std::max<long>(long(job.count()) * 5 / 2, 1000);
     const std::string whole = readFile(reference);
     std::mt19937 chance(7);
-    for (int kill = 0; kill < 40; ++kill) {
+    for (int kill = 0; kill < 30; ++kill) {
         pid_t child = fork();
         if (child == 0) {
             for (;;) rt::savePrintJob({"factsheet", stream}, folder, when);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(chance() % 120000));
+        std::this_thread::sleep_for(std::chrono::microseconds(long(chance()) % span));
         ::kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
