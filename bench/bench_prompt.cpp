@@ -17,7 +17,7 @@ public:
         std::printf("frame %.6f %.6f\n", shown, shown - start);
         std::fflush(stdout);
     }
-    void collectKeys(std::vector<rt::KeyText>& keys) override {
+    void collectKeys(std::vector<rt::KeyEvent>& keys) override {
         std::size_t before = keys.size();
         SdlPlatform::collectKeys(keys);
         if (keys.size() > before) {

@@ -173,6 +173,15 @@ Window waitForWindow(Display* d, const std::string& title, double seconds) {
 
 void pressKey(Display* d, KeySym sym) {
     KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) {
+        // A letter the keyboard map lacks takes the highest key code, as xdotool does.
+        int low = 0, high = 0;
+        XDisplayKeycodes(d, &low, &high);
+        code = KeyCode(high);
+        KeySym both[2] = {sym, sym};
+        XChangeKeyboardMapping(d, code, 2, both, 1);
+        XSync(d, False);
+    }
     XTestFakeKeyEvent(d, code, True, 0);
     XTestFakeKeyEvent(d, code, False, 0);
     XFlush(d);
@@ -253,6 +262,9 @@ void measurePrompt(Setup& s, const std::string& prompt, const std::string& sound
         add("key press to the frame showing its echo (slowest)", fixed(maximum(endToEnd), 2, "ms"), "");
         add("  of which: key taken to frame shown (median)", fixed(median(inside), 2, "ms"), "");
         add("one frame upload and present (median)", fixed(median(upload), 2, "ms"), "");
+        // The first letter outside ASCII loads the transliteration; it counts in the peak.
+        pressKey(s.x, XK_eacute);
+        if (auto key = c.next("key", 5)) c.next("frame", 5);
     }
     add("peak memory of the prompt program" + soundLabel, fixed(statusKb(c.pid, "VmHWM:") / 1024.0, 1, "MB"),
         "under 20 MB");

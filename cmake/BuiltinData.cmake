@@ -2,12 +2,10 @@
 #
 #   add_font_data(OUTVAR)
 #       OUTVAR = the generated font source (rt::fontGlyphs from art/font.txt).
-#   add_builtin_data(program manifest OUTVAR)
-#       OUTVAR = ${CMAKE_BINARY_DIR}/generated/<program>_data.cpp, which defines
-#       builtin::<program> (declared in runtime/builtin.h) from the manifest and the art.
-#       Also defines the library target builtin_<program> holding that source, for
-#       targets in other folders (the gallery, the tests). Calling it again for the same
-#       program gives the same path and adds no second rule.
+#   add_builtin_data(program manifest)
+#       The library builtin_<program>: ${CMAKE_BINARY_DIR}/generated/<program>_data.cpp,
+#       which defines builtin::<program> (declared in runtime/builtin.h) from the manifest
+#       and the art.
 #
 # A picture that does not match the catalogue fails the build with a message naming it.
 
@@ -17,29 +15,21 @@ file(MAKE_DIRECTORY ${GENERATED_DIR})
 
 function(add_font_data OUTVAR)
   set(out ${GENERATED_DIR}/font_data.cpp)
-  get_property(done GLOBAL PROPERTY MULT_FONT_DATA_RULE)
-  if(NOT done)
-    add_custom_command(OUTPUT ${out}
-      COMMAND artgen font ${ART_DIR}/font.txt ${out}
-      DEPENDS artgen ${ART_DIR}/font.txt
-      COMMENT "Drawing the 8 x 8 font from art/font.txt"
-      VERBATIM)
-    set_property(GLOBAL PROPERTY MULT_FONT_DATA_RULE TRUE)
-  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND artgen font ${ART_DIR}/font.txt ${out}
+    DEPENDS artgen ${ART_DIR}/font.txt
+    COMMENT "Drawing the 8 x 8 font from art/font.txt"
+    VERBATIM)
   set(${OUTVAR} ${out} PARENT_SCOPE)
 endfunction()
 
-function(add_builtin_data program manifest OUTVAR)
+function(add_builtin_data program manifest)
   set(out ${GENERATED_DIR}/${program}_data.cpp)
-  if(NOT TARGET builtin_${program})
-    file(GLOB art_sources CONFIGURE_DEPENDS ${ART_DIR}/pictures/*.txt)
-    add_custom_command(OUTPUT ${out}
-      COMMAND artgen data ${program} ${manifest} ${ART_DIR} ${out}
-      DEPENDS artgen ${manifest} ${art_sources}
-      COMMENT "Building the built-in data of ${program}"
-      VERBATIM)
-    add_library(builtin_${program} STATIC ${out})
-    target_include_directories(builtin_${program} PUBLIC ${CMAKE_SOURCE_DIR})
-  endif()
-  set(${OUTVAR} ${out} PARENT_SCOPE)
+  file(GLOB art_sources CONFIGURE_DEPENDS ${ART_DIR}/pictures/*.txt)
+  add_custom_command(OUTPUT ${out}
+    COMMAND artgen data ${program} ${manifest} ${ART_DIR} ${out}
+    DEPENDS artgen ${manifest} ${art_sources}
+    COMMENT "Building the built-in data of ${program}"
+    VERBATIM)
+  add_library(builtin_${program} STATIC ${out})
 endfunction()

@@ -68,11 +68,11 @@ rt::KeyText digitEntry(bool prompted) {
         s.digitValue = k[0] - '0';
         return k;
     }
+    // The unprompted entry is that of a picture cell, which its caller marks itself: an
+    // underscore at the text cursor would stand wherever the last message left it.
     const bool enteredPrompted = prompted;
-    bool showUnderscore = prompted;
     for (;;) {
-        if (showUnderscore) rt::print("_\x1d");
-        showUnderscore = true;
+        if (enteredPrompted) rt::print("_\x1d");
         rt::KeyText k = waitKey();
         if (isDigitKey(k)) { s.digitValue = k[0] - '0'; return k; }
         if (p == Program::longprod && enteredPrompted && countValue() == 0) return k;

@@ -53,7 +53,10 @@ rt::KeyText waitKey();
 // Throws away the keys typed so far, for a question whose answer must come after it is seen.
 void discardWaitingKeys();
 std::string askYesNo();
+// A digit at the text cursor, marked there with an underscore.
 rt::KeyText readDigitPrompted();
+// A digit for a place its caller marks (a picture cell): no underscore, not even after a
+// refused key.
 rt::KeyText readDigit();
 // A key from low to high in character order; others refused.
 rt::KeyText readKeyInRange(char low, char high, Refusal refusal = Refusal::beep);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -99,16 +101,28 @@ bool fault(int error) {
 }
 
 // Record n (from 1) of the file, or npos when the file holds no whole record n.
-std::size_t findMatch(const std::string& bytes, const std::string& key1, const std::string& key2) {
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::size_t findMatch(const std::string& bytes, const std::string& key1, const std::string& key2,
+                      KeyCase keyCase = KeyCase::exact) {
     // Keys are compared as stored: cut to their fields, so a long key finds its record again.
     const std::string want1 = withoutTrailingBlanks(key1.substr(0, key1Length));
     const std::string want2 = withoutTrailingBlanks(key2.substr(0, key2Length));
     std::size_t records = bytes.size() / recordLength;
-    for (std::size_t n = 0; n < records; ++n) {
-        const char* r = bytes.data() + n * recordLength;
-        if (withoutTrailingBlanks(std::string(r, key1Length)) == want1 &&
-            withoutTrailingBlanks(std::string(r + key1Length, key2Length)) == want2)
-            return n + 1;
+    // An exact match first, so that of "Ann" and "ann" each still finds its own record.
+    for (bool exact : {true, false}) {
+        if (!exact && keyCase == KeyCase::exact) break;
+        auto same = [&](const std::string& a, const std::string& b) { return exact ? a == b : sameIgnoringCase(a, b); };
+        for (std::size_t n = 0; n < records; ++n) {
+            const char* r = bytes.data() + n * recordLength;
+            if (same(withoutTrailingBlanks(std::string(r, key1Length)), want1) &&
+                same(withoutTrailingBlanks(std::string(r + key1Length, key2Length)), want2))
+                return n + 1;
+        }
     }
     return std::string::npos;
 }
@@ -203,7 +217,7 @@ bool writeRecord(const Results& results) {
     return true;
 }
 
-FoundRecord lookUpRecord(const std::string& key1, const std::string& key2) {
+FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase) {
     FoundRecord found;
     int fd = openRecordFile(recordFileName, false);
     if (fd < 0) {
@@ -212,10 +226,13 @@ FoundRecord lookUpRecord(const std::string& key1, const std::string& key2) {
     }
     std::string bytes;
     if (lockRecordFile(fd, false, lockWaitSeconds) && readAll(fd, bytes)) {
-        std::size_t n = findMatch(bytes, key1, key2);
+        std::size_t n = findMatch(bytes, key1, key2, keyCase);
         if (n != std::string::npos) {
+            const std::string record = bytes.substr((n - 1) * recordLength, recordLength);
             found.number = int(n);
-            found.results = decodeResults(bytes.substr((n - 1) * recordLength + key1Length + key2Length, resultsLength));
+            found.key1 = withoutTrailingBlanks(record.substr(0, key1Length));
+            found.key2 = withoutTrailingBlanks(record.substr(key1Length, key2Length));
+            found.results = decodeResults(record.substr(key1Length + key2Length));
         }
     } else {
         found.readable = false;

@@ -38,13 +38,17 @@ bool readRecord(Results& results);
 // Writes the record found by the last readRecord, then releases the file.
 bool writeRecord(const Results& results);
 
-// For the menu: the student's record number and results, read only; 0 when none.
+// For the menu: the student's record number, keys as stored and results, read only;
+// number 0 when none.
 struct FoundRecord {
     int number = 0;
+    std::string key1, key2;
     Results results;
     bool readable = true;  // false: the file is there but could not be read
     bool busy = false;     // ... because a lock held elsewhere did not go in time
 };
-FoundRecord lookUpRecord(const std::string& key1, const std::string& key2);
+// KeyCase::ignored finds "Ann" for "ann" when no record is spelled as typed.
+enum class KeyCase { exact, ignored };
+FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase = KeyCase::exact);
 
 }  // namespace lesson

@@ -82,7 +82,7 @@ void askProblemCount(const Lesson& lesson) {
 
 void showSummary(const Lesson& lesson) {
     State& s = state();
-    clearFromRow(8);
+    clearFromY(lesson.summaryClearY);
     s.messageRow = 10;
     if (s.option > 2) {
         float share = float(s.score) / float(std::max(s.problemNumber, 1)) * 100.0f + 0.5f;

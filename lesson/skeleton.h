@@ -18,6 +18,9 @@ struct Lesson {
     bool dotAfterLabel = false;  // menu lines read label, ". ", name
     int whichRow = 13, optionFirstRow = 15, choiceRow = 20, countRow = 22;
     bool startUpOnRestart = true;
+    // The summary clears the screen from this pixel row down (text row 8), keeping what
+    // stands above it through the end menu.
+    int summaryClearY = 56;
 
     std::function<void()> readOwnData = {};       // start-up: own pictures and texts
     std::function<void()> showTitleScreen = {};   // everything up to the option menu

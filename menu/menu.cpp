@@ -64,10 +64,14 @@ void paintPaper(int row, int firstColumn, int lastColumn, int colour) {
 
 // ---- who is playing --------------------------------------------------------------------
 
-void drawAnswerField(int row, int column, int length, const std::string& answer) {
+// While an answer is typed an underscore marks where the next character goes; a finished
+// answer stands without it.
+enum class Entry { typing, finished };
+
+void drawAnswerField(int row, int column, int length, const std::string& answer, Entry entry = Entry::typing) {
     rt::setCursor(row, column);
     std::string shown = answer;
-    if (int(shown.size()) < length) shown += '_';
+    if (entry == Entry::typing && int(shown.size()) < length) shown += '_';
     shown.resize(std::size_t(length) + 1, ' ');
     rt::print(shown);
 }
@@ -128,12 +132,30 @@ void askStudent() {
     rt::print("What is your first name?");
     frameAnswer(nameAnswerRow, answerColumn, nameLength);
     v.studentName = readAnswer(nameAnswerRow, answerColumn, nameLength);
-    drawAnswerField(nameAnswerRow, answerColumn, nameLength, v.studentName);
+    drawAnswerField(nameAnswerRow, answerColumn, nameLength, v.studentName, Entry::finished);
     rt::setCursor(classQuestionRow, questionColumn);
     rt::print("What is your class?");
     frameAnswer(classAnswerRow, answerColumn, classLength);
     v.studentKey = readAnswer(classAnswerRow, answerColumn, classLength);
+    drawAnswerField(classAnswerRow, answerColumn, classLength, v.studentKey, Entry::finished);
+    // "ann" of "room 4" today is the Ann of Room 4 of yesterday: the lessons look the
+    // record up by the stored spelling, letter case and all.
+    const lesson::FoundRecord stored = lesson::lookUpRecord(v.studentKey, v.studentName, lesson::KeyCase::ignored);
+    if (stored.number > 0) {
+        v.studentKey = stored.key1;
+        v.studentName = stored.key2;
+    }
 }
+
+// start hands over with its opening screen up, before any student is known and before
+// the menu has ever filled its pictures (it fills them before every hand-over it makes).
+bool handedOverByStart() {
+    const rt::HandOverValues& v = rt::shared();
+    return v.studentName.empty() && v.guidePicture.word(0) == 0 && v.cornerPicture.word(0) != 0;
+}
+
+// The opening screen stays up for a while; a key ends it sooner and is no answer.
+void keepOpeningScreen() { (void)rt::waitKeyFor(2); }
 
 // ---- the choices -----------------------------------------------------------------------
 
@@ -208,6 +230,7 @@ void buildMenuPictures() {
 void runMenu() {
     lesson::beginProgram(lesson::Program::longprod);
     rt::displaySetup(0);
+    if (handedOverByStart()) keepOpeningScreen();
     // Built once a run: nothing changes them before the run's one hand-over.
     buildMenuPictures();
     rt::HandOverValues& v = rt::shared();

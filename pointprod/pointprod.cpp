@@ -71,6 +71,9 @@ void runDecimalLesson() {
         .choiceRow = 16,
         .countRow = 18,
         .startUpOnRestart = false,
+        // Below the corner picture, which reaches pixel row 61; text row 8 above it holds
+        // nothing at the end of a problem.
+        .summaryClearY = 62,
         .readOwnData = readOwnData,
         .showTitleScreen = showTitleScreen,
         .beforeChoiceKey = drawGuide,

@@ -1,5 +1,6 @@
 #include "runtime/handover.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rt {
@@ -7,7 +8,7 @@ namespace rt {
 namespace {
 
 constexpr char magic[8] = {'M', 'U', 'L', 'T', 'H', 'A', 'N', 'D'};
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;
 
 uint32_t crc32(const uint8_t* data, std::size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -141,6 +142,8 @@ std::vector<uint8_t> encodeHandOver(const HandOverBlock& block) {
     w.u8(block.window.fullScreen);
     w.u8(block.window.aspect43);
     w.u8(block.window.muted);
+    w.u8(uint8_t(std::min<std::size_t>(block.keys.size(), 255)));
+    for (std::size_t i = 0; i < block.keys.size() && i < 255; ++i) w.text(block.keys[i]);
     uint32_t total = uint32_t(w.out.size() + 4);
     std::memcpy(&w.out[12], &total, 4);  // little-endian hosts only, as everything here
     w.u32(crc32(w.out.data(), w.out.size()));
@@ -186,7 +189,14 @@ std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes) {
     block.window.fullScreen = r.u8() & 1;
     block.window.aspect43 = r.u8() & 1;
     block.window.muted = r.u8() & 1;
+    block.keys.resize(r.u8());
+    for (KeyText& k : block.keys) k = r.text();
     if (!r.ok() || !r.done() || !textsValid(v)) return std::nullopt;
+    if (block.keys.size() > keyQueueCapacity) return std::nullopt;
+    for (const KeyText& k : block.keys) {
+        bool character = k.size() == 1 && k[0] != '\0', extended = k.size() == 2 && k[0] == '\0';
+        if (!character && !extended) return std::nullopt;
+    }
     if (block.cursorRow < 1 || block.cursorRow > textRows || block.cursorColumn < 1 ||
         block.cursorColumn > textColumns)
         return std::nullopt;

@@ -37,12 +37,17 @@ struct HandOverValues {
     ImageBlock donePicture{901};
 };
 
+// Type-ahead a key queue holds. A key held down fills it and no more, so a program is
+// never left working through minutes of repeats (and the beeps that refuse them).
+constexpr std::size_t keyQueueCapacity = 15;
+
 // Everything a hand-over carries.
 struct HandOverBlock {
     HandOverValues values;
     std::array<uint8_t, screenWidth * screenHeight> pixels{};
     int cursorRow = 1, cursorColumn = 1;
     WindowPlace window;
+    std::vector<KeyText> keys;  // typed and not yet read, oldest first
 };
 
 constexpr std::size_t maxTextBytes = 255;

@@ -16,9 +16,6 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
-// Type-ahead a keyboard buffer holds. A key held down fills it and no more, so a program
-// is never left working through minutes of repeats (and the beeps that refuse them).
-constexpr std::size_t typeAhead = 15;
 
 struct Machine {
     Platform* platform = nullptr;
@@ -41,6 +38,13 @@ struct Machine {
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
 
+    // A notice that goes with the next key read: the screen before it, and its cells.
+    struct PassingNotice {
+        std::array<uint8_t, screenWidth * screenHeight> beneath{};
+        std::vector<std::pair<int, int>> cells;  // row, column
+    };
+    std::unique_ptr<PassingNotice> passingNotice;
+
     double tuneEnd = 0;  // monotonic time at which the queued tunes end
     std::mt19937 generator{12345};
 
@@ -62,27 +66,36 @@ void presentIfChanged() {
     mc.platform->present(mc.screen);
 }
 
-void routeKey(const KeyText& key) {
+// A held arrow's repeats that arrive while its handler runs, or while a press of it still
+// waits, are dropped: holding it at the end of its range must not queue beep after beep.
+// Every real press counts.
+bool heldArrowBusy(ArrowKey arrow) {
     Machine& mc = m();
+    if (mc.inTrapHandler && mc.runningTrap == arrow) return true;
+    return std::any_of(mc.pendingTraps.begin(), mc.pendingTraps.end(),
+                       [arrow](const Machine::PendingTrap& t) { return t.key == arrow; });
+}
+
+void routeKey(const KeyEvent& event) {
+    Machine& mc = m();
+    const KeyText& key = event.key;
     if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
-            // Presses of an arrow that arrive while its own handler is still busy (beeping
-            // at the end of its range) are a held key: they must not queue more beeps.
-            if (mc.inTrapHandler && mc.runningTrap == arrow) return;
-            if (mc.pendingTraps.size() < typeAhead) mc.pendingTraps.push_back({arrow, mc.keys.size()});
+            if (event.kind == KeyKind::repeat && heldArrowBusy(arrow)) return;
+            if (mc.pendingTraps.size() < keyQueueCapacity) mc.pendingTraps.push_back({arrow, mc.keys.size()});
             return;
         }
     }
-    if (mc.keys.size() < typeAhead) mc.keys.push_back(key);
+    if (mc.keys.size() < keyQueueCapacity) mc.keys.push_back(key);
 }
 
 void collectKeys() {
     Machine& mc = m();
-    std::vector<KeyText> arrived;
+    std::vector<KeyEvent> arrived;
     mc.platform->collectKeys(arrived);
-    for (const KeyText& k : arrived) routeKey(k);
+    for (const KeyEvent& k : arrived) routeKey(k);
 }
 
 // Trapped keys are served here, between the program's own steps, never inside a handler.
@@ -190,6 +203,7 @@ void startMachine(Platform& platform, const std::string& name) {
         mc.row = block->cursorRow;
         mc.column = block->cursorColumn;
         place = block->window;
+        mc.keys.assign(block->keys.begin(), block->keys.end());
     }
     for (auto* list : {&mc.values.optionNames[0], &mc.values.choiceLabels[0], &mc.values.praiseWords[0],
                        &mc.values.endChoices[0]})
@@ -207,6 +221,7 @@ HandOverValues& shared() { return m().values; }
 // ---- screen and text ----------------------------------------------------------------------
 
 void clearScreen() {
+    m().passingNotice.reset();  // nothing of the screen it stood on is left to put back
     m().screen.clear();
     m().row = m().column = 1;
     m().justWrapped = false;
@@ -267,6 +282,40 @@ void showNotice(const std::string& text, int onRow) {
     presentIfChanged();
 }
 
+void showNoticeUntilKey(int row, int column, const std::vector<std::string>& lines) {
+    Machine& mc = m();
+    int rows = std::min(int(lines.size()), textRows + 1 - row);
+    if (row < 1 || column < 1 || column > textColumns || rows < 1) return;
+    if (!mc.passingNotice) {
+        mc.passingNotice = std::make_unique<Machine::PassingNotice>();
+        mc.passingNotice->beneath = mc.screen.pixels();
+    }
+    for (int i = 0; i < rows; ++i) {
+        const std::string& line = lines[std::size_t(i)];
+        for (int c = column; c <= textColumns && std::size_t(c - column) < line.size(); ++c) {
+            unsigned char ch = static_cast<unsigned char>(line[std::size_t(c - column)]);
+            mc.screen.drawCharacter(row + i, c, ch >= 32 && ch < 127 ? ch : '?');
+            mc.passingNotice->cells.emplace_back(row + i, c);
+        }
+    }
+    presentIfChanged();
+}
+
+namespace {
+void takeAwayPassingNotice() {
+    Machine& mc = m();
+    if (!mc.passingNotice) return;
+    const Machine::PassingNotice& n = *mc.passingNotice;
+    auto pixels = mc.screen.pixels();
+    for (auto [row, column] : n.cells)
+        for (int y = 8 * (row - 1); y < 8 * row; ++y)
+            for (int x = 8 * (column - 1); x < 8 * column; ++x)
+                pixels[std::size_t(y * screenWidth + x)] = n.beneath[std::size_t(y * screenWidth + x)];
+    mc.screen.setPixels(pixels);
+    mc.passingNotice.reset();
+}
+}  // namespace
+
 // ---- keys --------------------------------------------------------------------------------------
 
 KeyText pollKey() {
@@ -284,11 +333,22 @@ KeyText pollKey() {
         return {};
     }
     mc.lastEmptyPollGeneration = ~uint64_t(0);
+    takeAwayPassingNotice();
     KeyText k = mc.keys.front();
     mc.keys.pop_front();
     for (Machine::PendingTrap& t : mc.pendingTraps)
         if (t.keysBefore > 0) --t.keysBefore;
     return k;
+}
+
+KeyText waitKeyFor(double seconds) {
+    Machine& mc = m();
+    Platform& p = *mc.platform;
+    const double until = p.monotonicSeconds() + std::max(seconds, 0.0);
+    collectKeys();
+    while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, false);
+    // pollKey would wait on for a key when none came; here the time is up.
+    return mc.keys.empty() ? KeyText{} : pollKey();
 }
 
 void armArrowTrap(ArrowKey key, std::function<void()> handler) {
@@ -395,7 +455,8 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
             case PrintItem::Kind::formatted: printerPut(formatNumber(item.text, item.value)); break;
             case PrintItem::Kind::tab: {
                 int n = clampTab(item.value, 255);
-                if (mc.printerColumn + 1 > n) printerNewLine();
+                // tabTo(0) and below stay on the line, wherever the head is.
+                if (item.value >= 1 && mc.printerColumn + 1 > n) printerNewLine();
                 while (mc.printerColumn + 1 < n) printerPut(" ");
                 break;
             }
@@ -407,15 +468,52 @@ void printerItems(const std::vector<PrintItem>& list, bool endLine) {
     if (endLine) printerNewLine();
 }
 
-bool endPrintJob() {
+namespace {
+// `text` in lines of at most `width` characters, broken at spaces where it can be.
+void wrapInto(std::vector<std::string>& lines, std::string text, std::size_t width) {
+    while (text.size() > width) {
+        std::size_t cut = text.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) {
+            lines.push_back(text.substr(0, width));
+            text.erase(0, width);
+        } else {
+            lines.push_back(text.substr(0, cut));
+            text.erase(0, cut + 1);
+        }
+    }
+    if (!text.empty()) lines.push_back(text);
+}
+}  // namespace
+
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
+    std::vector<std::string> lines;
+    if (!receipt.failure.empty() || receipt.keptAs.empty() || width < 1) return lines;
+    const std::size_t w = std::size_t(width);
+    if (!receipt.printer.empty()) wrapInto(lines, receipt.printer + ".", w);
+    const std::string label = "Saved: ";
+    std::size_t slash = receipt.keptAs.rfind('/');
+    if (slash == std::string::npos) {
+        wrapInto(lines, label + receipt.keptAs, w);
+    } else {
+        wrapInto(lines, label + receipt.keptAs.substr(0, slash + 1), w);
+        const std::string indent = label.size() < w ? std::string(label.size(), ' ') : "";
+        std::vector<std::string> file;
+        wrapInto(file, receipt.keptAs.substr(slash + 1), w - indent.size());
+        for (const std::string& part : file) lines.push_back(indent + part);
+    }
+    return lines;
+}
+
+bool endPrintJob(const std::string& title, PrintReceipt* receipt) {
     Machine& mc = m();
     if (mc.printerStream.empty()) return true;
-    PrintJob job{mc.program, mc.printerStream};
+    PrintJob job{mc.program, mc.printerStream, title.empty() ? mc.program : title};
     mc.printerStream.clear();
     mc.printerColumn = 0;
-    std::string error = mc.platform->printJob(job);
-    if (!error.empty()) showNotice(error);
-    return error.empty();
+    PrintReceipt kept = mc.platform->printJob(job);
+    if (!kept.failure.empty()) showNotice(kept.failure);
+    if (receipt) *receipt = kept;
+    return kept.failure.empty();
 }
 
 // ---- hand-over -----------------------------------------------------------------------------
@@ -424,14 +522,17 @@ void handOver(const std::string& name) {
     Machine& mc = m();
     endPrintJob();
     presentIfChanged();
+    collectKeys();  // what has reached the platform goes on with the rest of the queue
     HandOverBlock block;
     block.values = mc.values;
     block.pixels = mc.screen.pixels();
     block.cursorRow = mc.row;
     block.cursorColumn = mc.column;
     block.window = mc.platform->windowPlace();
+    block.keys.assign(mc.keys.begin(), mc.keys.end());
     std::string why = mc.platform->startProgram(name, encodeHandOver(block));
     showNotice("Cannot start " + name + ": " + why);
+    mc.keys.clear();  // they were for the program that did not start
     // Leave the message up long enough to be read, or until a key is pressed.
     double until = mc.platform->monotonicSeconds() + 15;
     while (mc.platform->monotonicSeconds() < until && m().keys.empty()) idleUntil(until, false);

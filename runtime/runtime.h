@@ -51,6 +51,8 @@ inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan);
 
 // The next key as its one- or two-character text, or "" at once when none is waiting.
 KeyText pollKey();
+// The first key typed within `seconds` (or already waiting), or "" when none came.
+KeyText waitKeyFor(double seconds);
 enum class ArrowKey { left, right };
 void armArrowTrap(ArrowKey key, std::function<void()> handler);
 void enableArrowTraps();
@@ -69,9 +71,14 @@ std::string currentDate();  // "mm-dd-yyyy"
 void printerItems(const std::vector<PrintItem>& list, bool newLine);
 template <typename... Items> void printerLine(const Items&... parts) { printerItems(items(parts...), true); }
 template <typename... Items> void printerText(const Items&... parts) { printerItems(items(parts...), false); }
-// Ends the job under way: a worksheet and its answer sheet make one job. False when the
-// job could not be kept (the reason is then shown on the screen).
-bool endPrintJob();
+// Ends the job under way: a worksheet and its answer sheet make one job, named `title` on
+// a printer (the program's name when there is none). False when the job could not be kept
+// (the reason is then shown on the screen); `receipt` receives what became of it.
+bool endPrintJob(const std::string& title = {}, PrintReceipt* receipt = nullptr);
+// The lines that tell of a kept job, none wider than `width`: the printer's part, if any
+// ("Printed on Classroom-Laser."), then where it was saved, broken after the folder
+// ("Saved: printouts/", "       factsheet-20261218-101500.pdf"); none for a job not kept.
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width);
 
 // ---- hand-over ---------------------------------------------------------------------------
 // The values that travel with every hand-over.
@@ -86,5 +93,8 @@ HandOverValues& shared();
 // themselves cannot report, such as a file that cannot be written); a second line of a
 // longer message may go on row 24 first.
 void showNotice(const std::string& text, int row = textRows);
+// Shows lines of text from (row, column) on, without moving the cursor, until the next key
+// is read; that key is then read as it would have been, after the cells are as they were.
+void showNoticeUntilKey(int row, int column, const std::vector<std::string>& lines);
 
 }  // namespace rt

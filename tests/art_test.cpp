@@ -11,9 +11,12 @@
 #include "runtime/data.h"
 #include "runtime/image.h"
 #include "runtime/screen.h"
+#include "tests/support/case_names.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::blockArt;
 
@@ -174,6 +177,48 @@ TEST(ArtCornerPictureTest, PanelHasColourThreeAlongTheTopAndLeftAndColourOneInsi
     EXPECT_GT(zeros, 200);
 }
 
+// ---- the opening header ---------------------------------------------------------------------
+
+rt::ImageBlock openingHeader() {
+    rt::DataReader data(builtin::start);
+    build(corner, data);
+    build(banner, data);
+    return build(header, data);
+}
+
+// The words' shading is the word itself moved one and two pixels up and left (BRIGHT, in
+// colour 2) or down and right (MINDS, in colour 1), under the word: a touched-up letter
+// keeps its shading only when both were touched up together.
+TEST(ArtOpeningHeaderTest, ShadingIsTheWordMovedOneAndTwoPixels) {
+    const rt::ImageBlock b = openingHeader();
+    auto white = [&](int x, int y) { return x >= 0 && x < 320 && y >= 0 && y < 51 && b.pixel(x, y) == 3; };
+    for (int y = 6; y < 45; ++y)
+        for (int x = 25; x < 300; ++x) {
+            if (white(x, y)) continue;
+            const bool first = x < 170;
+            const int d = first ? 1 : -1;
+            const bool shaded = white(x + d, y + d) || white(x + 2 * d, y + 2 * d);
+            EXPECT_EQ(b.pixel(x, y), shaded ? (first ? 2 : 1) : 0) << "at " << x << "," << y;
+        }
+}
+
+// Single pixels left over from touching up the letters, each plain to see at 4x.
+TEST(ArtOpeningHeaderTest, LettersHaveNoStrayPixels) {
+    struct Stray {
+        int x, y, colour;
+        const char* what;
+    };
+    const rt::ImageBlock b = openingHeader();
+    for (const Stray& s : {Stray{72, 15, 0, "shading beyond the top of the R"},
+                           Stray{104, 12, 0, "shading above the G"},
+                           Stray{106, 14, 2, "white in the shading above the G"},
+                           Stray{106, 18, 3, "a notch in the top of the G"},
+                           Stray{195, 21, 3, "a hole in the M"},
+                           Stray{263, 23, 1, "a white bump on the D"},
+                           Stray{278, 14, 0, "white above the S"}})
+        EXPECT_EQ(b.pixel(s.x, s.y), s.colour) << s.what << " at " << s.x << "," << s.y;
+}
+
 // ---- digits -----------------------------------------------------------------------------
 
 class ArtDigitPictureTest : public ::testing::TestWithParam<int> {
@@ -191,7 +236,9 @@ protected:
     }
 };
 
-TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToTwelve) {
+// Columns 12 and 13 stay blank: answer digits stand 12 pixels apart, and a decimal point
+// stands in column 13 with a black column between it and the digit.
+TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeToEleven) {
     rt::ImageBlock b = digitBlock(GetParam());
     EXPECT_EQ(b.word(0), 28);
     EXPECT_EQ(b.word(1), 14);
@@ -203,7 +250,8 @@ TEST_P(ArtDigitPictureTest, StrokesAreOneShapeInRowsTwoToElevenAndColumnsThreeTo
             EXPECT_TRUE(c == 0 || c == 1) << x << "," << y;
             if (c) {
                 ++strokes;
-                EXPECT_TRUE(y >= 2 && y <= 11 && x >= 3 && x <= 12) << "stroke outside at " << x << "," << y;
+                EXPECT_TRUE(y >= 2 && y <= 11 && x >= 3 && x <= 11) << "stroke outside at " << x << "," << y << "\n"
+                                                                  << blockArt(b);
             }
         }
     EXPECT_EQ(b.pixel(4, 3), 1);

@@ -11,11 +11,14 @@
 #include "lesson/detail/record_faults.h"
 #include "longprod/longprod.h"
 #include "runtime/runtime.h"
+#include "tests/support/case_names.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 const std::string ana = std::string("Room 2         Ana    ") + std::string(32, '1');
 

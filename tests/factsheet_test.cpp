@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
+#include "tests/support/case_names.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
@@ -14,6 +16,8 @@
 #include "worksheets/factsheet.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using rt::RunEnd;
 using testkit::printerColumns;
@@ -243,6 +247,7 @@ struct ConfirmCase {
     const char* firstLine;
     const char* secondLine;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << "choice " << c.choice; }
 
 class FactsheetConfirm : public FactsheetTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -258,7 +263,7 @@ TEST_P(FactsheetConfirm, SaysTheSizeAndOffersEsc) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, FactsheetConfirm,
                          ::testing::Values(ConfirmCase{"1", "The Multiplication Facts Worksheet", "will have 72 problems on it."},
-                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}));
+                                           ConfirmCase{"2", "The Division Facts Worksheet will", "have 63 problems on it."}), testkit::caseName);
 
 TEST_F(FactsheetTest, EscAtTheConfirmationPrintsNothingAndStartsOver) {
     play(" 1\x1b");
@@ -292,12 +297,76 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
     ASSERT_EQ(platform->printJobs().size(), 3u);
     const char* titles[] = {"\x0eMULTIPLICATION FACTS WORKSHEET", "\x0e" "DIVISION FACTS WORKSHEET",
                             "\x0eMULTIPLICATION FACTS WORKSHEET"};
+    // A printer queue shows each job by its sheet and the student who made it.
+    const char* jobNames[] = {"Multiplication facts worksheet - Kim", "Division facts worksheet - Kim",
+                              "Multiplication facts worksheet - Kim"};
     for (std::size_t i = 0; i < 3; ++i) {
         std::vector<std::string> lines = printerLines(platform->printJobs()[i].stream);
         EXPECT_EQ(lines.front(), titles[i]);
+        EXPECT_EQ(platform->printJobs()[i].title, jobNames[i]);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "\x0c"), 2) << "job " << i;
         EXPECT_EQ(lines.back(), "\x0c");
     }
+}
+
+TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
+    play(" 2 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(20), "   program.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), std::regex("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
+        << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // A key the screen ignores takes the notice away and still does nothing.
+    play(" 2 x");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // The key after the notice does what it does there: Space goes on to the choice.
+    play(" 2  ");
+    EXPECT_EQ(row(12), "         Which do you want:");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+    // A sheet left with Esc at its confirmation was not saved: nothing is said.
+    play(" 2 " " 1\x1b");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(21), "");
+    EXPECT_EQ(row(22), "");
+}
+
+TEST_F(FactsheetTest, APrinterIsNamedAboveWhereTheSheetWasSavedAndAFaultInPlainWords) {
+    const std::regex savedFile("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf");
+    // The notice takes the printer warning's place while it stands.
+    printerReport = "Printed on Classroom-Laser";
+    play(" 2 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(18), "");
+    EXPECT_EQ(row(20), "   Printed on Classroom-Laser.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), savedFile)) << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // A key takes it away and brings the warning back.
+    play(" 2 x");
+    EXPECT_EQ(row(18), "   Your printer must be on to use this");
+    EXPECT_EQ(row(20), "   program.");
+    EXPECT_EQ(row(21), "");
+
+    // A fault is said whole, wrapped at the screen's edge, and the sheet is saved all the same.
+    printerReport = "Not printed: Classroom-Laser is paused";
+    printerFault = true;
+    play(" 1 ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(18), "");
+    EXPECT_EQ(row(19), "   Not printed: Classroom-Laser is");
+    EXPECT_EQ(row(20), "   paused.");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), savedFile)) << row(22);
+    play(" 1 x");
+    EXPECT_EQ(row(19), "");
+    EXPECT_EQ(row(18), "   Your printer must be on to use this");
 }
 
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
@@ -305,6 +374,8 @@ TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     play(" 1 ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
     play(" 1 x");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
 }

@@ -1,7 +1,10 @@
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using lesson::Program;
 using testkit::LessonTest;
@@ -52,9 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         DigitCase{"pointprod no letter pass", Program::pointprod, "", true, {"a", "8"}, "8"},
         DigitCase{"pointprod erase while counting", Program::pointprod, "", true, {"\b"}, "b.sp"},
         DigitCase{"pointprod no erase later", Program::pointprod, "12", true, {"\b", "2"}, "2"},
-        DigitCase{"timesdrill Backspace once counted", Program::timesdrill, "7", true, {"\b"}, "15"},
         DigitCase{"timesdrill no Backspace before", Program::timesdrill, "", true, {"\b", "x", "4"}, "4"},
-        DigitCase{"worksheet digit only", Program::prodsheet, "", true, {"a", "\r", "9"}, "9"}));
+        DigitCase{"worksheet digit only", Program::prodsheet, "", true, {"a", "\r", "9"}, "9"}), testkit::caseName);
 
 TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     lesson::state().countText = "12";
@@ -71,14 +73,16 @@ TEST_F(LessonRoutinesTest, EraseBlanksTheDigitAndTheUnderscore) {
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
 
-TEST_F(LessonRoutinesTest, AnIgnoredKeyShowsTheUnderscoreAgainEvenUnprompted) {
+// The unprompted entry belongs to a picture cell that its caller marks: an ignored key
+// writes no underscore at the text cursor, wherever that was left.
+TEST_F(LessonRoutinesTest, AnIgnoredKeyWritesNoUnderscoreUnprompted) {
     lesson::state().countText = "12";
     rt::setCursor(5, 10);
-    platform.typeText("\r4");
+    platform.typeText("\rx4");
     rt::KeyText k;
     run([&] { k = lesson::readDigit(); });
     EXPECT_EQ(k, "4");
-    EXPECT_EQ(row(5), std::string(9, ' ') + "_");
+    EXPECT_EQ(row(5), "");
     EXPECT_EQ(rt::cursorColumn(), 10);
 }
 

@@ -1,9 +1,12 @@
 #include "lesson/skeleton.h"
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::LessonTest;
 
@@ -49,6 +52,7 @@ struct CountCase {
     const char* typed;
     bool accepted;
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << "option " << c.option << " typed " << c.typed; }
 
 class LessonProblemCountTest : public LessonSkeletonTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -67,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LessonProblemCountTest,
                                            CountCase{"1", "0", false}, CountCase{"1", "6", false},
                                            CountCase{"2", "03", true}, CountCase{"4", "20", true},
                                            CountCase{"4", "2\r", false}, CountCase{"4", "21", false},
-                                           CountCase{"3", "7\r", true}, CountCase{"3", "ab", false}));
+                                           CountCase{"3", "7\r", true}, CountCase{"3", "ab", false}), testkit::caseName);
 
 TEST_F(LessonSkeletonTest, EraseWithNothingTypedLeavesThePromptWhole) {
     fake.program = lesson::Program::pointprod;

@@ -8,10 +8,13 @@
 #include "lesson/lesson.h"
 #include "longprod/problem.h"
 #include "tests/longprod_scenario.h"
+#include "tests/support/case_names.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using longprod::LongProblem;
 using longprodtest::digitAt;

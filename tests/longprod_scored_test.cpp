@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/longprod_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using longprodtest::digitAt;
 using longprodtest::digitsAt;

@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "tests/longprod_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using longprodtest::digitAt;
 using longprodtest::digitsAt;
@@ -134,7 +137,8 @@ TEST_P(LongprodDemonstratedAdditionTest, PlaceholderSecondPassAndTheSum) {
         << "the line under the partial products is as wide as the product";
     EXPECT_EQ(longprodtest::pictureAt(screen(), longprod::program().commaPicture, 244, 148), c.comma);
     if (!c.comma) {
-        EXPECT_EQ(testkit::countColour(screen(), 240, 148, 250, 152, 3), 0);
+        // Where the comma would stand, beside the hundreds digit's blank left columns.
+        EXPECT_EQ(testkit::countColour(screen(), 244, 148, 248, 152, 3), 0);
     }
     EXPECT_EQ(digitsAt(screen(), 261, 80, 2), std::string(c.digitsDrawn, 2)) << "both smaller digits are white again";
 
@@ -273,9 +277,24 @@ TEST_P(LongprodHeldEraseTest, ScreenStaysAsItWas) {
     EXPECT_TRUE(frame(waiting).pixels() == screen().pixels()) << screenText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, LongprodHeldEraseTest,
-                         ::testing::Values(HeldEraseCase{"Examples", "222" "3\r" "42" "28 " "21" "14 ", 137},
-                                           HeldEraseCase{"StepByStep", "223" "3\r" "4228 " "2114 ", 145}),
+const HeldEraseCase productEntries[] = {{"Examples", "222" "3\r" "42" "28 " "21" "14 ", 137},
+                                       {"StepByStep", "223" "3\r" "4228 " "2114 ", 145}};
+INSTANTIATE_TEST_SUITE_P(Options, LongprodHeldEraseTest, ::testing::ValuesIn(productEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key the product entry ignores leaves the marker under the cell being asked and writes
+// no underscore anywhere in the text grid.
+class LongprodIgnoredProductKeyTest : public LongprodScenario, public ::testing::WithParamInterface<HeldEraseCase> {};
+
+TEST_P(LongprodIgnoredProductKeyTest, ShowsNoUnderscore) {
+    const HeldEraseCase& c = GetParam();
+    play(c.keys + std::string("2x\x1b"), draws("3647"));
+    ASSERT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
+    EXPECT_EQ(screenText().find('_'), std::string::npos) << screenText();
+    EXPECT_EQ(testkit::countColour(screen(), 262, c.productY + 14, 273, c.productY + 15, 1), 24) << "the tens cell is asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, LongprodIgnoredProductKeyTest, ::testing::ValuesIn(productEntries),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- whole lessons ------------------------------------------------------------------------------------
@@ -301,6 +320,7 @@ TEST_P(LongprodWalkthroughLessonTest, PlaysThroughToTheMenuWithoutARecord) {
     EXPECT_EQ(row(17), "    Your choice? (1-4) 2");
     EXPECT_EQ(row(19), "    Loading Menu...");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/scores.DAT"));
+    EXPECT_TRUE(longprodtest::pictureAt(screen(), rt::shared().cornerPicture, 5, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(

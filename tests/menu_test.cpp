@@ -11,12 +11,15 @@
 
 #include "menu/menu.h"
 #include "runtime/runtime.h"
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::blockArt;
 using testkit::noResults;
@@ -151,11 +154,90 @@ TEST_F(MenuTest, KeysOutsideTheChoicesBeepAndAreWaitedForAgain) {
     EXPECT_EQ(beeps(), 5);
 }
 
+// ---- the opening screen and the sign-in -------------------------------------------------------
+
+// The menu started by start's hand-over, filmed, with the keys typed at the questions.
+struct OpeningRun {
+    testkit::TemporaryWorkingDirectory dir;
+    testkit::FilmedPlatform platform;
+    rt::RunEnd end;
+
+    void run(std::vector<uint8_t> block, const std::string& keys) {
+        platform.typeText(keys);
+        end = testkit::runProgram(platform, "menu", menu::runMenu, std::move(block));
+    }
+    // When the name was first asked, or -1.
+    double askedAt() const {
+        for (const auto& f : platform.frames)
+            if (testkit::findRow(f.screen, "What is your first name?") > 0) return f.at;
+        return -1;
+    }
+    std::string handedName() const {
+        auto block = rt::decodeHandOver(end.block);
+        return block ? block->values.studentName : "(no block)";
+    }
+};
+
+TEST(MenuOpeningTest, StartsOpeningScreenStandsTwoSecondsBeforeTheQuestions) {
+    OpeningRun r;
+    const auto opening = rt::decodeHandOver(testkit::startBlock());
+    ASSERT_TRUE(opening);
+    r.run(testkit::startBlock(), "Ann\rRoom 4\r1");
+    ASSERT_EQ(r.end.why, Why::handOver);
+    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_NEAR(r.askedAt(), 2.0, 0.1);
+    ASSERT_FALSE(r.platform.frames.empty());
+    EXPECT_TRUE(r.platform.frames.front().screen.pixels() == opening->pixels) << "the first frame is start's screen";
+}
+
+TEST(MenuOpeningTest, AKeyEndsTheOpeningScreenAndIsNoAnswer) {
+    OpeningRun r;
+    r.platform.typeNow("x");
+    r.run(testkit::startBlock(), "Ann\rRoom 4\r1");
+    ASSERT_EQ(r.end.why, Why::handOver);
+    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_GE(r.askedAt(), 0.0);
+    EXPECT_LT(r.askedAt(), 0.5);
+}
+
+TEST(MenuOpeningTest, ComingBackFromALessonAsksAtOnce) {
+    OpeningRun r;
+    r.run(testkit::packageBlock("", "Room 4"), "Ann\rRoom 4\r1");
+    ASSERT_EQ(r.end.why, Why::handOver);
+    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_GE(r.askedAt(), 0.0);
+    EXPECT_LT(r.askedAt(), 0.5);
+}
+
+TEST(MenuSignInTest, AFinishedNameShowsNoCursorWhileTheClassIsAsked) {
+    OpeningRun r;
+    r.run(testkit::packageBlock("", ""), "Ann\rRo");
+    int framesAskingClass = 0;
+    for (const auto& f : r.platform.frames) {
+        if (testkit::findRow(f.screen, "What is your class?") == 0) continue;
+        ++framesAskingClass;
+        EXPECT_EQ(rowText(f.screen, 14, 6, 13), "Ann") << testkit::screenText(f.screen);
+    }
+    EXPECT_GT(framesAskingClass, 0);
+}
+
+TEST_F(MenuTest, ANameAndClassTypedInAnotherCaseFindTheStoredSpelling) {
+    dir.write("scores.DAT", scoresRecord("Room 5", "Kim", noResults) +
+                                scoresRecord("Room 4", "Ann", "00000000100700000000000000000000"));
+    runMenu("aNN\rroom 4\r2", blockFor("", ""));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(block.values.studentName, "Ann");
+    EXPECT_EQ(block.values.studentKey, "Room 4");
+    EXPECT_EQ(block.values.recordNumber, 2);
+    EXPECT_GT(row("Hello, Ann!"), 0) << screen();
+}
+
 struct ChoiceCase {
     char key;
     const char* program;
     const char* loading;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.key << " " << c.program; }
 
 class MenuChoiceTest : public MenuTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -210,7 +292,7 @@ TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
 
 // The picture as its art file draws it, one line a row ("." for colour 0).
 std::string artFile(const std::string& name) {
-    std::ifstream in("art/pictures/" + name + ".txt");
+    std::ifstream in(std::string(MULT_SOURCE_ROOT) + "/art/pictures/" + name + ".txt");
     std::string line, art;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#' && line.rfind("size", 0) != 0) art += line + "\n";
@@ -218,7 +300,6 @@ std::string artFile(const std::string& name) {
 }
 
 TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {
-    // Read from the source tree before the test moves to a directory of its own.
     const std::string guideArt = artFile("guidePicture"), doneArt = artFile("donePicture");
     ASSERT_FALSE(guideArt.empty());
     ASSERT_FALSE(doneArt.empty());
@@ -243,6 +324,15 @@ TEST(MenuPicturesTest, TheHandOverCarriesTheGuideAndDonePicturesAsDrawn) {
     EXPECT_LE(guide.heightRows(), 64);
     EXPECT_LE(done.widthPixels(), 64);
     EXPECT_LE(done.heightRows(), 64);
+}
+
+TEST_F(MenuTest, LettersOutsideAsciiSignInByTheirPlainFormAndOtherCharactersBeep) {
+    runMenu("Zo\u00eb\r" "Kl\u00e4sse \u044f\r" "5", blockFor("", ""));
+    rt::HandOverBlock block = handedOver();
+    EXPECT_EQ(block.values.studentName, "Zoe");
+    EXPECT_EQ(block.values.studentKey, "Klasse");
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_GT(row("Hello, Zoe!"), 0) << screen();
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scores_file.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using namespace pointprodtest;
 
@@ -197,6 +200,8 @@ TEST_F(PointprodRun, DemonstrationOfOneProblemRunsWithoutKeys) {
     play(draws("4567", 3, "23", 2));
     ASSERT_EQ(end.why, rt::RunEnd::Why::handOver) << screenText();
     EXPECT_EQ(row(10), "    What do you want to do?");
+    // The summary clears below the corner picture, which reaches pixel row 61.
+    EXPECT_TRUE(pictureAt(rt::screen(), rt::shared().cornerPicture, 10, 6));
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/scores.DAT"));
     // Five 2 s pauses of the walk, half a second and five places of the point.
     EXPECT_GT(platform.now(), 10 + 0.5 + 5 * 0.75 - 0.5);

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using namespace pointprodtest;
 using pointprod::DecimalProblem;
@@ -122,6 +125,20 @@ TEST_F(PointprodStep, DigitsShowWhiteHighlightAndTurnWhiteAgain) {
         EXPECT_EQ(digitAt(screen(), x, y), 'h');
         pointprod::unhighlightDigit(d, x, y);
         EXPECT_EQ(digitAt(screen(), x, y), char('0' + d));
+    }
+}
+
+// The white point of Answers only stands in the gap after a digit's picture: one black
+// column at least keeps it apart from the digit, so the places can be counted.
+TEST_F(PointprodStep, AWhitePointStandsApartFromTheDigitBeforeIt) {
+    for (int d = 0; d <= 9; ++d) {
+        SCOPED_TRACE(d);
+        rt::clearScreen();
+        pointprod::showDigit(d, 261, 64);  // the third digit of the upper factor
+        pointprod::drawDecimalMark(1, 64, pointprod::MarkRow::factor, 3);
+        EXPECT_EQ(countColour(screen(), 274, 73, 276, 75, 3), 9);
+        EXPECT_EQ(countColour(screen(), 273, 64, 273, 77, 0), 14) << pixelArt(screen(), 261, 64, 277, 77);
+        EXPECT_EQ(digitAt(screen(), 261, 64), char('0' + d));
     }
 }
 

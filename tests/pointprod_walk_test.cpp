@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "tests/pointprod_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using namespace pointprodtest;
 using testkit::countColour;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <regex>
 
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
@@ -14,6 +16,8 @@
 #include "worksheets/prodsheet.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using rt::RunEnd;
 using testkit::beeps;
@@ -61,6 +65,7 @@ TEST_F(ProdsheetTest, ThreeProblemSheetByteForByte) {
         "\x0e 1 - \x0e   315      \x0e 2 - \x0e    99\r\n"
         "\x0e 3 - \x0e   108\x0c\r\n";
     EXPECT_EQ(platform->printJobs()[0].stream, expected);
+    EXPECT_EQ(platform->printJobs()[0].title, "Long multiplication worksheet - Kim");
     EXPECT_EQ(end.why, RunEnd::Why::handOver);
     EXPECT_EQ(end.program, "menu");
 }
@@ -71,6 +76,7 @@ struct FormatCase {
     int multiplicand, multiplier;
     const char *multiplicandField, *multiplierField, *answerField;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.multiplicand << " x " << c.multiplier; }
 
 class ProdsheetFormats : public ProdsheetTest, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -105,12 +111,13 @@ INSTANTIATE_TEST_SUITE_P(DigitCounts, ProdsheetFormats,
                                            FormatCase{"3", "1", 999, 9, "   999", "     9", "  8,991"},
                                            FormatCase{"4", "1", 1234, 5, "  1,234", "      5", "   6,170"},
                                            FormatCase{"5", "2", 12345, 10, "  12,345", "      10", "  123,450"},
-                                           FormatCase{"5", "2", 99999, 99, "  99,999", "      99", "9,899,901"}));
+                                           FormatCase{"5", "2", 99999, 99, "  99,999", "      99", "9,899,901"}), testkit::caseName);
 
 struct LayoutCase {
     const char* typedCount;
     int groups, answerLines;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.typedCount << " problems"; }
 
 class ProdsheetLayout : public ProdsheetTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -147,7 +154,7 @@ TEST_P(ProdsheetLayout, GroupsAndAnswerLines) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, ProdsheetLayout,
                          ::testing::Values(LayoutCase{"3", 1, 2}, LayoutCase{"6", 2, 3}, LayoutCase{"9", 3, 5},
-                                           LayoutCase{"18", 6, 9}));
+                                           LayoutCase{"18", 6, 9}), testkit::caseName);
 
 TEST_F(ProdsheetTest, EscAtThePrintPromptPrintsToo) {
     play(" 213ny\x1b");
@@ -162,6 +169,7 @@ struct CountCase {
     bool raised;        // with the beep, the wait and the new count shown
     const char* shown;  // what row 15 then shows from column 34
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << "typed " << c.typed; }
 
 class ProdsheetCount : public ProdsheetTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -188,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"16", 18, true, "18"}, CountCase{"01", 3, true, "3"}, CountCase{"06", 6, false, "06"},
                       // 2 starts again at once; so do 19 and 00, once their blanks are shown
                       CountCase{"29", 9, false, "9"}, CountCase{"1912", 12, false, "12"},
-                      CountCase{"006", 6, false, "6"}, CountCase{"2196", 6, false, "6"}));
+                      CountCase{"006", 6, false, "6"}, CountCase{"2196", 6, false, "6"}), testkit::caseName);
 
 TEST_F(ProdsheetTest, RestartedEntryShowsTheQuestionMarkAgain) {
     play(" 2119");
@@ -355,11 +363,29 @@ TEST_F(ProdsheetTest, NoAtTheLastQuestionAsksEverythingAgain) {
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(numbers[2]))) << numbers;
 }
 
+TEST_F(ProdsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
+    play(" 213ny ");
+    ASSERT_EQ(platform->printJobs().size(), 1u);
+    EXPECT_EQ(row(11), "   This program makes Multiplication");
+    EXPECT_EQ(row(21), "   Saved: printouts/");
+    EXPECT_TRUE(std::regex_match(row(22), std::regex("          prodsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
+        << row(22);
+    EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    // Esc there goes to menu as ever, over a cleared notice.
+    play(" 213ny \x1b");
+    EXPECT_EQ(end.why, RunEnd::Why::handOver);
+    EXPECT_EQ(row(21), "Loading Menu...");
+    EXPECT_EQ(row(22), "");
+    EXPECT_EQ(platform->printJobs().size(), 1u);
+}
+
 TEST_F(ProdsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     printFailure = "Could not save the worksheet: disk full.";
     play(" 213ny ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
     EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
     play(" 213ny x");
     EXPECT_EQ(row(11), "   This program makes Multiplication");
 }

@@ -17,6 +17,7 @@ rt::HandOverBlock sampleBlock() {
     b.cursorRow = 22;
     b.cursorColumn = 5;
     b.window = {100, 50, 960, 600, 0, 1, 1};
+    b.keys = {"7", rt::extendedKey(rt::scanLeft), "\r"};
     return b;
 }
 
@@ -35,6 +36,7 @@ TEST(RuntimeHandOverBlockTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(decoded->cursorColumn, 5);
     EXPECT_EQ(decoded->window.width, 960);
     EXPECT_EQ(decoded->window.aspect43, 1);
+    EXPECT_EQ(decoded->keys, b.keys);
 }
 
 // A sealed block of this user is still outside input: its texts reach the screen and the
@@ -78,7 +80,7 @@ TEST(RuntimeHandOverBlockTest, DamagedBlocksAreRefused) {
         {"one byte short", [](auto& b) { b.pop_back(); }},
         {"one byte more", [](auto& b) { b.push_back(0); }},
         {"other magic", [](auto& b) { b[0] = 'X'; }},
-        {"other version", [](auto& b) { b[8] = 2; }},
+        {"other version", [](auto& b) { b[8] ^= 0x7F; }},
         {"a flipped bit", [](auto& b) { b[b.size() / 3] ^= 0x10; }},
     };
     for (const Damage& d : damages) {
@@ -96,6 +98,15 @@ TEST(RuntimeHandOverBlockTest, SizesOutOfRangeAreRefusedEvenWithAValidChecksum) 
     b = sampleBlock();
     b.cursorRow = 30;
     EXPECT_FALSE(rt::decodeHandOver(rt::encodeHandOver(b)));
+    // Keys: no more than a key queue holds, each one character or character 0 and a code.
+    for (std::vector<rt::KeyText> keys : {std::vector<rt::KeyText>(16, "x"), {""}, {std::string(1, '\0')},
+                                          {"ab"}, {std::string("\0KK", 3)}}) {
+        b = sampleBlock();
+        b.keys = keys;
+        EXPECT_FALSE(rt::decodeHandOver(rt::encodeHandOver(b))) << keys.size() << " keys, first " << keys[0];
+    }
+    b.keys = std::vector<rt::KeyText>(15, "x");
+    EXPECT_TRUE(rt::decodeHandOver(rt::encodeHandOver(b)));
 }
 
 TEST(RuntimeHandOverTest, NextProgramStartsWithTheSameScreenCursorAndValues) {
@@ -117,6 +128,26 @@ TEST(RuntimeHandOverTest, NextProgramStartsWithTheSameScreenCursorAndValues) {
     EXPECT_EQ(testkit::rowText(rt::screen(), 10), "              Loading. . .");
     EXPECT_EQ(rt::cursorRow(), 11);
     EXPECT_EQ(second.framesPresented(), 1);  // the old screen shows before anything is drawn
+}
+
+TEST(RuntimeHandOverTest, KeysTypedBeforeTheHandOverReachTheNextProgramInOrder) {
+    rt::HeadlessPlatform first;
+    auto end = first.run([&] {
+        rt::startMachine(first, "longprod");
+        first.typeNow("2");
+        first.typeNow(rt::extendedKey(rt::scanDelete));
+        rt::waitSeconds(0.2);  // these two wait in the program's queue
+        first.typeNow("\r");   // this one has only reached the platform
+        rt::handOver("menu");
+    });
+    ASSERT_EQ(end.why, rt::RunEnd::Why::handOver);
+    rt::HeadlessPlatform second;
+    second.setBlock(end.block);
+    second.typeNow("y");  // typed once the next program runs
+    rt::startMachine(second, "menu");
+    std::vector<rt::KeyText> got;
+    for (rt::KeyText k; !(k = rt::pollKey()).empty();) got.push_back(k);
+    EXPECT_EQ(got, (std::vector<rt::KeyText>{"2", rt::extendedKey(rt::scanDelete), "\r", "y"}));
 }
 
 TEST(RuntimeHandOverTest, WithoutABlockTheProgramStartsCleanWithEmptyValues) {

@@ -71,32 +71,55 @@ TEST_F(RuntimeKeysTest, AHandlerThatBeepsIsNotReenteredByItsOwnWait) {
 
 TEST_F(RuntimeKeysTest, AKeyHeldDownQueuesNoMoreThanTheTypeAheadHolds) {
     // Forty repeats arrive while the program is busy: fifteen wait for it, the rest are
-    // dropped. Of a trapped arrow, the presses that arrive while its own handler beeps
-    // are dropped too: holding it at the end of its range beeps once.
-    for (int i = 0; i < 40; ++i) platform.typeNow("x");
+    // dropped.
+    platform.typeNow("x");
+    for (int i = 0; i < 39; ++i) platform.typeNow("x", rt::KeyKind::repeat);
     rt::waitSeconds(1);
     int queued = 0;
     while (rt::pollKey() == "x") ++queued;
     EXPECT_EQ(queued, 15);
+}
 
+TEST_F(RuntimeKeysTest, EveryPressOfATrappedArrowCountsButAHeldOneQueuesNoRepeats) {
+    // At the end of its range the handler beeps. A held arrow repeats while it does: the
+    // repeats are dropped, so holding it beeps once. Presses that arrive while it beeps
+    // (quick taps) each beep in turn.
+    struct Case {
+        const char* what;
+        int pressesDuringTheBeep, repeatsDuringTheBeep, handled;
+    };
+    for (Case c : {Case{"held", 0, 40, 1}, Case{"three quick taps", 2, 0, 3}, Case{"taps and repeats", 2, 20, 3}}) {
+        rt::HeadlessPlatform p;
+        rt::startMachine(p, "test");
+        int moves = 0;
+        rt::armArrowTrap(rt::ArrowKey::right, [&] {
+            if (++moves == 1) {
+                for (int i = 0; i < c.repeatsDuringTheBeep; ++i) p.typeNow(rt::extendedKey(rt::scanRight), rt::KeyKind::repeat);
+                for (int i = 0; i < c.pressesDuringTheBeep; ++i) p.typeNow(rt::extendedKey(rt::scanRight));
+            }
+            rt::beep();
+        });
+        rt::enableArrowTraps();
+        p.typeNow(rt::extendedKey(rt::scanRight));
+        p.run([] { rt::pollKey(); });
+        EXPECT_EQ(moves, c.handled) << c.what;
+        EXPECT_EQ(testkit::beeps(p), c.handled) << c.what;
+    }
+
+    // Presses typed faster than the program reads them all count; repeats queue behind no
+    // press of their own key.
+    rt::startMachine(platform, "test");
     int moves = 0;
-    rt::armArrowTrap(rt::ArrowKey::right, [&] {
-        if (++moves == 1)  // the key goes on repeating while the handler beeps
-            for (int i = 0; i < 40; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
-        rt::beep();  // as a handler at the end of its range does
-    });
-    rt::enableArrowTraps();
-    platform.typeNow(rt::extendedKey(rt::scanRight));
-    platform.run([] { rt::pollKey(); });
-    EXPECT_EQ(moves, 1);
-    EXPECT_EQ(testkit::beeps(platform), 1);
-
-    // Presses typed faster than the program reads them all count.
-    moves = 0;
     rt::armArrowTrap(rt::ArrowKey::right, [&] { ++moves; });
+    rt::enableArrowTraps();
     for (int i = 0; i < 3; ++i) platform.typeNow(rt::extendedKey(rt::scanRight));
+    for (int i = 0; i < 5; ++i) platform.typeNow(rt::extendedKey(rt::scanRight), rt::KeyKind::repeat);
     platform.run([] { rt::pollKey(); });
     EXPECT_EQ(moves, 3);
+    // A repeat with nothing of its key waiting moves the point on, as holding a key should.
+    platform.typeNow(rt::extendedKey(rt::scanRight), rt::KeyKind::repeat);
+    platform.run([] { rt::pollKey(); });
+    EXPECT_EQ(moves, 4);
 }
 
 TEST_F(RuntimeKeysTest, TrappedArrowsAndKeysAreServedInTheOrderTheyArrived) {
@@ -114,6 +137,30 @@ TEST_F(RuntimeKeysTest, TrappedArrowsAndKeysAreServedInTheOrderTheyArrived) {
         }
     });
     EXPECT_EQ(order, "EL5");
+}
+
+TEST_F(RuntimeKeysTest, ANoticeUntilAKeyGoesWithTheKeyItDoesNotTake) {
+    rt::drawLine(0, 0, 319, 15, 2, rt::LineShape::filledBox);
+    rt::setCursor(9, 9);
+    rt::showNoticeUntilKey(1, 3, {"Saved:", "  here"});
+    EXPECT_EQ(row(1).substr(2), "Saved:");
+    EXPECT_EQ(row(2).substr(4), "here");
+    EXPECT_EQ(rt::cursorRow(), 9);
+    EXPECT_EQ(rt::cursorColumn(), 9);
+    EXPECT_EQ(rt::pollKey(), "");  // no key yet: the notice stays
+    EXPECT_EQ(row(1).substr(2), "Saved:");
+    platform.typeNow("x");
+    EXPECT_EQ(rt::pollKey(), "x");
+    // Only its own cells come back, as they were: the magenta band is whole again.
+    EXPECT_EQ(testkit::countColour(rt::screen(), 0, 0, 319, 15, 2), 320 * 16);
+
+    // A cleared screen leaves nothing to put back.
+    rt::showNoticeUntilKey(25, 1, {"gone"});
+    rt::clearScreen();
+    rt::drawLine(0, 192, 319, 199, 1, rt::LineShape::filledBox);
+    platform.typeNow("y");
+    EXPECT_EQ(rt::pollKey(), "y");
+    EXPECT_EQ(testkit::countColour(rt::screen(), 0, 192, 319, 199, 1), 320 * 8);
 }
 
 TEST_F(RuntimeKeysTest, EndOfTheScriptEndsTheRunInsteadOfSpinning) {

@@ -24,6 +24,10 @@ TEST_F(RuntimePrinterTest, TabToZeroActsAsOneAndNeverStartsALine) {
     rt::printerText("\x0e", rt::TabTo{14}, rt::Using{"#,###", 1234});
     rt::printerLine();
     EXPECT_EQ(job(), "\x0e   45\x0e        1,234\r\n");
+    // In the middle of a line it stays where it is, as tabTo(1) would not.
+    rt::printerText("abc", rt::TabTo{0}, "d", rt::TabTo{-3}, "e", rt::TabTo{1}, "f");
+    rt::printerLine();
+    EXPECT_EQ(job(), "abcde\r\nf\r\n");
 }
 
 TEST_F(RuntimePrinterTest, TabPastTheColumnStartsANewLine) {
@@ -48,6 +52,59 @@ TEST_F(RuntimePrinterTest, EachJobIsKeptWholeAndSeparately) {
     ASSERT_EQ(platform.printJobs().size(), 2u);
     EXPECT_EQ(platform.printJobs()[0].stream, "one\r\n");
     EXPECT_EQ(platform.printJobs()[0].program, "test");
+}
+
+TEST_F(RuntimePrinterTest, AJobIsNamedForThePrinterByItsTitleOrElseByTheProgram) {
+    rt::printerLine("one");
+    rt::endPrintJob("Division facts worksheet - Kim");
+    rt::printerLine("two");
+    rt::endPrintJob();
+    ASSERT_EQ(platform.printJobs().size(), 2u);
+    EXPECT_EQ(platform.printJobs()[0].title, "Division facts worksheet - Kim");
+    EXPECT_EQ(platform.printJobs()[1].title, "test");
+}
+
+TEST_F(RuntimePrinterTest, TheNoticePutsThePrintersPartAboveWhereTheJobWasSaved) {
+    const std::string kept = "printouts/factsheet-20261218-101500.pdf";
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        rt::PrintReceipt receipt;
+        Lines lines;
+    } cases[] = {
+        {"not kept", {.failure = "Could not save the worksheet: disk full."}, {}},
+        {"kept, no printer", {.keptAs = kept}, {"Saved: printouts/", "       factsheet-20261218-101500.pdf"}},
+        {"kept in the current folder", {.keptAs = "f.pdf"}, {"Saved: f.pdf"}},
+        {"printed",
+         {.keptAs = kept, .printer = "Printed on Classroom-Laser"},
+         {"Printed on Classroom-Laser.", "Saved: printouts/", "       factsheet-20261218-101500.pdf"}},
+        {"a fault too long for one row",
+         {.keptAs = kept, .printer = "Not printed: Classroom-Laser is paused", .printerFault = true},
+         {"Not printed: Classroom-Laser is", "paused.", "Saved: printouts/", "       factsheet-20261218-101500.pdf"}},
+        {"a name with no space to break at",
+         {.keptAs = "printouts/f.pdf", .printer = "Printed on Room-4-Colour-Laser-Upstairs-West"},
+         {"Printed on", "Room-4-Colour-Laser-Upstairs-West.", "Saved: printouts/", "       f.pdf"}},
+        {"a word wider than the row", {.keptAs = "p/" + std::string(40, 'x')},
+         {"Saved: p/", "       " + std::string(30, 'x'), "       " + std::string(10, 'x')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines lines = rt::printNotice(c.receipt, 37);
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines) EXPECT_LE(line.size(), 37u) << line;
+    }
+}
+
+TEST_F(RuntimePrinterTest, AJobThatDidNotReachItsPrinterIsStillKept) {
+    platform.setPrinterReport("Not printed: Laser is off", true);
+    rt::printerLine("kept");
+    rt::PrintReceipt receipt;
+    EXPECT_TRUE(rt::endPrintJob("sheet", &receipt));
+    EXPECT_TRUE(receipt.printerFault);
+    EXPECT_EQ(receipt.printer, "Not printed: Laser is off");
+    EXPECT_FALSE(receipt.keptAs.empty());
+    EXPECT_EQ(row(25), "");  // the program says it where it shows where the job was kept
+    EXPECT_EQ(platform.printJobs().size(), 1u);
 }
 
 TEST_F(RuntimePrinterTest, AJobThatCannotBeKeptSaysSoOnTheScreen) {

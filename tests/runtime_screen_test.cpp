@@ -90,13 +90,15 @@ TEST(RuntimeScreenTest, OverwriteReplacesAndOrMerges) {
 TEST(RuntimeScreenTest, ImagesReachingPastAnEdgeAreRefusedWithoutDrawing) {
     XorFixture f;
     Screen s;
-    auto before = s.pixels();
-    for (auto [x, y] : {std::pair{312, 0}, {0, 193}, {-1, 0}, {0, -1}})
+    // A screen of colour 2, so that any part of the block drawn would show.
+    s.drawLine(0, 0, 319, 199, 2, LineShape::filledBox);
+    const auto before = s.pixels();
+    for (auto [x, y] : {std::pair{312, 0}, {0, 193}, {-1, 0}, {0, -1}, {305, 195}})
         EXPECT_FALSE(s.drawImage(x, y, f.block, rt::actionOverwrite)) << x << "," << y;
     EXPECT_FALSE(s.drawImage(0, 0, f.block, 7));
-    EXPECT_TRUE(s.drawImage(311, 192, f.block, rt::actionOverwrite));  // just fits
-    s.clear();
     EXPECT_EQ(s.pixels(), before);
+    EXPECT_TRUE(s.drawImage(311, 192, f.block, rt::actionOverwrite));  // just fits
+    EXPECT_NE(s.pixels(), before);
 }
 
 TEST(RuntimeScreenTest, CaptureRefusesRectanglesOffScreenOrTooLargeForTheBlock) {

@@ -54,16 +54,46 @@ TEST_F(RuntimeTimeTest, ForegroundTuneWaitsToItsEnd) {
     EXPECT_NEAR(platform.now(), 1.0, 1e-6);
 }
 
-TEST_F(RuntimeTimeTest, MalformedTunesNeverFail) {
-    for (const char* t : {"", "n", "L", "L0 n99999999999", "m", "xyz n-5 L65 n85", "n37n"})
-        EXPECT_NO_FATAL_FAILURE(rt::parseTune(t));
-    EXPECT_TRUE(rt::parseTune("L0 n85 n-1").notes.empty());
+TEST_F(RuntimeTimeTest, MalformedTunesKeepOnlyTheirWellFormedNotes) {
+    // Lengths outside 1-64 leave the length at its default 4 (a quarter of two seconds);
+    // notes outside 0-84 and commands without digits are left out.
+    struct Case {
+        const char* text;
+        std::size_t notes;
+        double firstHz, firstSeconds;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0},
+        {"n", 0, 0, 0},
+        {"L", 0, 0, 0},
+        {"m", 0, 0, 0},
+        {"L0 n99999999999", 0, 0, 0},
+        {"xyz n-5 L65 n85", 0, 0, 0},
+        {"L0 n85 n-1", 0, 0, 0},
+        {"n37n", 1, 261.63, 0.5},
+        {"L65 n37", 1, 261.63, 0.5},
+        {"L0 n49", 1, 523.25, 0.5},
+        {"L64 n84", 1, 3951.07, 2.0 / 64},
+        {"x n0 n1", 2, 0, 0.5},
+    };
+    for (const Case& c : cases) {
+        const rt::Tune t = rt::parseTune(c.text);
+        ASSERT_EQ(t.notes.size(), c.notes) << c.text;
+        if (c.notes == 0) continue;
+        EXPECT_NEAR(t.notes[0].frequencyHz, c.firstHz, 0.5) << c.text;  // middle C, C5, B7
+        EXPECT_DOUBLE_EQ(t.notes[0].lengthSeconds, c.firstSeconds) << c.text;
+    }
 }
 
 TEST_F(RuntimeTimeTest, ClockTicksEighteenPointTwoTimesASecond) {
-    platform.setWallClock(100.0);
-    double r = rt::secondsClock();
-    EXPECT_NEAR(r, std::floor(100.0 * 18.2) / 18.2, 1e-9);
+    // The clock reads the last whole tick: 100.05 s is 1820.9 ticks, so the reading is
+    // tick 1820, 100 s exactly; 100.06 s is past tick 1821, 100.0549 s.
+    const std::pair<double, double> readings[] = {
+        {0.0, 0.0}, {0.054, 0.0}, {0.055, 1 / 18.2}, {100.05, 100.0}, {100.06, 100.054945}, {3600.0, 3600.0}};
+    for (auto [wall, shown] : readings) {
+        platform.setWallClock(wall);
+        EXPECT_NEAR(rt::secondsClock(), shown, 1e-6) << wall;
+    }
 }
 
 TEST_F(RuntimeTimeTest, WaitSecondsLastsItsTimeAndLeavesKeysWaiting) {

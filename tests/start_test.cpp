@@ -11,9 +11,12 @@
 #include "runtime/platform/headless.h"
 #include "runtime/runtime.h"
 #include "start/start.h"
+#include "tests/support/case_names.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 class StartTest : public ::testing::Test {
 protected:

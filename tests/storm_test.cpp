@@ -15,12 +15,15 @@
 #include "timesdrill/timesdrill.h"
 #include "worksheets/factsheet.h"
 #include "worksheets/prodsheet.h"
+#include "tests/support/case_names.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::scoresRecord;
 

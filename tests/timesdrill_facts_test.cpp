@@ -1,12 +1,16 @@
 // The facts and the pictures of the times-tables screens, drawn on a machine that has the
 // shared pictures of a package start.
+#include <algorithm>
 #include <set>
 
 #include "lesson/skeleton.h"
 #include "runtime/builtin.h"
 #include "tests/timesdrill_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::cellCharacter;
 using timesdrill::fact;
@@ -102,10 +106,36 @@ TEST_F(TimesdrillFactsTest, ADigitDrawnOverAnotherLeavesOnlyTheNewOneInWhite) {
     EXPECT_GT(testkit::countColour(rt::screen(), 100, 100, 113, 113, 3), 10);
 }
 
+// Answer digits stand 12 pixels apart, each drawn over the blank right-hand columns of the
+// one before: both digits of every pair stay whole.
+TEST_F(TimesdrillFactsTest, EveryPairOfAnswerDigitsKeepsBothWhole) {
+    auto alone = [](int d, int x) {
+        rt::clearScreen();
+        timesdrill::drawDigit(d, x, 100);
+        return rt::screen();
+    };
+    for (int a = 0; a <= 9; ++a)
+        for (int b = 0; b <= 9; ++b) {
+            const rt::Screen left = alone(a, 100), right = alone(b, 112);
+            rt::clearScreen();
+            timesdrill::drawDigit(a, 100, 100);
+            timesdrill::drawDigit(b, 112, 100);
+            for (int y = 100; y < 114; ++y)
+                for (int x = 100; x < 126; ++x) {
+                    const int want = std::max(left.pixel(x, y), right.pixel(x, y));
+                    ASSERT_EQ(rt::screen().pixel(x, y), want)
+                        << a << b << " at " << x << "," << y << "\n" << testkit::pixelArt(rt::screen(), 100, 100, 125, 113);
+                }
+        }
+}
+
 struct SignCase {
     Layout layout;
     int x, y, row, column;
 };
+void PrintTo(const SignCase& c, std::ostream* os) {
+    *os << (c.layout == Layout::stacked ? "stacked" : "inLine") << " at " << c.row << " " << c.column;
+}
 
 class TimesdrillTimesSignTest : public TimesdrillFactsTest, public ::testing::WithParamInterface<SignCase> {};
 
@@ -120,7 +150,7 @@ TEST_P(TimesdrillTimesSignTest, StandsInTheCellBesideItsDigit) {
 INSTANTIATE_TEST_SUITE_P(Layouts, TimesdrillTimesSignTest,
                          ::testing::Values(SignCase{Layout::inLine, 44, 156, 21, 7},
                                            SignCase{Layout::stacked, 190, 115, 16, 26},
-                                           SignCase{Layout::inLine, 68, 100, 14, 10}));
+                                           SignCase{Layout::inLine, 68, 100, 14, 10}), testkit::caseName);
 
 TEST_F(TimesdrillFactsTest, EqualsSignAndCursorAreTheirBoxes) {
     timesdrill::drawEqualsSign(80, 156);
@@ -164,6 +194,7 @@ struct PlaceCase {
     int second;  // first is 7: 7 x 1 has one digit, 7 x 6 two
     int x, y;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "option " << c.option << (c.layout == Layout::stacked ? " stacked" : " inLine") << " 7 x " << c.second; }
 
 class TimesdrillAnswerPositionTest : public TimesdrillFactsTest, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -181,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{1, Layout::stacked, 6, 198, 133}, PlaceCase{2, Layout::inLine, 1, 95, 156},
                       PlaceCase{2, Layout::stacked, 1, 210, 133}, PlaceCase{2, Layout::stacked, 6, 198, 133},
                       PlaceCase{3, Layout::inLine, 6, 95, 155}, PlaceCase{3, Layout::stacked, 1, 210, 136},
-                      PlaceCase{3, Layout::stacked, 6, 198, 136}));
+                      PlaceCase{3, Layout::stacked, 6, 198, 136}), testkit::caseName);
 
 // ---- the counting grid -------------------------------------------------------------------------
 
@@ -239,6 +270,28 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"EightRowsInDoItYourself", 3, 8, 3, 147, 2},
                       GridCase{"DrillFrameOnly", 4, 6, 7, 147, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each object stands alone: in the nine-by-nine grid no lit pixel of one row's objects
+// touches, even at a corner, a lit pixel of the row below.
+TEST_F(TimesdrillFactsTest, ObjectsInNeighbouringRowsDoNotTouch) {
+    for (int code = 1; code <= 6; ++code) {
+        SCOPED_TRACE(code);
+        rt::clearScreen();
+        setFact(9, 9, Layout::inLine);
+        platform.setRandomValues({(code - 0.5) / 6});
+        timesdrill::drawCountingGrid(1);
+        ASSERT_EQ(fact().symbol, code);
+        const rt::Screen& s = rt::screen();
+        for (int row = 11; row < 19; ++row) {
+            const int y = 8 * row - 1;  // the last pixel row of the cells of `row`
+            for (int x = 40; x < 176; ++x)
+                if (s.pixel(x, y)) {
+                    for (int dx = -1; dx <= 1; ++dx)
+                        EXPECT_EQ(s.pixel(x + dx, y + 1), 0) << "row " << row << ", x " << x;
+                }
+        }
+    }
+}
 
 TEST_F(TimesdrillFactsTest, EverySymbolComesUp) {
     setFact(1, 1, Layout::inLine);

@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include "tests/timesdrill_scenario.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::pictureAt;
 using testkit::rowText;
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"TwoThenEnterRefused", "42\r", 0, 1, " How many problems (3-20)?"},
                       CountCase{"TwentyOneRefused", "421", 0, 1, " How many problems (3-20)?"},
                       CountCase{"LeadingZero", "407", 7, 0, ""},
-                      CountCase{"OtherKeysIgnoredAndNothingErased", "2\bx\x1b" "20", 20, 0, ""}),
+                      CountCase{"OtherKeysIgnoredAndNothingErased", "2\bx\x1b" "20", 20, 0, ""},
+                      CountCase{"BackspaceAfterADigitErasesNothing", "31\b5", 15, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimesdrillTest, ARefusedCountLeavesTheGuideWhole) {
@@ -388,6 +392,36 @@ TEST_F(TimesdrillTest, SpeedDrillLeavesAWrongAnswerInTheFrame) {
     for (const auto& f : platform.frames)
         if (rowText(f.screen, 9, 15, 40) == "     The answer is 12.") stood = answerAt(f.screen, 133, 100, 2) == "13";
     EXPECT_TRUE(stood);
+}
+
+// Keys typed while the drill pauses, as a child's fingers run ahead of the screen.
+class TypeAheadPlatform : public testkit::FilmedPlatform {
+public:
+    // Typed at the first pause once the script is down to `afterKeysLeft` keys.
+    std::vector<rt::KeyText> duringPause;
+    std::size_t afterKeysLeft = 0;
+    void sleepUntil(double deadline, bool waitingForKey) override {
+        if (!waitingForKey && !duringPause.empty() && keysLeft() <= afterKeysLeft) {
+            for (const auto& k : duringPause) typeNow(k);
+            duringPause.clear();
+        }
+        FilmedPlatform::sleepUntil(deadline, waitingForKey);
+    }
+};
+
+TEST(TimesdrillTypeAheadTest, ASpareDigitSpoilsOnlyTheFactItWasTypedFor) {
+    testkit::TemporaryWorkingDirectory dir;
+    TypeAheadPlatform platform;
+    // 3 x 3 answered "10": the 1 is wrong, the 0 comes while "The answer is 9." stands.
+    // The next two facts, 2 x 3 and 2 x 2, are answered right.
+    platform.setRandomValues(
+        Draws().fact(3, 3, Layout::inLine).symbol(1).fact(2, 3, Layout::inLine).fact(2, 2, Layout::inLine).values);
+    platform.typeText("43\r" "1" "6" "4");
+    platform.duringPause = {"0"};
+    platform.afterKeysLeft = 2;
+    testkit::runProgram(platform, "timesdrill", timesdrill::runTimesdrill);
+    // Two right of three: the score box after the drill.
+    EXPECT_EQ(testkit::rowText(rt::screen(), 4, 3, 6), "   2") << testkit::screenText(rt::screen());
 }
 
 // ---- summary, record and end menu -------------------------------------------------------------

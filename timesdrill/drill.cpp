@@ -19,6 +19,8 @@ void runSpeedDrillProblem(int problemNumber) {
     drawTimesSign(68, 100);
     drawDigit(f.second, 88, 100);
     drawEqualsSign(108, 100);
+    // A spare digit typed for the last fact is no answer to this one.
+    lesson::discardWaitingKeys();
 
     printAt(9, 20, "Your answer?");
     const bool wrong = enterWholeAnswer(drillAnswer, CursorRemoval::coveredByDigit);

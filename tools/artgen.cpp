@@ -198,17 +198,18 @@ void checkContents(const catalogue::Picture& p, const Art& art, const std::vecto
                          std::to_string(art.at(x, y)) + "; " + what);
     };
     if (name.rfind("digitPicture", 0) == 0) {
-        // Bold colour-1 strokes, one 4-connected shape in rows 2-11 and columns 3-12, with
+        // Bold colour-1 strokes, one 4-connected shape in rows 2-11 and columns 3-11, with
         // (4, 3) and (5, 3) on the stroke: the lessons paint the digit white from there.
+        // Columns 12 and 13 stay blank for the next answer digit and the decimal point.
         colours(0, 0, 13, 13, {0, 1}, "a digit is drawn in colour 1 on colour 0");
         int count = 0;
         for (int y = 0; y < 14; ++y)
             for (int x = 0; x < 14; ++x)
                 if (art.at(x, y)) {
                     ++count;
-                    if (y < 2 || y > 11 || x < 3 || x > 12)
+                    if (y < 2 || y > 11 || x < 3 || x > 11)
                         fail(name + ": stroke pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                             ") lies outside rows 2-11 and columns 3-12");
+                             ") lies outside rows 2-11 and columns 3-11");
                 }
         if (!art.at(4, 3) || !art.at(5, 3)) fail(name + ": pixels (4, 3) and (5, 3) must both be on the stroke");
         std::vector<int> seen(14 * 14, 0);

@@ -4,8 +4,11 @@
 // a moment a child sees it into the second.
 //
 //   gallery docs/pictures docs/screens        (make gallery)
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +20,10 @@
 #include "menu/menu.h"
 #include "pointprod/pointprod.h"
 #include "start/start.h"
-#include "tests/support/package.h"
-#include "tests/support/temp_dir.h"
 #include "timesdrill/timesdrill.h"
 #include "worksheets/factsheet.h"
 #include "worksheets/prodsheet.h"
+#include "tools/package_run.h"
 #include "tools/picture_catalogue.h"
 
 namespace {
@@ -100,14 +102,23 @@ void saveProgramScreens(const std::filesystem::path& screens) {
         {"factsheet", factsheet::runFactsheet, " "},
         {"prodsheet", prodsheet::runProdsheet, " 326"},
     };
-    testkit::TemporaryWorkingDirectory dir;
-    // A student who has played a little, so the menu shows each kind of standing.
-    dir.write("scores.DAT", std::string("Room 4         Kim    ") + "10090000" "04030000" + std::string(16, '0'));
+    // The programs run in a scratch folder of their own, with a student who has played a
+    // little, so the menu shows each kind of standing.
+    std::string scratch = (std::filesystem::temp_directory_path() / "multiplication-gallery-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        std::fprintf(stderr, "gallery: cannot make a scratch folder\n");
+        ++failures;
+        return;
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
+    std::ofstream("scores.DAT", std::ios::binary)
+        << std::string("Room 4         Kim    ") + "10090000" "04030000" + std::string(16, '0');
     for (const ProgramScreen& p : programs) {
         rt::HeadlessPlatform platform;
         platform.setRandomValues({0.35, 0.62, 0.45, 0.71, 0.28, 0.83, 0.52, 0.44, 0.66, 0.31, 0.77, 0.58});
         platform.typeText(p.keys);
-        rt::RunEnd end = testkit::runProgram(platform, p.name, p.run);
+        rt::RunEnd end = packagerun::runProgram(platform, p.name, p.run);
         if (end.why != rt::RunEnd::Why::outOfKeys) {
             std::fprintf(stderr, "gallery: %s did not wait for a key\n", p.name);
             ++failures;
@@ -118,6 +129,9 @@ void saveProgramScreens(const std::filesystem::path& screens) {
         save(p.name, std::vector<uint8_t>(pixels.begin(), pixels.end()), rt::screenWidth, rt::screenHeight);
         folder = keep;
     }
+    std::filesystem::current_path(previous);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ void printMultiplicationSheet() {
     printAnswerHeading("MULTIPLICATION FACTS ANSWERS");
     printAnswerRows(8, [](int i) { return multiplicationFact(i).product; });
     worksheet::ejectPage();
-    worksheet::finishPrintJob();
+    worksheet::finishPrintJob("Multiplication facts worksheet");
 }
 
 void printDivisionSheet() {
@@ -156,7 +156,7 @@ void printDivisionSheet() {
     printAnswerHeading("DIVISION FACTS ANSWERS");
     printAnswerRows(7, [](int i) { return divisionFact(i).quotient; });
     worksheet::ejectPage();
-    worksheet::finishPrintJob();
+    worksheet::finishPrintJob("Division facts worksheet");
 }
 
 }  // namespace

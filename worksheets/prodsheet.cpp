@@ -191,7 +191,7 @@ void printProductSheet() {
         rt::printerLine();
     }
     worksheet::ejectPage();
-    worksheet::finishPrintJob();
+    worksheet::finishPrintJob("Long multiplication worksheet");
 }
 
 void makeAndPrint() {

@@ -1,8 +1,35 @@
 #include "worksheets/worksheet.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "runtime/runtime.h"
 
 namespace worksheet {
+
+namespace {
+// What became of the last job, for the screen that follows it to say.
+rt::PrintReceipt lastJob;
+
+// Until the next key, ending on row 22 above the key prompt, whose picture reaches into
+// row 25; from column 4 to the right edge, so nothing of a long path or printer name is lost.
+// A notice that needs rows of the printer warning (rows `warningRow` to `warningEnd`) covers
+// the whole warning while it stands, instead of being read into it.
+void showWhereSaved(int warningRow, int warningEnd) {
+    const int width = rt::textColumns - 3;
+    std::vector<std::string> lines = rt::printNotice(lastJob, width);
+    lastJob = {};
+    if (lines.empty()) return;
+    int top = 23 - int(lines.size());
+    if (top <= warningEnd) {
+        for (std::string& line : lines) line.resize(std::size_t(width), ' ');
+        if (top > warningRow) lines.insert(lines.begin(), std::size_t(top - warningRow), std::string(std::size_t(width), ' '));
+        top = std::min(top, warningRow);
+    }
+    rt::showNoticeUntilKey(top, 4, lines);
+}
+}  // namespace
 
 void startUp(lesson::Program form) {
     lesson::beginProgram(form);
@@ -22,7 +49,9 @@ void showIntroduction(const std::string& about, const std::string& printerWarnin
     rt::drawImage(90, 25, v.programTitlePicture, rt::actionXor);
     lesson::clearFromRow(11);
     lesson::printWrappedAt(11, 36, 4, 0, about);
-    lesson::printWrappedAt(lesson::state().messageRow + 3, 36, 4, 0, printerWarning);
+    const int warningRow = lesson::state().messageRow + 3;
+    lesson::printWrappedAt(warningRow, 36, 4, 0, printerWarning);
+    showWhereSaved(warningRow, lesson::state().messageRow);
 }
 
 void printEmptyLines(int count) {
@@ -37,8 +66,22 @@ void printNameHeading() {
 
 void ejectPage() { rt::printerLine(pageEject); }
 
-void finishPrintJob() {
-    if (rt::endPrintJob()) return;
+std::string jobTitle(const std::string& sheet) {
+    const std::string& name = rt::shared().studentName;
+    return name.empty() ? sheet : sheet + " - " + name;
+}
+
+void finishPrintJob(const std::string& sheet) {
+    // A notice of a job that could not be kept waits for any key: the key prompt, whose
+    // picture reaches into the notice's row, goes first.
+    rt::drawLine(0, 177, 319, 199, 0, rt::LineShape::filledBox);
+    lastJob = {};
+    if (rt::endPrintJob(jobTitle(sheet), &lastJob)) {
+        // A printer's fault must be read: a key typed while the printer was asked does not
+        // take the introduction's notice of it away.
+        if (lastJob.printerFault) lesson::discardWaitingKeys();
+        return;
+    }
     // The notice must be seen: a key typed before it appeared does not take it away.
     lesson::discardWaitingKeys();
     lesson::waitKey();

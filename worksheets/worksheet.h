@@ -21,6 +21,7 @@ void buildWorksheetsTitle(rt::DataReader& data);
 
 // The title and introduction screen up to its bottom prompt: the corner emblem, the title
 // and two messages at column 4, the second three rows below the end of the first.
+// After a job was kept, it also says where, until the next key.
 void showIntroduction(const std::string& about, const std::string& printerWarning);
 
 // An empty line, the double-width name line with today's date, three empty lines.
@@ -28,10 +29,14 @@ void printNameHeading();
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();
-// Ends the printer job: a worksheet and its answer sheet make one printout. When the job
-// could not be kept, the runtime's notice stays up until a key is pressed, so that the
-// next screen does not wipe it before it is read.
-void finishPrintJob();
+// Ends the printer job: a worksheet and its answer sheet make one printout, named on the
+// printer after the kind of sheet and the student ("Multiplication facts worksheet - Kim").
+// When the job could not be kept, the runtime's notice stays up until a key is pressed, so
+// that the next screen does not wipe it before it is read; when it was, the next
+// introduction says where, and on which printer it was printed or why it was not.
+void finishPrintJob(const std::string& sheet);
+// The printer job's name for a sheet of this kind.
+std::string jobTitle(const std::string& sheet);
 
 // "Loading Menu..." at the given place, then on to menu under the name given.
 [[noreturn]] void loadMenu(int row, int column, const std::string& menuName);

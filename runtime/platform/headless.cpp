@@ -1,15 +1,20 @@
 #include "runtime/platform/headless.h"
 
+#include "runtime/platform/typed_text.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace rt {
 
 HeadlessPlatform::HeadlessPlatform() = default;
 
-void HeadlessPlatform::type(const KeyText& key, double delaySeconds) { script_.push_back({key, delaySeconds}); }
+void HeadlessPlatform::type(const KeyText& key, double delaySeconds, KeyKind kind) {
+    script_.push_back({{key, kind}, delaySeconds});
+}
 
 void HeadlessPlatform::typeText(const std::string& text) {
-    for (char c : text) type(std::string(1, c));
+    for (const KeyText& key : keysFromText(text)) type(key);
 }
 
 RunEnd HeadlessPlatform::run(const std::function<void()>& program) {
@@ -38,7 +43,7 @@ void HeadlessPlatform::visit() {
     if (++visits_ == stopAtVisit_) throw RunEnd{RunEnd::Why::exited, {}, 0, {}};
 }
 
-void HeadlessPlatform::collectKeys(std::vector<KeyText>& keys) {
+void HeadlessPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     visit();
     keys.insert(keys.end(), immediate_.begin(), immediate_.end());
     immediate_.clear();
@@ -57,7 +62,7 @@ void HeadlessPlatform::sleepUntil(double deadline, bool waitingForKey) {
         ScriptedKey next = script_.front();
         script_.pop_front();
         advanceTo(virtualNow_ + next.delaySeconds);
-        immediate_.push_back(next.key);
+        immediate_.push_back(next.event);
         return;
     }
     advanceTo(deadline);
@@ -67,10 +72,14 @@ void HeadlessPlatform::playNotes(const std::vector<Note>& notes) {
     for (const Note& n : notes) notes_.push_back({n.startSeconds, n.soundSeconds, n.frequencyHz});
 }
 
-std::string HeadlessPlatform::printJob(const PrintJob& job) {
-    if (!printFailure_.empty()) return printFailure_;
+PrintReceipt HeadlessPlatform::printJob(const PrintJob& job) {
+    if (!printFailure_.empty()) return {.failure = printFailure_};
     jobs_.push_back(job);
-    return {};
+    int second = int(secondsSinceMidnight());
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", year_, month_, day_, second / 3600,
+                  second / 60 % 60, second % 60);
+    return {.keptAs = "printouts/" + job.program + "-" + stamp + ".pdf", .printer = printerReport_, .printerFault = printerFault_};
 }
 
 std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

@@ -23,7 +23,7 @@ struct RunEnd {
 };
 
 struct ScriptedKey {
-    KeyText key;
+    KeyEvent event;
     double delaySeconds = 0;  // virtual time that passes before it is typed
 };
 
@@ -33,11 +33,12 @@ public:
 
     // ---- set-up by the test --------------------------------------------------------------
     // Keys are typed one by one whenever the program waits for a key and has none.
-    void type(const KeyText& key, double delaySeconds = 0);
-    // Each character of `text` as one key ("\r" is Enter, "\x1b" Esc, "\b" Backspace).
+    void type(const KeyText& key, double delaySeconds = 0, KeyKind kind = KeyKind::press);
+    // Each character of `text` as one key ("\r" is Enter, "\x1b" Esc, "\b" Backspace);
+    // text outside ASCII as the window types it (keysFromText).
     void typeText(const std::string& text);
     // Puts a key straight into the queue, as if typed before the program's next step.
-    void typeNow(const KeyText& key) { immediate_.push_back(key); }
+    void typeNow(const KeyText& key, KeyKind kind = KeyKind::press) { immediate_.push_back({key, kind}); }
     void setRandomValues(std::vector<double> values) { randoms_.assign(values.begin(), values.end()); }
     void setWallClock(double secondsSinceMidnight) { wallStart_ = secondsSinceMidnight - virtualNow_; }
     void setDate(int year, int month, int day) { year_ = year; month_ = month; day_ = day; }
@@ -52,6 +53,11 @@ public:
     long visits() const { return visits_; }
     // Makes printer jobs fail, as a full disk would.
     void setPrintFailure(std::string why) { printFailure_ = std::move(why); }
+    // What the printer makes of each kept job (PrintReceipt::printer); none by default.
+    void setPrinterReport(std::string report, bool fault) {
+        printerReport_ = std::move(report);
+        printerFault_ = fault;
+    }
 
     // ---- what the run left ---------------------------------------------------------------
     struct LoggedNote {
@@ -72,11 +78,12 @@ public:
     double secondsSinceMidnight() override;
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
-    void collectKeys(std::vector<KeyText>& keys) override;
+    void collectKeys(std::vector<KeyEvent>& keys) override;
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override {}
-    std::string printJob(const PrintJob& job) override;
+    // A kept job is named as the window platform names it, from the virtual clock.
+    PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;
@@ -87,7 +94,7 @@ private:
     void visit();
 
     std::deque<ScriptedKey> script_;
-    std::deque<KeyText> immediate_;
+    std::deque<KeyEvent> immediate_;
     std::deque<double> randoms_;
     std::vector<LoggedNote> notes_;
     std::vector<PrintJob> jobs_;
@@ -99,7 +106,8 @@ private:
     int year_ = 2026, month_ = 12, day_ = 18;
     double timeLimit_ = 4 * 3600.0;
     bool startable_ = true;
-    std::string printFailure_;
+    std::string printFailure_, printerReport_;
+    bool printerFault_ = false;
     long visits_ = 0, stopAtVisit_ = 0;
 };
 

@@ -22,6 +22,13 @@ struct Note {
 // A key as the programs read it: one character, or character 0 plus a scan code.
 using KeyText = std::string;
 
+// A key as it arrives: pressed, or sent again by the window system while it is held down.
+enum class KeyKind { press, repeat };
+struct KeyEvent {
+    KeyText key;
+    KeyKind kind = KeyKind::press;
+};
+
 // Where and how large the window is, carried across hand-overs.
 struct WindowPlace {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -34,6 +41,17 @@ struct WindowPlace {
 struct PrintJob {
     std::string program;  // e.g. "factsheet"
     std::string stream;   // the exact bytes the program sent
+    std::string title = {};  // what a printer queue shows, e.g. "Multiplication facts worksheet - Kim"
+};
+
+// What became of a printer job.
+struct PrintReceipt {
+    std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
+    std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
+    // Where the kept job was printed ("Printed on Classroom-Laser") or why it was not
+    // ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
+    std::string printer = {};
+    bool printerFault = false;  // `printer` says why the job was not printed
 };
 
 class Platform {
@@ -50,7 +68,7 @@ public:
     virtual void present(const Screen& screen) = 0;
 
     // Moves keys that have arrived into `keys` (in order) and returns at once.
-    virtual void collectKeys(std::vector<KeyText>& keys) = 0;
+    virtual void collectKeys(std::vector<KeyEvent>& keys) = 0;
     // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
     // virtual clock instead; waitingForKey tells it that the program has nothing to do but
     // wait for a key, so that a finished key script can end the run.
@@ -59,9 +77,9 @@ public:
     virtual void playNotes(const std::vector<Note>& notes) = 0;
     virtual void stopNotes() = 0;
 
-    // Keeps a finished printer job. Returns "" when it was kept, otherwise a short
-    // sentence saying why not, which the runtime shows on the screen.
-    virtual std::string printJob(const PrintJob& job) = 0;
+    // Keeps a finished printer job, and prints it where a printer is set up; the runtime
+    // shows a failure on the screen. Never waits for a printer longer than a few seconds.
+    virtual PrintReceipt printJob(const PrintJob& job) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -19,57 +19,6 @@ constexpr double marginPoints = 18;
 constexpr double fontPoints = 12;       // DejaVu Sans Mono at 12 pt advances 7.2 pt a character
 constexpr double baselinePoints = 9.5;  // from the top of a line
 
-constexpr char shiftOut = 14, formFeed = 12;
-
-struct Layout {
-    std::vector<PrintedPage> pages{1};
-    int line = 0, column = 0;
-    bool doubleWidth = false;
-
-    void newPage() {
-        pages.emplace_back();
-        line = 0;
-    }
-    void lineFeed() {
-        doubleWidth = false;
-        if (++line >= printerLinesPerSheet) newPage();
-    }
-    void put(unsigned char c) {
-        int width = doubleWidth ? 2 : 1;
-        // A line too long for the carriage goes on at the start of the next one.
-        if (column + width > printerColumns) {
-            bool keep = doubleWidth;
-            lineFeed();
-            doubleWidth = keep;
-            column = 0;
-        }
-        if (c != ' ')
-            pages.back().characters.push_back({line, column, c < 127 ? char(c) : '?', doubleWidth});
-        column += width;
-    }
-};
-
-}  // namespace
-
-std::vector<PrintedPage> layOutPrinterStream(const std::string& stream) {
-    Layout l;
-    for (char ch : stream) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '\r') l.column = 0;
-        else if (c == '\n') l.lineFeed();
-        else if (c == formFeed) {
-            l.doubleWidth = false;
-            l.newPage();
-        } else if (c == shiftOut) l.doubleWidth = true;
-        else if (c >= 32) l.put(c);
-        // Other control characters move nothing on paper.
-    }
-    if (l.pages.size() > 1 && l.pages.back().characters.empty()) l.pages.pop_back();
-    return l.pages;
-}
-
-namespace {
-
 std::string reasonFor(int error) {
     switch (error) {
         case ENOSPC:
@@ -160,16 +109,17 @@ std::string savePrintJob(const PrintJob& job, const std::string& folder, std::ti
         return failure(error);
     }
 
-    std::string base = dir + "/" + job.program + "-" + fileTimeStamp(when);
-    for (int n = 1; n < 1000; ++n) {
-        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    // A name already taken gives way to the next second's: a number added to the name
+    // would sort before the first job's name, and "-10" before "-2".
+    for (int later = 0; later < 1000; ++later) {
+        std::string name = dir + "/" + job.program + "-" + fileTimeStamp(when + later);
         std::string pdf = name + ".pdf", prn = name + ".prn";
         error = publishFile(pdfTemporary, pdf);
         if (error == EEXIST) continue;
         if (error) break;
         error = publishFile(prnTemporary, prn);
         if (error) {
-            // The PDF just published goes back to a temporary name for the next number.
+            // The PDF just published goes back to a temporary name for the next second.
             rename(pdf.c_str(), pdfTemporary.c_str());
             if (error == EEXIST) continue;
             break;

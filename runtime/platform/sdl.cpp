@@ -21,7 +21,9 @@
 #include "runtime/platform/display_loss.h"
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
 
@@ -36,9 +38,10 @@ constexpr std::size_t keptTimings = 256;
 constexpr double idleSoundSeconds = 3;
 constexpr double streamSlackSeconds = 0.05;
 constexpr double lateNoteSeconds = 0.03;
-constexpr double streamFollowShare = 0.05;
+constexpr double streamFollowShare = 0.2;
 // Room left for a title bar when choosing the first window size.
 constexpr int titleBarAllowance = 48;
+constexpr double titleNoticeSeconds = 4;
 
 volatile std::sig_atomic_t stopStatus = -1;
 // Set once the program is ending through exit(): its loop no longer looks at stopStatus.
@@ -96,7 +99,8 @@ bool readSavedPlace(WindowPlace& place) {
     bool ok = std::fscanf(f, "%d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7;
     std::fclose(f);
     if (!ok) return false;
-    place = {v[0], v[1], v[2], v[3], uint8_t(v[4] != 0), uint8_t(v[5] != 0), uint8_t(v[6] != 0)};
+    // The last field is the mute of older copies, which lasts one run of the package now.
+    place = {v[0], v[1], v[2], v[3], uint8_t(v[4] != 0), uint8_t(v[5] != 0), 0};
     return true;
 }
 
@@ -110,8 +114,8 @@ void writeSavedPlace(const WindowPlace& place) {
     std::string temporary = path + ".new";
     std::FILE* f = std::fopen(temporary.c_str(), "w");
     if (!f) return;
-    std::fprintf(f, "%d %d %d %d %d %d %d\n", place.x, place.y, place.width, place.height, place.fullScreen,
-                 place.aspect43, place.muted);
+    std::fprintf(f, "%d %d %d %d %d %d 0\n", place.x, place.y, place.width, place.height, place.fullScreen,
+                 place.aspect43);
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = std::fclose(f) == 0 && ok;
     if (ok) std::rename(temporary.c_str(), path.c_str());
@@ -122,79 +126,92 @@ struct QueuedNote {
     Note note;
     double dueSeconds;
     double queuedSeconds;
-    uint64_t id;
-    bool sounded;
 };
 
 // Shared with the audio callback; touched by the program only with the device locked.
+//
+// The stream is a count of samples, and a note sounds for exactly its length in samples,
+// as a sound card plays it. Where a note begins comes from the program's clock: each
+// sample's time is estimated from when the device takes the buffers, so a tune keeps the
+// clock's time whatever the device's pace, and only the rests between notes give.
 struct Sound {
     SDL_AudioDeviceID device = 0;
     int rate = 0;
-    std::vector<QueuedNote> notes;  // by start time
-    uint64_t nextId = 1, playing = 0;
+    std::vector<QueuedNote> notes;  // waiting to sound, by start time
+    double toneHz = 0;
+    int64_t toneEnd = 0;  // the sample after the sounding note's last
     double phase = 0;
-    double streamSeconds = 0;  // when the next sample is heard, on the program's clock
+    int64_t nextSample = 0;  // the next sample the stream takes
+    // The clock's time of sample anchorSample; the samples after it follow at the rate.
     bool anchored = false;
+    double anchorSeconds = 0;
+    int64_t anchorSample = 0;
     std::atomic<bool> muted{false};
     std::deque<SdlPlatform::NoteTiming> timings;
 };
+
+double sampleSeconds(const Sound& s, int64_t n) {
+    return s.anchorSeconds + double(n - s.anchorSample) / s.rate;
+}
+
+int64_t firstSampleAt(const Sound& s, double seconds) {
+    return s.anchorSample + int64_t(std::ceil((seconds - s.anchorSeconds) * s.rate));
+}
+
+// Called as each buffer is taken: its first sample is heard about now. The estimate moves a
+// share of the way there, so the jitter of the callbacks stays out of the notes' places,
+// and jumps there after a stall.
+void followClock(Sound& s) {
+    double now = steadySeconds();
+    double expected = s.anchored ? sampleSeconds(s, s.nextSample) : now;
+    bool jump = !s.anchored || std::abs(now - expected) > streamSlackSeconds;
+    s.anchorSeconds = jump ? now : expected + (now - expected) * streamFollowShare;
+    s.anchorSample = s.nextSample;
+    s.anchored = true;
+}
+
+// At sample n with nothing sounding: starts the first waiting note that is due, dropping
+// those whose time has long passed.
+void startDueNote(Sound& s, int64_t n) {
+    while (!s.notes.empty()) {
+        QueuedNote q = s.notes.front();
+        int64_t due = firstSampleAt(s, q.note.startSeconds);
+        if (n < due) return;
+        s.notes.erase(s.notes.begin());
+        int64_t length = std::llround(q.note.soundSeconds * s.rate);
+        if (n >= due + length + std::llround(lateNoteSeconds * s.rate)) continue;  // missed
+        // A note that reaches the stream late (a tune's first, queued for now) takes the notes
+        // after it along, so the tune keeps its rhythm.
+        double late = double(n - due) / s.rate;
+        for (QueuedNote& later : s.notes)
+            if (later.note.startSeconds >= q.note.startSeconds) later.note.startSeconds += late;
+        s.toneHz = q.note.frequencyHz;
+        s.toneEnd = n + length;
+        s.phase = 0;
+        s.timings.push_back({q.queuedSeconds, q.dueSeconds, sampleSeconds(s, n)});
+        if (s.timings.size() > keptTimings) s.timings.pop_front();
+        return;
+    }
+}
 
 void renderSound(void* user, Uint8* stream, int length) {
     Sound& s = *static_cast<Sound*>(user);
     auto* out = reinterpret_cast<int16_t*>(stream);
     int count = length / int(sizeof(int16_t));
-    if (s.notes.empty()) {
-        std::fill(out, out + count, int16_t(0));
-        s.playing = 0;
-        s.anchored = false;
-        return;
-    }
-    // The stream keeps a time line of its own, a buffer's length further each callback, so
-    // notes within a tune stand exactly as far apart as they are due; it follows the
-    // program's clock slowly (the two drift apart) and jumps to it after a stall.
-    double wall = steadySeconds();
-    if (!s.anchored || std::abs(s.streamSeconds - wall) > streamSlackSeconds) s.streamSeconds = wall;
-    else s.streamSeconds += (wall - s.streamSeconds) * streamFollowShare;
-    s.anchored = true;
-    double start = s.streamSeconds;
+    followClock(s);
     bool muted = s.muted.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
-        double t = start + double(i) / s.rate;
-        QueuedNote* active = nullptr;
-        for (QueuedNote& q : s.notes) {
-            if (q.note.startSeconds > t) break;
-            if (!q.sounded) {
-                if (t >= q.note.startSeconds + q.note.soundSeconds + lateNoteSeconds) continue;  // missed
-                // A note that reaches the stream late (a tune's first, queued for now) takes
-                // the notes after it along, so the tune keeps its rhythm.
-                double late = t - q.note.startSeconds;
-                for (QueuedNote& later : s.notes)
-                    if (!later.sounded && &later != &q && later.note.startSeconds >= q.note.startSeconds)
-                        later.note.startSeconds += late;
-                q.note.startSeconds = t;
-                q.sounded = true;
-                s.timings.push_back({q.queuedSeconds, q.dueSeconds, t});
-                if (s.timings.size() > keptTimings) s.timings.pop_front();
-            }
-            if (t < q.note.startSeconds + q.note.soundSeconds) active = &q;
-        }
+        int64_t n = s.nextSample + i;
+        if (n >= s.toneEnd) startDueNote(s, n);
         int16_t value = 0;
-        if (active) {
-            if (active->id != s.playing) {
-                s.playing = active->id;
-                s.phase = 0;
-            }
-            s.phase += active->note.frequencyHz / s.rate;
+        if (n < s.toneEnd) {
+            s.phase += s.toneHz / s.rate;
             s.phase -= std::floor(s.phase);
             value = s.phase < 0.5 ? amplitude : int16_t(-amplitude);
-        } else {
-            s.playing = 0;
         }
         out[i] = muted ? 0 : value;
     }
-    double end = start + double(count) / s.rate;
-    s.streamSeconds = end;
-    std::erase_if(s.notes, [end](const QueuedNote& q) { return q.note.startSeconds + q.note.soundSeconds <= end; });
+    s.nextSample += count;
 }
 
 }  // namespace
@@ -202,7 +219,10 @@ void renderSound(void* user, Uint8* stream, int length) {
 struct SdlPlatform::Impl {
     std::vector<uint8_t> received;
     std::string title;
+    std::string titleNotice;   // said in the title bar for a few seconds
+    double titleNoticeUntil = 0;
     SDL_Window* window = nullptr;
+    bool windowShown = false;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
     int frameRows = 0;
@@ -212,7 +232,7 @@ struct SdlPlatform::Impl {
     bool aspect43 = false;
     bool fullScreen = false;
     WindowPlace windowed;  // the last place and size outside full screen
-    std::deque<KeyText> keys;
+    std::deque<KeyEvent> keys;
     char keypadText = 0;  // the text event that follows a keypad digit's key event
     Sound sound;
     bool soundTried = false;
@@ -248,33 +268,91 @@ struct SdlPlatform::Impl {
         return false;
     }
 
+    bool wholeOnSomeDisplay(const WindowPlace& p) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && p.x >= r.x && p.y >= r.y && p.x + p.width <= r.x + r.w &&
+                p.y + p.height <= r.y + r.h)
+                return true;
+        }
+        return false;
+    }
+
+    // Where the last program's window was, or the place remembered from the last run when it
+    // still lies wholly on a display (displays change, and the notices stand on the bottom
+    // rows); otherwise the largest whole scale that fits, in the middle.
+    SDL_Rect openingPlace(const WindowPlace& p, bool remembered) {
+        bool sized = p.known() && p.width >= screenWidth && p.height >= screenRows() && p.width <= 16384 &&
+                     p.height <= 16384;
+        if (!sized || (remembered && !wholeOnSomeDisplay(p))) {
+            int scale = fittingScale();
+            return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), screenWidth * scale, screenRows() * scale};
+        }
+        if (!onSomeDisplay(p)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), p.width, p.height};
+        return {p.x, p.y, p.width, p.height};
+    }
+
     void open(const std::string& name, WindowPlace place) {
         title = name;
-        if (!place.known()) readSavedPlace(place);
+        bool remembered = !place.known() && readSavedPlace(place);
         aspect43 = place.aspect43;
         sound.muted = place.muted != 0;
-        int width = place.width, height = place.height;
-        int x = place.x, y = place.y;
-        if (!place.known() || width < screenWidth || height < screenRows() || width > 16384 || height > 16384) {
-            int scale = fittingScale();
-            width = screenWidth * scale;
-            height = screenRows() * scale;
-            x = y = int(SDL_WINDOWPOS_CENTERED);
-        } else if (!onSomeDisplay(place)) {
-            x = y = int(SDL_WINDOWPOS_CENTERED);
-        }
+        SDL_Rect at = openingPlace(place, remembered);
         fullScreen = place.fullScreen;
-        uint32_t flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+        // Hidden and untitled until its first frame is drawn: see showWithFirstFrame.
+        uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow("", at.x, at.y, at.w, at.h, flags);
         if (!window) fail("Cannot open the window");
         SDL_SetWindowMinimumSize(window, screenWidth, screenRows());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) fail("Cannot draw in the window");
         if (!prepareFrame(screenHeight)) fail("Cannot draw in the window");
-        windowed = {x, y, width, height};
-        rememberWindowed();
+        windowed = {at.x, at.y, at.w, at.h};
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
         SDL_StartTextInput();
+    }
+
+    // A new window shows the screen it was handed from its first frame on, so that a
+    // hand-over looks like one screen going on: the frame is drawn before the window is
+    // mapped, and only copied out again once it is. It takes its title then, so that
+    // whoever looks for it by name finds it shown.
+    void showWithFirstFrame() {
+        if (windowShown || !window) return;
         render();
+        SDL_ShowWindow(window);
+        windowShown = true;
+        render();
+        showTitle();
+        rememberWindowed();
+    }
+
+    // ---- title ---------------------------------------------------------------------------
+    std::string windowTitle() const {
+        std::string t = title;
+        if (sound.muted.load()) t += " (sound off)";
+        if (!titleNotice.empty()) t += " - " + titleNotice;
+        return t;
+    }
+
+    void showTitle() {
+        if (window) SDL_SetWindowTitle(window, windowTitle().c_str());
+    }
+
+    void sayInTitle(const std::string& notice) {
+        titleNotice = notice;
+        titleNoticeUntil = steadySeconds() + titleNoticeSeconds;
+        showTitle();
+    }
+
+    void expireTitleNotice() {
+        if (titleNotice.empty() || steadySeconds() < titleNoticeUntil) return;
+        titleNotice.clear();
+        showTitle();
+    }
+
+    void toggleMute() {
+        sound.muted = !sound.muted;
+        showTitle();
     }
 
     [[noreturn]] void fail(const char* what) {
@@ -438,33 +516,34 @@ struct SdlPlatform::Impl {
             return;
         }
         if (ctrl && !alt && k.keysym.sym == SDLK_m) {
-            if (!k.repeat) sound.muted = !sound.muted;
+            if (!k.repeat) toggleMute();
             return;
         }
         if (ctrl || alt) return;
-        if (enter) keys.push_back("\r");
-        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back("\x1b");
-        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back("\b");
-        else if (sc == SDL_SCANCODE_TAB) keys.push_back("\t");
+        KeyKind kind = k.repeat ? KeyKind::repeat : KeyKind::press;
+        if (enter) keys.push_back({"\r", kind});
+        else if (sc == SDL_SCANCODE_ESCAPE) keys.push_back({"\x1b", kind});
+        else if (sc == SDL_SCANCODE_BACKSPACE) keys.push_back({"\b", kind});
+        else if (sc == SDL_SCANCODE_TAB) keys.push_back({"\t", kind});
         else if (char c = keypadCharacter(sc)) {
-            keys.push_back(std::string(1, c));
+            keys.push_back({std::string(1, c), kind});
             keypadText = c;
         } else if (int scan = pcScanCode(sc)) {
-            keys.push_back(extended(scan));
+            keys.push_back({extended(scan), kind});
         }
     }
 
     void text(const char* utf8) {
         SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
-        for (const char* p = utf8; *p; ++p) {
-            auto c = static_cast<unsigned char>(*p);
-            if (c < 32 || c > 126) continue;  // the font has ASCII only
-            if (char(c) == keypadText) {
+        for (const KeyText& key : keysFromText(utf8)) {
+            // Enter, Esc and Backspace come as key events; their text is no key of its own.
+            if (key.size() == 1 && (static_cast<unsigned char>(key[0]) < 32 || key[0] == 127)) continue;
+            if (key.size() == 1 && key[0] == keypadText) {
                 keypadText = 0;
                 continue;
             }
-            keys.push_back(std::string(1, char(c)));
+            keys.push_back({key});
         }
     }
 
@@ -473,13 +552,38 @@ struct SdlPlatform::Impl {
         while (SDL_PollEvent(&e)) handle(e);
     }
 
+    // The window goes on answering while the print service is asked; closing it ends the
+    // program once the job is handed over, so that no job is left half sent.
+    PrinterReport sendToPrinter(const std::string& pdf, const std::string& title) {
+        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
+        double giveUpAt = steadySeconds() + printerPatienceSeconds;
+        while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                bool closing = e.type == SDL_QUIT ||
+                               (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+                if (closing) requestStop(0);
+                else handle(e);
+            }
+        }
+        return submission.report();
+    }
+
     void checkStop() {
         if (stopStatus >= 0) end(int(stopStatus));
     }
 
-    // What the window shows, at the whole factor it is shown at, into screenshots/.
+    // What the window shows, at the whole factor it is shown at, into screenshots/. F12 has
+    // no place on the screen to answer in, so a failure is said in the title.
     void saveScreenshot() {
-        if (!haveFrame || ensureFolder("screenshots") != 0) return;
+        if (!haveFrame) return;
+        int error = writeScreenshot();
+        if (error == ENOSPC) sayInTitle("screenshot not saved: the disk is full");
+        else if (error) sayInTitle("screenshot not saved: screenshots/ cannot be written");
+    }
+
+    int writeScreenshot() {
+        if (int error = ensureFolder("screenshots")) return error;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         int scale = std::clamp(std::min(w / screenWidth, h / screenHeight), 1, 8);
@@ -489,11 +593,13 @@ struct SdlPlatform::Impl {
             std::string path = (n == 1 ? base : base + "-" + std::to_string(n)) + ".png";
             int fd = createNewFile(path);
             if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) return;
+            if (fd < 0) return errno;
             int error = writeAll(fd, png.data(), png.size());
-            if (closeFile(fd) != 0 || error) unlink(path.c_str());
-            return;
+            if (int closing = closeFile(fd); !error) error = closing;
+            if (error) unlink(path.c_str());
+            return error;
         }
+        return EEXIST;
     }
 
     // ---- sound ---------------------------------------------------------------------------
@@ -517,6 +623,7 @@ struct SdlPlatform::Impl {
         want.callback = renderSound;
         want.userdata = &sound;
         sound.anchored = false;
+        sound.toneEnd = 0;
         sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (sound.device == 0) return false;
         sound.rate = have.freq;
@@ -627,12 +734,14 @@ WindowPlace SdlPlatform::windowPlace() { return impl_->place(); }
 void SdlPlatform::present(const Screen& screen) {
     if (!impl_->window) impl_->open("multiplication", {});
     impl_->upload(screen);
-    impl_->render();
+    if (impl_->windowShown) impl_->render();
+    else impl_->showWithFirstFrame();
 }
 
-void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
+void SdlPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     impl_->checkStop();
     impl_->closeIdleSound();
+    impl_->expireTitleNotice();
     impl_->pump();
     impl_->checkStop();
     keys.insert(keys.end(), impl_->keys.begin(), impl_->keys.end());
@@ -641,6 +750,7 @@ void SdlPlatform::collectKeys(std::vector<KeyText>& keys) {
 
 void SdlPlatform::sleepUntil(double deadline, bool) {
     Impl& d = *impl_;
+    d.showWithFirstFrame();
     // Opened at the first wait, after the first frame, so that the window shows at once.
     if (!d.soundTried) d.openSound();
     d.closeIdleSound();
@@ -648,6 +758,7 @@ void SdlPlatform::sleepUntil(double deadline, bool) {
     d.pump();
     while (d.keys.empty()) {
         d.checkStop();
+        d.expireTitleNotice();
         double left = deadline - steadySeconds();
         if (left <= 0) return;
         // Woken by any event; the cap bounds how long a stop request can wait.
@@ -669,7 +780,7 @@ void SdlPlatform::playNotes(const std::vector<Note>& notes) {
     double now = steadySeconds();
     SDL_LockAudioDevice(d.sound.device);
     for (const Note& n : notes) {
-        d.sound.notes.push_back({n, n.startSeconds, now, d.sound.nextId++, false});
+        d.sound.notes.push_back({n, n.startSeconds, now});
         d.soundBusyUntil = std::max(d.soundBusyUntil, n.startSeconds + n.soundSeconds);
     }
     std::stable_sort(d.sound.notes.begin(), d.sound.notes.end(),
@@ -682,6 +793,7 @@ void SdlPlatform::stopNotes() {
     if (!d.sound.device) return;
     SDL_LockAudioDevice(d.sound.device);
     d.sound.notes.clear();
+    d.sound.toneEnd = 0;
     SDL_UnlockAudioDevice(d.sound.device);
 }
 
@@ -698,7 +810,16 @@ bool SdlPlatform::hasSound() {
     return impl_->soundWorks;
 }
 
-std::string SdlPlatform::printJob(const PrintJob& job) { return savePrintJob(job, ".", std::time(nullptr)); }
+PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
+    PrintReceipt receipt;
+    receipt.failure = savePrintJob(job, ".", std::time(nullptr), &receipt.keptAs);
+    if (receipt.keptAs.starts_with("./")) receipt.keptAs.erase(0, 2);
+    if (!receipt.failure.empty()) return receipt;
+    PrinterReport report = impl_->sendToPrinter(receipt.keptAs, job.title);
+    receipt.printer = report.text;
+    receipt.printerFault = report.fault;
+    return receipt;
+}
 
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
     writeSavedPlace(impl_->place());

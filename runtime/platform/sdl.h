@@ -1,6 +1,7 @@
 // The real platform: an SDL2 window drawn by SDL's software renderer, keys translated to
 // the programs' key strings, square-wave notes through an SDL audio callback, printer jobs
-// as files under printouts/, and hand-over by exec of the package's own programs.
+// as files under printouts/ and on the printer set up in CUPS, and hand-over by exec of the
+// package's own programs.
 #pragma once
 
 #include <memory>
@@ -22,11 +23,11 @@ public:
     double secondsSinceMidnight() override;
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
-    void collectKeys(std::vector<KeyText>& keys) override;
+    void collectKeys(std::vector<KeyEvent>& keys) override;
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     void stopNotes() override;
-    std::string printJob(const PrintJob& job) override;
+    PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override;
     [[noreturn]] void exitProgram(int status) override;

@@ -18,50 +18,31 @@ namespace {
 using namespace e2e;
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A folder of the test's own, gone afterwards.
-struct Prefix {
-    Prefix() {
-        std::string pattern = (fs::temp_directory_path() / "multiplication-prefix-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Prefix() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 TEST(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder) {
-    Prefix prefix;
-    ToolResult install = runTool({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.path.string()}, 120);
+    ScratchFolder prefix("multiplication-prefix");
+    ToolResult install = runTool({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.path().string()}, 120);
     ASSERT_EQ(install.status, 0) << install.output;
 
-    const fs::path launcher = prefix.path / "bin" / "multiplication";
+    const fs::path launcher = prefix.path() / "bin" / "multiplication";
     ASSERT_TRUE(fs::exists(launcher)) << install.output;
     EXPECT_EQ(access(launcher.c_str(), X_OK), 0) << launcher;
     for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet"})
-        EXPECT_EQ(access((prefix.path / "lib" / "multiplication" / program).c_str(), X_OK), 0) << program;
+        EXPECT_EQ(access((prefix.path() / "lib" / "multiplication" / program).c_str(), X_OK), 0) << program;
 
     // The desktop entry starts the installed launcher and shows the installed icon.
-    const std::string entry = readBytes(prefix.path / "share" / "applications" / "multiplication.desktop");
+    const std::string entry = readBytes(prefix.path() / "share" / "applications" / "multiplication.desktop");
     std::smatch exec, icon;
     ASSERT_TRUE(std::regex_search(entry, exec, std::regex(R"(\nExec=([^\n]*))"))) << entry;
     EXPECT_EQ(fs::path(exec[1].str()), launcher) << entry;
     ASSERT_TRUE(std::regex_search(entry, icon, std::regex(R"(\nIcon=([^\n]*))"))) << entry;
-    const fs::path iconFile = prefix.path / "share/icons/hicolor/48x48/apps" / (icon[1].str() + ".png");
+    const fs::path iconFile = prefix.path() / "share/icons/hicolor/48x48/apps" / (icon[1].str() + ".png");
     EXPECT_EQ(readBytes(iconFile).substr(1, 3), "PNG") << iconFile;
 
     PackageRun run(launcher.string());
     run.waitForText("menu", "What is your first name?");
     // After the hand-over the running program is the installed menu, not the build tree's.
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"),
-              prefix.path / "lib" / "multiplication" / "menu");
+              prefix.path() / "lib" / "multiplication" / "menu");
 
     // F12 saves what the window shows into the working directory: the user's data folder.
     const fs::path data = fs::path(run.homeFolder()) / ".local/share/multiplication";

@@ -13,17 +13,8 @@ using namespace e2e;
 using testkit::findRow;
 using testkit::rowText;
 
-// The larger number's digits stand 16 pixels apart, its ones digit at x = 277.
-int leftDigitX(int count) { return 293 - 16 * count; }
-
 // A wrong product with as many digits as the right one.
 long wrongProduct(long product) { return product % 10 == 9 ? product - 1 : product + 1; }
-
-// The answer as option 4 echoes it: a comma before the last three digits of a long one.
-std::string withComma(const std::string& digits) {
-    if (digits.size() <= 3) return digits;
-    return digits.substr(0, digits.size() - 3) + "," + digits.substr(digits.size() - 3);
-}
 
 TEST(LongprodInAWindow, AnswersOnlyRecordsTwoRightOfThreeAndMenuShowsIt) {
     const std::string name = "Ada", className = "Class 3B";
@@ -44,14 +35,14 @@ TEST(LongprodInAWindow, AnswersOnlyRecordsTwoRightOfThreeAndMenuShowsIt) {
         const std::string what = "problem " + std::to_string(problem);
         // A new problem: both factors drawn, the answer prompt up, no judgement yet.
         s = run.waitForScreen("longprod", what + " with its factors", [&](const rt::Screen& screen) {
-            std::string larger = readDigits(screen, leftDigitX(largerCount), 64, largerCount);
-            std::string smaller = readDigits(screen, leftDigitX(smallerCount), 80, smallerCount);
             return leftText(screen, 12, 28) == " Your answer:" && leftText(screen, 9, 28).empty() &&
-                   !showsBottomPrompt(screen, 41) && larger.size() == std::size_t(largerCount) &&
-                   smaller.size() == std::size_t(smallerCount) && (larger + smaller).find('?') == std::string::npos;
+                   !showsBottomPrompt(screen, 41) && findDigits(screen, 64).size() == std::size_t(largerCount) &&
+                   findDigits(screen, 80).size() == std::size_t(smallerCount);
         });
-        const long larger = std::stol(readDigits(s, leftDigitX(largerCount), 64, largerCount));
-        const long smaller = std::stol(readDigits(s, leftDigitX(smallerCount), 80, smallerCount));
+        const auto largerDigits = findDigits(s, 64), smallerDigits = findDigits(s, 80);
+        const long larger = std::stol(digitText(largerDigits)), smaller = std::stol(digitText(smallerDigits));
+        // Both numbers stand right-aligned, their ones digits in one column.
+        EXPECT_EQ(largerDigits.back().x, smallerDigits.back().x) << what;
         ASSERT_GE(smaller, 11) << what;
         const bool answerRight = problem != 3;
         const std::string answer = std::to_string(answerRight ? larger * smaller : wrongProduct(larger * smaller));
@@ -60,7 +51,13 @@ TEST(LongprodInAWindow, AnswersOnlyRecordsTwoRightOfThreeAndMenuShowsIt) {
         s = run.waitForScreen("longprod", what + " judged, with the bottom prompt",
                               [](const rt::Screen& screen) { return showsBottomPrompt(screen, 41); });
         const std::string product = std::to_string(larger * smaller);
-        EXPECT_EQ(leftText(s, 14, 15), "    " + withComma(answer)) << what << ": " << larger << " x " << smaller;
+        // The echo: the answer's digits, a comma before the last three once there are more.
+        std::string echo = leftText(s, 14, 15);
+        const std::size_t comma = echo.find(',');
+        ASSERT_NE(comma, std::string::npos) << what << ": " << echo;  // 3 by 2 digits make 4 or 5
+        EXPECT_EQ(echo.size() - comma, 4u) << what << ": " << echo;
+        echo.erase(comma, 1);
+        EXPECT_EQ(echo, "    " + answer) << what << ": " << larger << " x " << smaller;
         if (answerRight) {
             EXPECT_NE(leftText(s, 9, 28).find(", " + name + "!"), std::string::npos) << what << ": " << rowText(s, 9);
         } else {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -72,16 +73,34 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
 
     display_ = std::make_unique<VirtualDisplay>(diagnosticsFolder());
     // The window must open on our server (never a desktop's Wayland), sound stays silent,
-    // and the program's saved window place lives in the test's home.
+    // no sheet goes to the machine's own printers, and the program's saved window place
+    // lives in the test's home.
     std::vector<std::string> environment{"DISPLAY=" + display_->name(),
                                          "SDL_VIDEODRIVER=x11",
                                          "WAYLAND_DISPLAY",
                                          "SDL_AUDIODRIVER=dummy",
+                                         "MULTIPLICATION_PRINTER=none",
                                          "HOME=" + home_,
                                          "XDG_CONFIG_HOME=" + home_ + "/.config",
                                          "XDG_DATA_HOME=" + home_ + "/.local/share"};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     process_ = ChildProcess::start({executable}, environment, work_, logPath_);
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 PackageRun::~PackageRun() {

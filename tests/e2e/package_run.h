@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +80,22 @@ private:
     std::string keysTitle_;
     int saved_ = 0;
 };
+
+// A fresh folder under the temporary folder, removed with all it holds when it goes.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The bytes of a file ("" when it cannot be read).
+std::string readBytes(const std::filesystem::path& path);
 
 // Where a test's diagnostics go (created when needed).
 std::string diagnosticsFolder();

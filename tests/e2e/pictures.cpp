@@ -87,4 +87,53 @@ std::string readDigits(const rt::Screen& screen, int x, int y, int count, int pi
     return text;
 }
 
+std::vector<FoundDigit> findDigits(const rt::Screen& screen, int y) {
+    // How near the box at x comes to its closest digit picture (a mark beside a digit may
+    // cover a column of its box); far is more than an eighth of the strokes wrong.
+    auto nearest = [&](int x, int& digit) {
+        const Mask seen = whitePixels(screen, x, y);
+        std::size_t best = box * box;
+        for (int d = 0; d < 10; ++d) {
+            const std::size_t distance = (seen ^ strokeMasks()[std::size_t(d)]).count();
+            if (distance < best && distance * 8 <= strokeMasks()[std::size_t(d)].count()) best = distance, digit = d;
+        }
+        return best;
+    };
+    std::vector<FoundDigit> found;
+    for (int x = 0; x + box <= rt::screenWidth; ++x) {
+        int digit = -1;
+        std::size_t distance = nearest(x, digit);
+        if (digit < 0) continue;
+        // The digit stands where it fits best among the next few places.
+        for (int next = x + 1; next <= x + 3 && next + box <= rt::screenWidth; ++next) {
+            int d = -1;
+            const std::size_t nd = nearest(next, d);
+            if (d >= 0 && nd < distance) distance = nd, digit = d, x = next;
+        }
+        found.push_back({x, digit});
+        x += box - 1;
+    }
+    return found;
+}
+
+std::string digitText(const std::vector<FoundDigit>& digits) {
+    std::string text;
+    for (const FoundDigit& d : digits) text += char('0' + d.digit);
+    return text;
+}
+
+std::vector<int> findSquares(const rt::Screen& screen, int y, int colour) {
+    std::vector<int> found;
+    bool previous = false;
+    for (int x = 0; x + 3 <= rt::screenWidth; ++x) {
+        bool square = true;
+        for (int dy = 0; dy < 3 && square; ++dy)
+            for (int dx = 0; dx < 3 && square; ++dx) square = screen.pixel(x + dx, y + dy) == colour;
+        // A wider patch counts once, at its left edge.
+        if (square && !previous) found.push_back(x);
+        previous = square;
+    }
+    return found;
+}
+
 }  // namespace e2e

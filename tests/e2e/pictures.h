@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/handover.h"
 #include "runtime/screen.h"
@@ -18,6 +19,22 @@ std::optional<int> readDigit(const rt::Screen& screen, int x, int y);
 // A row of digits `pitch` pixels apart, the first at (x, y), as text; '?' for a box that
 // holds no readable digit and nothing for an empty (black) box.
 std::string readDigits(const rt::Screen& screen, int x, int y, int count, int pitch = 16);
+
+// A digit found in a row of the screen, and the x of its box's left edge.
+struct FoundDigit {
+    int x, digit;
+};
+
+// Every digit picture standing exactly, with its top at y, anywhere in the row, left to
+// right: found by its pixels alone, whatever places the program gives its digits.
+std::vector<FoundDigit> findDigits(const rt::Screen& screen, int y);
+
+// The digits findDigits finds, as text.
+std::string digitText(const std::vector<FoundDigit>& digits);
+
+// The x of every square of 3 x 3 pixels of `colour` whose top is at y, left to right (a
+// wider patch once, at its left edge).
+std::vector<int> findSquares(const rt::Screen& screen, int y, int colour);
 
 // The shared values as a lesson finds them after `start` and `menu` (test kit's block).
 const rt::HandOverValues& packageValues();

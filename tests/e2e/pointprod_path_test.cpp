@@ -13,27 +13,26 @@ using namespace e2e;
 using testkit::findRow;
 using testkit::rowText;
 
-constexpr int topY = 64, bottomY = 80;
+constexpr int topY = 64, bottomY = 80, productY = 137;
 
-// The 3 x 3 decimal-point square for n places in a factor row whose top is y.
-bool factorMarkAt(const rt::Screen& s, int n, int y) {
-    const int e = 292 - 16 * n;
-    return testkit::countColour(s, e - 2, y + 9, e, y + 11, 3) == 9;
-}
-
-// The places of a factor: the one position whose mark stands in its row; 0 when none or
-// more than one does.
-int placesOf(const rt::Screen& s, int y, int most) {
-    int found = 0;
-    for (int n = 1; n <= most; ++n)
-        if (factorMarkAt(s, n, y)) found = found ? -1 : n;
-    return found < 0 ? 0 : found;
-}
-
-// The child's point in the product row at position n (digits to its right).
-bool productPointAt(const rt::Screen& s, int n) {
-    const int e = 294 - 16 * n;
-    return testkit::countColour(s, e - 2, 146, e, 148, 2) == 9;
+// Decimal places: the digits of a row right of its one mark, a white (factor) or magenta
+// (the child's product point) square of 3 x 3 pixels at `markY`; -1 unless just one.
+// Squares inside a digit's own strokes are not marks.
+int placesRightOfMark(const rt::Screen& s, int digitsY, int markY, int colour) {
+    const std::vector<FoundDigit> digits = findDigits(s, digitsY);
+    std::vector<int> marks;
+    for (int x : findSquares(s, markY, colour)) {
+        bool inStroke = false;
+        for (const FoundDigit& d : digits) {
+            const rt::ImageBlock& picture = packageValues().digitPictures[std::size_t(d.digit)];
+            inStroke = inStroke || picture.pixel(x + 1 - d.x, markY + 1 - digitsY) != 0;
+        }
+        if (!inStroke) marks.push_back(x);
+    }
+    if (marks.size() != 1) return -1;
+    int places = 0;
+    for (const FoundDigit& d : digits) places += d.x > marks[0];
+    return places;
 }
 
 TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) {
@@ -51,12 +50,14 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
         // The walk is done and the point waits at the right end of the product.
         s = run.waitForScreen("pointprod", what + " with its point to move", [](const rt::Screen& screen) {
             return rowText(screen, 10).starts_with("Move the decimal.") &&
-                   rowText(screen, 12).starts_with("(Use the arrow keys)") && productPointAt(screen, 0) &&
+                   rowText(screen, 12).starts_with("(Use the arrow keys)") &&
                    leftText(screen, 18, 24).empty() && !showsBottomPrompt(screen, 46) &&
-                   readDigits(screen, 229, topY, 4).size() == 4 && readDigits(screen, 261, bottomY, 2).size() == 2;
+                   placesRightOfMark(screen, productY, 146, 2) == 0 && findDigits(screen, topY).size() == 4 &&
+                   findDigits(screen, bottomY).size() == 2;
         });
-        const std::string top = readDigits(s, 229, topY, 4), bottom = readDigits(s, 261, bottomY, 2);
-        const int topPlaces = placesOf(s, topY, 4), bottomPlaces = placesOf(s, bottomY, 2);
+        const std::string top = digitText(findDigits(s, topY)), bottom = digitText(findDigits(s, bottomY));
+        const int topPlaces = placesRightOfMark(s, topY, topY + 9, 3);
+        const int bottomPlaces = placesRightOfMark(s, bottomY, bottomY + 9, 3);
         ASSERT_GE(topPlaces, 1) << what << ": no single mark in the upper factor " << top;
         ASSERT_GE(bottomPlaces, 1) << what << ": no single mark in the lower factor " << bottom;
         const int places = topPlaces + bottomPlaces;
@@ -67,7 +68,7 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
         // Enter only once the point stands where the arrows put it.
         run.waitForScreen("pointprod", what + ": the point " + std::to_string(presses) + " places left",
                           [&](const rt::Screen& screen) {
-                              return productPointAt(screen, presses) && !productPointAt(screen, 0);
+                              return placesRightOfMark(screen, productY, 146, 2) == presses;
                           });
         run.press("Return");
 
@@ -80,7 +81,7 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
             run.saveScreen("wrong-point");
             EXPECT_EQ(leftText(s, 18, 24), "There are " + std::to_string(places) + " decimal") << what;
             EXPECT_EQ(leftText(s, 19, 24), "places in the problem.") << what;
-            EXPECT_TRUE(productPointAt(s, presses)) << what << ": the child's point stays";
+            EXPECT_EQ(placesRightOfMark(s, productY, 146, 2), presses) << what << ": the child's point stays";
         }
         const int rightSoFar = problem == 3 ? 2 : 1;
         EXPECT_EQ(rowText(s, 4, 2, 5), "   " + std::to_string(rightSoFar)) << what << ": the score box";

@@ -140,14 +140,15 @@ pid_t ChildProcess::release() {
     return pid;
 }
 
-ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds) {
+ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds,
+                   const std::vector<std::string>& environment) {
     char path[] = "/tmp/multiplication-tool-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) throw std::runtime_error(std::string("mkstemp: ") + std::strerror(errno));
     close(fd);
     ToolResult result;
     {
-        ChildProcess tool = ChildProcess::start(argv, {}, "", path);
+        ChildProcess tool = ChildProcess::start(argv, environment, "", path);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
         while (tool.running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -44,7 +44,9 @@ struct ToolResult {
     int status = -1;     // -1 when it did not end in time (it is then stopped)
     std::string output;  // stdout and stderr together
 };
-// Runs a command-line tool (no shell) to its end, up to `timeoutSeconds`.
-ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds = 30);
+// Runs a command-line tool (no shell) to its end, up to `timeoutSeconds`, with
+// `environment` over the test's own as ChildProcess::start takes it.
+ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds = 30,
+                   const std::vector<std::string>& environment = {});
 
 }  // namespace e2e

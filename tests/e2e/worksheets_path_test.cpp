@@ -5,6 +5,7 @@
 // a PDF of both pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/e2e/cups_server.h"
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
 #include "tests/support/screen_reader.h"
@@ -86,11 +88,6 @@ int pdfPages(const std::string& pdf) {
     std::smatch m;
     if (info.status != 0 || !std::regex_search(info.output, m, std::regex(R"(Pages:\s+(\d+))"))) return -1;
     return std::stoi(m[1]);
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The PDF beside the stream: there, a PDF, with a page for each page of the stream.
@@ -198,29 +195,21 @@ void checkProductSheet(const std::string& stream, int problems, int largeDigits,
     }
 }
 
-TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnswers) {
-    PackageRun run(packageFolder() + "/start");
-    enterMenu(run, "Mr Lee", "Teachers");
-
-    // factsheet: introduction, choice 1, confirmation, printing, and choice 3 back to menu.
-    chooseProgram(run, 4, "factsheet");
-    waitForPrompt(run, "factsheet", "Your printer must be on");
+// From factsheet's introduction: choice 1 and its confirmation, after which the sheet is
+// printed.
+void askForFactsSheet(PackageRun& run) {
+    // The introduction's first lines: a printer's notice may stand over its printer warning.
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
     run.press("space");
     run.waitForText("factsheet", "Your choice (1-3)");
     run.type("1");
     waitForPrompt(run, "factsheet", "will have 72 problems");
     run.press("space");
-    waitForPrompt(run, "factsheet", "Your printer must be on");
-    std::string facts = printout(run, "factsheet");
-    ASSERT_FALSE(facts.empty()) << "no factsheet .prn in printouts/ after the sheet was printed";
-    run.press("space");
-    run.waitForText("factsheet", "Your choice (1-3)");
-    run.type("3");
-    run.waitForText("menu", "Your choice? (1-7)");
+}
 
-    // prodsheet: 3 and 2 digits, 7 problems raised to 9, separate multipliers.
-    const int largeDigits = 3, smallDigits = 2;
-    chooseProgram(run, 5, "prodsheet");
+// From prodsheet's introduction: `largeDigits` and `smallDigits`, 7 problems raised to 9,
+// separate multipliers, confirmed, after which the sheet is printed.
+void askForProductSheet(PackageRun& run, int largeDigits, int smallDigits) {
     waitForPrompt(run, "prodsheet", "Your printer must be on");
     run.press("space");
     waitForQuestion(run, 11, 35, "the large number's digits");
@@ -240,9 +229,41 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     run.type("y");
     waitForPrompt(run, "prodsheet", "Working on Multiplication Worksheet");
     run.press("space");
+}
+
+// Back to menu from factsheet's introduction.
+void leaveFactsheet(PackageRun& run) {
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
+    run.press("space");
+    run.waitForText("factsheet", "Your choice (1-3)");
+    run.type("3");
+    run.waitForText("menu", "Your choice? (1-7)");
+}
+
+TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnswers) {
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, "Mr Lee", "Teachers");
+
+    // factsheet: introduction, choice 1, confirmation, printing, and choice 3 back to menu.
+    chooseProgram(run, 4, "factsheet");
+    askForFactsSheet(run);
+    // The introduction comes back saying where the sheet was saved.
+    run.waitForRow("factsheet", 21, "   Saved: printouts/");
+    std::string facts = printout(run, "factsheet");
+    ASSERT_FALSE(facts.empty()) << "no factsheet .prn in printouts/ after the sheet was printed";
+    run.waitForRow("factsheet", 22, "          " + fs::path(facts).stem().string() + ".pdf");
+    waitForPrompt(run, "factsheet", "Your printer must be on");
+    run.saveScreen("saved-notice");
+    leaveFactsheet(run);
+
+    // prodsheet: 3 and 2 digits, 7 problems raised to 9, separate multipliers.
+    const int largeDigits = 3, smallDigits = 2;
+    chooseProgram(run, 5, "prodsheet");
+    askForProductSheet(run, largeDigits, smallDigits);
     waitForPrompt(run, "prodsheet", "Your printer must be on");
     std::string products = printout(run, "prodsheet");
     ASSERT_FALSE(products.empty()) << "no prodsheet .prn in printouts/ after the sheet was printed";
+    run.waitForRow("prodsheet", 22, "          " + fs::path(products).stem().string() + ".pdf");
     run.press("Escape");
     run.waitForText("menu", "Your choice? (1-7)");
 
@@ -263,6 +284,124 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
         expectPdfBeside(products);
     }
     EXPECT_FALSE(fs::exists(fs::path(run.workFolder()) / "scores.DAT")) << "the worksheets keep no scores";
+}
+
+// ---- through a print service of the test's own ---------------------------------------------
+
+// The PDFs in printouts/, in name order.
+std::vector<std::string> savedPdfs(const PackageRun& run) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(run.workFolder()) / "printouts", ec))
+        if (entry.path().extension() == ".pdf") found.push_back(entry.path().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string pdfText(const std::string& pdf) {
+    ToolResult text = runTool({"pdftotext", "-layout", pdf, "-"});
+    EXPECT_EQ(text.status, 0) << pdf << ": " << text.output;
+    return text.output;
+}
+
+// Whether the text has these words in a row (double-width letters come out spaced apart).
+bool hasWords(const std::string& text, const std::string& words) {
+    return std::regex_search(text, std::regex(std::regex_replace(words, std::regex(" "), R"(\s+)")));
+}
+
+// What came out of the printer is the sheet that was saved: the same pages with the same text.
+void expectPrintedAsSaved(const std::string& printed, const std::string& saved, const std::string& heading) {
+    SCOPED_TRACE(printed + " against " + saved);
+    EXPECT_EQ(readBytes(printed).substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdfPages(printed), pdfPages(saved));
+    EXPECT_GE(pdfPages(printed), 2);
+    std::string text = pdfText(printed);
+    EXPECT_TRUE(hasWords(text, heading)) << text;
+    EXPECT_EQ(text, pdfText(saved));
+    fs::copy_file(printed, diagnosticsFolder() + "/" + currentTestName() + "-printed-" + fs::path(saved).filename().string(),
+                  fs::copy_options::overwrite_existing);
+}
+
+// The run's programs print on `server` and no other.
+std::vector<std::string> printingOn(const CupsServer& server, const std::string& printer) {
+    std::vector<std::string> environment = server.clientEnvironment();
+    environment.push_back(printer.empty() ? "MULTIPLICATION_PRINTER" : "MULTIPLICATION_PRINTER=" + printer);
+    return environment;
+}
+
+// The introduction's notice after a sheet (rows 18 to 22, where a long one wraps) says these words.
+void waitForNotice(PackageRun& run, const std::string& program, const std::string& words) {
+    run.waitForScreen(program, "the notice \"" + words + "\"", [&](const rt::Screen& screen) {
+        std::string notice;
+        for (int row = 18; row <= 22; ++row) notice += " " + testkit::rowText(screen, row);
+        return hasWords(notice, words);
+    });
+}
+
+TEST(WorksheetsInAWindow, SheetsFromBothProgramsComeOutOfTheDefaultPrinterAsSaved) {
+    if (std::string why = CupsServer::missing(); !why.empty()) GTEST_SKIP() << "no CUPS server to print on: " << why;
+    CupsServer server;
+    server.addQueue("Classroom-Laser");
+    ASSERT_EQ(server.admin({"lpadmin", "-d", "Classroom-Laser"}).status, 0);
+    PackageRun run(packageFolder() + "/start", printingOn(server, ""));
+    enterMenu(run, "Kim", "Room 4");
+
+    chooseProgram(run, 4, "factsheet");
+    askForFactsSheet(run);
+    waitForNotice(run, "factsheet", "Printed on Classroom-Laser. Saved: printouts/");
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
+    run.saveScreen("printed");
+    ASSERT_EQ(savedPdfs(run).size(), 1u);
+    expectPrintedAsSaved(server.waitForPrintedJob("Classroom-Laser"), savedPdfs(run)[0], "MULTIPLICATION FACTS WORKSHEET");
+    leaveFactsheet(run);
+
+    chooseProgram(run, 5, "prodsheet");
+    askForProductSheet(run, 4, 1);
+    waitForNotice(run, "prodsheet", "Printed on Classroom-Laser. Saved: printouts/");
+    waitForPrompt(run, "prodsheet", "This program makes Multiplication");
+    std::vector<std::string> pdfs = savedPdfs(run);
+    ASSERT_EQ(pdfs.size(), 2u);
+    const std::string products = fs::path(pdfs[0]).filename().string().starts_with("prodsheet") ? pdfs[0] : pdfs[1];
+    expectPrintedAsSaved(server.waitForPrintedJob("Classroom-Laser"), products, "MULTIPLICATION WORKSHEET");
+
+    EXPECT_EQ(server.finishedJobTitles("Classroom-Laser"),
+              (std::vector<std::string>{"Multiplication facts worksheet - Kim", "Long multiplication worksheet - Kim"}));
+    run.press("Escape");
+    run.waitForText("menu", "Your choice? (1-7)");
+}
+
+TEST(WorksheetsInAWindow, APausedOrMissingPrinterIsSaidAndEverySheetIsStillSaved) {
+    if (std::string why = CupsServer::missing(); !why.empty()) GTEST_SKIP() << "no CUPS server to print on: " << why;
+    CupsServer server;
+    const std::string printed = server.addQueue("Classroom-Laser");
+    ASSERT_EQ(server.admin({"cupsdisable", "Classroom-Laser"}).status, 0);
+    PackageRun run(packageFolder() + "/start", printingOn(server, "Classroom-Laser"));
+    enterMenu(run, "Kim", "Room 4");
+
+    chooseProgram(run, 4, "factsheet");
+    askForFactsSheet(run);
+    waitForNotice(run, "factsheet", "Not printed: Classroom-Laser is paused. Saved: printouts/");
+    run.saveScreen("paused");
+    EXPECT_EQ(savedPdfs(run).size(), 1u);
+
+    ASSERT_EQ(server.admin({"lpadmin", "-x", "Classroom-Laser"}).status, 0);
+    askForFactsSheet(run);
+    waitForNotice(run, "factsheet", "Not printed: Classroom-Laser not found. Saved: printouts/");
+    leaveFactsheet(run);
+
+    std::vector<std::string> pdfs = savedPdfs(run);
+    ASSERT_EQ(pdfs.size(), 2u);
+    for (const std::string& pdf : pdfs) EXPECT_TRUE(hasWords(pdfText(pdf), "MULTIPLICATION FACTS WORKSHEET")) << pdf;
+    EXPECT_FALSE(fs::exists(printed)) << "a job reached the paused printer";
+}
+
+TEST(WorksheetsInAWindow, KeysTypedWhileMenuHandsOverGoOnToTheWorksheet) {
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, "Mr Lee", "Teachers");
+    // "x" is refused with a beep, and the rest arrive while it sounds: menu reads "4" and
+    // hands over with Space and "1" still waiting, which factsheet then reads.
+    run.type("x4 1");
+    run.waitForText("factsheet", "will have 72 problems");
 }
 
 }  // namespace

@@ -255,8 +255,11 @@ bool VirtualDisplay::sendKeysym(unsigned long keysym) {
     bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != KeySym(keysym) &&
                  XkbKeycodeToKeysym(display_, code, 0, 1) == KeySym(keysym);
     KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
-    if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    // SDL takes a release followed within 2 ms by a press of the same key for the window
+    // system's repeat of a held key; a person's taps stand further apart than that.
+    const unsigned long tapGapMs = 10;
+    if (shift) XTestFakeKeyEvent(display_, shiftCode, True, tapGapMs);
+    XTestFakeKeyEvent(display_, code, True, shift ? CurrentTime : tapGapMs);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
     XSync(display_, False);

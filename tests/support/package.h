@@ -1,23 +1,13 @@
-// Whole-program runs on the headless platform, started the way the package starts them:
-// after `start` has built the shared pictures and word lists and `menu` has chosen the
-// student and filled its two pictures.
+// Whole-program runs for the tests, as the package starts them (tools/package_run.h).
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "runtime/platform/headless.h"
 #include "tests/support/temp_dir.h"
+#include "tools/package_run.h"
 
 namespace testkit {
 
-// The hand-over block a lesson finds when `menu` starts it for this student.
-std::vector<uint8_t> packageBlock(const std::string& studentName = "Kim", const std::string& studentKey = "Room 4");
-
-// Runs `program` as the named program with `block` (by default packageBlock()).
-rt::RunEnd runProgram(rt::HeadlessPlatform& platform, const std::string& name, void (*program)(),
-                      std::vector<uint8_t> block = packageBlock());
-
-
+using packagerun::startBlock;
+using packagerun::packageBlock;
+using packagerun::runProgram;
 
 }  // namespace testkit

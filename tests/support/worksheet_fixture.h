@@ -40,8 +40,8 @@ inline std::string printerColumns(const std::string& line) {
     return s;
 }
 
-// A worksheet program run afresh for every play(), on 7 March 2026, with the random values
-// and the print failure the test has set.
+// A worksheet program run afresh for every play(), on 7 March 2026, with the random values,
+// the print failure and the printer's report the test has set.
 class WorksheetTest : public ::testing::Test {
 protected:
     WorksheetTest(std::string program, void (*run)(), LineEnds lineCheck)
@@ -56,6 +56,7 @@ protected:
         platform->setDate(2026, 3, 7);
         platform->setRandomValues(randoms);
         if (!printFailure.empty()) platform->setPrintFailure(printFailure);
+        platform->setPrinterReport(printerReport, printerFault);
         platform->typeText(keys);
         end = runProgram(*platform, program_, run_);
         return end;
@@ -71,6 +72,8 @@ protected:
 
     std::vector<double> randoms;
     std::string printFailure;
+    std::string printerReport;  // what the printer makes of each job (none by default)
+    bool printerFault = false;
     std::unique_ptr<rt::HeadlessPlatform> platform;
     rt::RunEnd end;
 

@@ -1,5 +1,6 @@
 // The second program of the real-window test: greets the student that the first one
-// named, and echoes every key on row 13 until Esc.
+// named, and echoes every key on row 13 until Esc. The right arrow is trapped by a handler
+// that beeps, as one at the end of its range does, and counts its runs on row 15.
 #include "runtime/platform/window_main.h"
 #include "runtime/runtime.h"
 
@@ -18,6 +19,15 @@ void demoMenu() {
     using namespace rt;
     setCursor(10, 3);
     print("Hello ", shared().studentName);
+    int rights = 0;
+    armArrowTrap(ArrowKey::right, [&] {
+        int row = cursorRow(), column = cursorColumn();
+        setCursor(15, 1);
+        print("RIGHT ", std::to_string(++rights));
+        setCursor(row, column);
+        beep();
+    });
+    enableArrowTraps();
     setCursor(13, 1);
     for (;;) {
         KeyText k = pollKey();

@@ -11,8 +11,11 @@
 #include <string>
 
 #include "runtime/platform/exec_handover.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using rt::handOverDescriptor;
 
@@ -20,6 +23,7 @@ struct NameCase {
     const char* asked;
     const char* started;  // "" when refused
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << "asked " << c.asked << " started " << (*c.started ? c.started : "none"); }
 
 class PackageNames : public ::testing::TestWithParam<NameCase> {};
 
@@ -34,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PackageNames,
                                            NameCase{"factsheet", "factsheet"}, NameCase{"PRODSHEET", "prodsheet"},
                                            NameCase{"", ""}, NameCase{"sh", ""}, NameCase{"menu ", ""},
                                            NameCase{"../menu", ""}, NameCase{"/bin/menu", ""},
-                                           NameCase{"menu.exe", ""}, NameCase{"gallery", ""}));
+                                           NameCase{"menu.exe", ""}, NameCase{"gallery", ""}), testkit::caseName);
 
 // ---- the receiving side ---------------------------------------------------------------------
 

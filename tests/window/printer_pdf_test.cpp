@@ -7,19 +7,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <random>
-#include <thread>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <thread>
 
+#include "runtime/platform/files.h"
 #include "runtime/platform/printer_pdf.h"
+#include "tests/support/case_names.h"
 #include "tests/support/ordinary_user.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 namespace fs = std::filesystem;
 using rt::PrintedCharacter;
@@ -187,18 +191,23 @@ TEST_F(PrintoutFiles, CharactersStandInTheColumnsAndLinesOfThePage) {
     EXPECT_NEAR(answer.xMin, 18, 1);
 }
 
-TEST_F(PrintoutFiles, ALaterJobNeverReplacesAnEarlierOne) {
-    ASSERT_EQ(rt::savePrintJob({"prodsheet", "first\r\n"}, folder, when), "");
-    ASSERT_EQ(printouts().size(), 2u);
-    std::string base = printouts()[0].substr(0, printouts()[0].size() - 4);  // prodsheet-<stamp>
-    for (const char* text : {"second\r\n", "third\r\n"})
-        ASSERT_EQ(rt::savePrintJob({"prodsheet", text}, folder, when), "");
-    std::vector<std::string> names = printouts();
-    EXPECT_EQ(names, (std::vector<std::string>{base + "-2.pdf", base + "-2.prn", base + "-3.pdf", base + "-3.prn",
-                                               base + ".pdf", base + ".prn"}));
-    EXPECT_EQ(readFile(folder / "printouts" / (base + ".prn")), "first\r\n");
-    EXPECT_EQ(readFile(folder / "printouts" / (base + "-2.prn")), "second\r\n");
-    EXPECT_EQ(readFile(folder / "printouts" / (base + "-3.prn")), "third\r\n");
+TEST_F(PrintoutFiles, ALaterJobNeverReplacesAnEarlierOneAndListsAfterIt) {
+    // Eleven jobs within one second: a file list, sorted by name in any collation, shows
+    // them in the order they were made, and the first keeps the second it was made in.
+    std::vector<std::string> made;
+    for (int i = 1; i <= 11; ++i) {
+        std::string pdf;
+        std::string text = "job " + std::to_string(i) + "\r\n";
+        ASSERT_EQ(rt::savePrintJob({"prodsheet", text}, folder, when, &pdf), "");
+        made.push_back(fs::path(pdf).filename());
+        EXPECT_EQ(readFile(fs::path(pdf).replace_extension(".prn")), text);
+    }
+    EXPECT_EQ(made[0], "prodsheet-" + rt::fileTimeStamp(when) + ".pdf");
+    std::vector<std::string> sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, made);
+    for (const std::string& name : made) EXPECT_EQ(name.size(), made[0].size()) << name;
+    EXPECT_EQ(printouts().size(), 22u);
 }
 
 TEST_F(PrintoutFiles, APrintoutsFileInTheWayIsReportedAndLeftAlone) {

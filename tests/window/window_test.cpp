@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -199,48 +201,109 @@ std::vector<Tone> tones(const std::vector<int16_t>& samples, std::size_t quietGa
     return found;
 }
 
-TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAndCtrlMSilencesIt) {
-    // SDL's disk driver plays the stream in real time into a file, as a sound card would.
-    fs::path stream = folder / "sound.raw";
-    unsigned long window =
-        startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience))
-        << "no sound device opened";
-    typeKeys(window, "t");
-    constexpr double rate = 48000;
-    std::size_t written = 0;
-    auto heard = [&] {
-        std::ifstream in(stream, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        written = samples.size();
-        return tones(samples, std::size_t(rate * 0.004));
-    };
-    std::vector<Tone> t;
-    // The last tone is whole only once the silence after it has been written too.
-    ASSERT_TRUE(waitUntil([&] { return (t = heard()).size() == 5 && written > t.back().end + std::size_t(rate * 0.03); },
-                          patience))
-        << t.size() << " tones in the stream";
-    // "L30": a note every 1/15 s, sounding for seven eighths of it. The disk driver takes a
-    // buffer every whole millisecond count (10 ms for 10.7 ms of sound), so the stream holds
-    // a few per cent more sound than the time that passed.
-    const double hz[] = {233.08, 311.13, 415.30, 311.13, 415.30};
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        double seconds = (t[i].end - t[i].start) / rate;
-        EXPECT_NEAR(seconds, 7.0 / 8 / 15, 0.058 * 0.08) << "tone " << i + 1;
-        EXPECT_NEAR(t[i].hz(rate), hz[i], hz[i] * 0.01) << "tone " << i + 1;
-        if (i > 0) {
-            EXPECT_NEAR((t[i].start - t[i - 1].start) / rate, 1.0 / 15, 0.067 * 0.08) << "tone " << i + 1;
-        }
-    }
+constexpr double soundRate = 48000;
 
-    typeKeys(window, "ctrl+m t");
+// The tones recorded so far by SDL's disk driver, and how many samples it has written.
+std::vector<Tone> recordedTones(const fs::path& stream, std::size_t& written) {
+    std::ifstream in(stream, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    written = samples.size();
+    return tones(samples, std::size_t(soundRate * 0.001));
+}
+
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// SDL's disk driver plays the stream in real time into a file, as a sound card would, taking
+// a buffer of 512 samples every SDL_DISKAUDIODELAY milliseconds: 7 % faster than 48 kHz at
+// 10 ms, 3 % slower at 11. A card's pace never matches the clock exactly; the notes keep their
+// lengths in samples, and the tune keeps its time on the clock.
+TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
+    for (const char* delay : {"10", "11"}) {
+        SCOPED_TRACE(std::string("a buffer every ") + delay + " ms");
+        fs::path stream = folder / (std::string("sound-") + delay + ".raw");
+        unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string(),
+                                          std::string("SDL_DISKAUDIODELAY=") + delay});
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience))
+            << "no sound device opened";
+        typeKeys(window, "t");
+        // The device's pace in samples a second of the clock, measured over a second and a half.
+        double since = wallSeconds();
+        std::uintmax_t sizeThen = fs::file_size(stream);
+        std::size_t written = 0;
+        std::vector<Tone> t;
+        // The last tone is whole only once the silence after it is written too.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                t = recordedTones(stream, written);
+                return t.size() == 5 && written > t.back().end + std::size_t(soundRate * 0.03) &&
+                       wallSeconds() > since + 1.5;
+            },
+            patience))
+            << t.size() << " tones in the stream";
+        double pace = double(fs::file_size(stream) - sizeThen) / 2 / (wallSeconds() - since);
+        // "L30": a note every 1/15 s, sounding for seven eighths of it.
+        const double hz[] = {233.08, 311.13, 415.30, 311.13, 415.30};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            EXPECT_NEAR((t[i].end - t[i].start) / soundRate, 7.0 / 8 / 15, 7.0 / 8 / 15 * 0.01) << "tone " << i + 1;
+            EXPECT_NEAR(t[i].hz(soundRate), hz[i], hz[i] * 0.01) << "tone " << i + 1;
+        }
+        EXPECT_NEAR((t.back().start - t.front().start) / pace, 4.0 / 15, 4.0 / 15 * 0.04)
+            << "the tune's time on the clock, at " << pace << " samples a second";
+        ASSERT_TRUE(closeWindow(display->name(), window));
+        EXPECT_EQ(waitForExit(pid, patience), 0);
+        pid = -1;
+    }
+}
+
+TEST_F(RealWindow, CtrlMSilencesTheTunesAndTheTitleSaysSo) {
+    fs::path stream = folder / "sound.raw";
+    unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience));
+    typeKeys(window, "ctrl+m");
+    EXPECT_TRUE(waitForTitle(window, "start (sound off)", patience)) << windowTitle(window);
+    typeKeys(window, "t");
     std::uintmax_t size = fs::file_size(stream);
+    std::size_t written = 0;
     // The muted tune's time passes in the stream; nothing sounds in it.
-    ASSERT_TRUE(waitUntil([&] { return fs::file_size(stream) > size + std::uintmax_t(rate * 2 * 0.5); }, patience));
-    EXPECT_EQ(heard().size(), 5u);
+    ASSERT_TRUE(waitUntil([&] { return fs::file_size(stream) > size + std::uintmax_t(soundRate * 2 * 0.5); }, patience));
+    EXPECT_EQ(recordedTones(stream, written).size(), 0u);
+    typeKeys(window, "ctrl+m");
+    EXPECT_TRUE(waitForTitle(window, "start", patience)) << windowTitle(window);
+    typeKeys(window, "t");
+    EXPECT_TRUE(waitUntil([&] { return recordedTones(stream, written).size() == 5; }, patience));
+}
+
+// Ctrl+M is for the child who pressed it: it holds across the hand-overs of one run of the
+// package, and the next start is heard again.
+TEST_F(RealWindow, MuteLastsTheRunOfThePackageAndNoLonger) {
+    unsigned long first = startDemo();
+    ASSERT_NE(first, 0u);
+    typeKeys(first, "ctrl+m");
+    ASSERT_TRUE(waitForTitle(first, "start (sound off)", patience)) << windowTitle(first);
+    typeKeys(first, "space");
+    unsigned long second = waitForWindow("menu \\(sound off\\)", patience);
+    ASSERT_NE(second, 0u) << "no window titled menu (sound off) after the hand-over";
+    typeKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(pid, patience), 0);
+    pid = -1;
+    ASSERT_TRUE(fs::exists(folder / "config/multiplication/window"));
+
+    fs::path stream = folder / "sound.raw";
+    unsigned long again = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(windowTitle(again), "start");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience));
+    typeKeys(again, "t");
+    std::size_t written = 0;
+    EXPECT_TRUE(waitUntil([&] { return recordedTones(stream, written).size() == 5; }, patience))
+        << "the tune is not heard at the next start";
 }
 
 TEST_F(RealWindow, TheCloseButtonEndsTheProgramAtOnce) {
@@ -301,6 +364,128 @@ TEST_F(RealWindow, AProgramWithNoDisplayToShowItOnSaysSoAndEnds) {
     EXPECT_EQ(waitForExit(pid, patience), 1);
     pid = -1;
     EXPECT_NE(log().find("Cannot open the window: no display to show it on"), std::string::npos) << log();
+}
+
+void writeRememberedPlace(const fs::path& folder, const std::string& place) {
+    fs::create_directories(folder / "config/multiplication");
+    std::ofstream(folder / "config/multiplication/window") << place << "\n";
+}
+
+// The display is 1280 x 1024. A remembered place that does not lie wholly on it gives way to
+// the largest whole scale that does (room left for a title bar), in the middle.
+TEST_F(RealWindow, ARememberedPlaceThatDoesNotFitTheDisplayGivesWayToOneThatDoes) {
+    struct Case {
+        const char* what;
+        const char* remembered;  // x y width height fullScreen aspect43 muted
+        Geometry opened;
+    };
+    const Case cases[] = {
+        {"kept where it fits", "100 50 640 400 0 0 0", {100, 50, 640, 400}},
+        {"larger than the display", "0 0 1600 1000 0 0 0", {0, 112, 1280, 800}},
+        {"partly off the right and the bottom", "1000 700 960 600 0 0 0", {0, 112, 1280, 800}},
+        {"tall pixels, too tall", "0 0 1600 1200 0 1 0", {0, 32, 1280, 960}},
+        {"tall pixels, kept where they fit", "20 10 960 720 0 1 0", {20, 10, 960, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRememberedPlace(folder, c.remembered);
+        unsigned long window = startDemo();
+        ASSERT_NE(window, 0u);
+        Geometry g;
+        EXPECT_TRUE(waitUntil([&] { return (g = windowGeometry(window)) == c.opened; }, patience))
+            << "opened at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+        ASSERT_TRUE(closeWindow(display->name(), window));
+        EXPECT_EQ(waitForExit(pid, patience), 0);
+        pid = -1;
+    }
+}
+
+// From the moment the next program's window is mapped, it shows the handed-over screen or,
+// before its first frame, what lay beneath it (here a colour of no screen pixel): never a
+// black frame of its own.
+TEST_F(RealWindow, TheNextProgramsWindowShowsTheHandedOverScreenFromItsFirstFrame) {
+    constexpr uint32_t beneath = 0x204060, black = 0, cyan = 0x55FFFF, magenta = 0xFF55FF;
+    paintRoot(beneath);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("hand-over " + std::to_string(round));
+        unsigned long first = startDemo();
+        ASSERT_NE(first, 0u);
+        Geometry g = windowGeometry(first);
+        int scale = std::min(g.width / 320, g.height / 200);
+        ASSERT_GE(scale, 1);
+        int left = (g.width - 320 * scale) / 2, top = (g.height - 200 * scale) / 2;
+        auto at = [&](int x, int y) { return Point{left + x * scale + scale / 2, top + y * scale + scale / 2}; };
+        // The frame's corner, the middle of the filled box, and an empty place inside the frame.
+        std::vector<Point> points{at(0, 0), at(56, 32), at(200, 120)};
+        const std::vector<uint32_t> handedOver{cyan, magenta, black};
+        std::vector<std::vector<uint32_t>> readings;
+        bool shown = watchNextWindow(
+            [&] { typeKeys(first, "space"); }, points,
+            [&](const std::vector<uint32_t>& c) {
+                if (readings.empty() || readings.back() != c) readings.push_back(c);
+                return c == handedOver;
+            },
+            patience);
+        std::ostringstream seen;
+        for (const auto& r : readings) seen << std::hex << r[0] << " " << r[1] << " " << r[2] << "\n";
+        ASSERT_TRUE(shown) << "the handed-over screen never showed; the window showed:\n" << seen.str();
+        // Each place is read on its own, so a frame may arrive between two of them.
+        for (const auto& r : readings)
+            for (std::size_t i = 0; i < r.size(); ++i)
+                EXPECT_TRUE(r[i] == beneath || r[i] == handedOver[i])
+                    << "a frame before the handed-over screen; the window showed:\n" << seen.str();
+        unsigned long second = waitForWindow("menu", patience);
+        ASSERT_NE(second, 0u);
+        typeKeys(second, "Escape");
+        EXPECT_EQ(waitForExit(pid, patience), 0);
+        pid = -1;
+    }
+    paintRoot(black);
+}
+
+TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
+    std::ofstream(folder / "screenshots") << "not a folder\n";
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    typeKeys(window, "F12");
+    EXPECT_TRUE(waitForTitle(window, "start - screenshot not saved: screenshots/ cannot be written", patience))
+        << windowTitle(window);
+    EXPECT_TRUE(waitForTitle(window, "start", patience)) << windowTitle(window);
+    typeKeys(window, "ctrl+m F12");
+    EXPECT_TRUE(
+        waitForTitle(window, "start (sound off) - screenshot not saved: screenshots/ cannot be written", patience))
+        << windowTitle(window);
+    EXPECT_TRUE(waitForTitle(window, "start (sound off)", patience)) << windowTitle(window);
+}
+
+TEST_F(RealWindow, EveryTapOfATrappedArrowCountsButAHeldOneQueuesNoRepeats) {
+    unsigned long first = startDemo();
+    ASSERT_NE(first, 0u) << "no window titled start";
+    typeKeys(first, "space");
+    unsigned long second = waitForWindow("menu", patience);
+    ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
+    rt::Screen s;
+    std::string why;
+    // Three taps 30 ms apart, the later two while the first run still beeps.
+    typeKeys(second, "Right Right Right");
+    EXPECT_TRUE(waitForScreen(
+        second, false, [](const rt::Screen& r) { return testkit::rowText(r, 15, 1, 39) == "RIGHT 3"; }, s, why))
+        << why;
+
+    // Held for a second and a half, the key repeats about 25 times a second; each run of
+    // the handler takes its quarter-second beep, and the repeats that come meanwhile drop.
+    run("xdotool windowfocus --sync " + std::to_string(second) + " keydown Right sleep 1.5 keyup Right");
+    typeKeys(second, "z");  // read after every run the held key made
+    ASSERT_TRUE(waitForScreen(second, false, [](const rt::Screen& r) { return testkit::rowText(r, 13, 1, 39) == "z"; }, s, why))
+        << why;
+    const std::string count = testkit::rowText(s, 15, 1, 39);
+    ASSERT_TRUE(count.starts_with("RIGHT ")) << count;
+    const int runs = std::stoi(count.substr(6));
+    EXPECT_GE(runs, 4);
+    EXPECT_LE(runs, 3 + 9) << "repeats of the held key were queued";
+    typeKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(pid, patience), 0);
+    pid = -1;
 }
 
 }  // namespace

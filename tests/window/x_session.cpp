@@ -108,6 +108,7 @@ pid_t startProgram(const std::string& path, const std::string& folder, const std
         dup2(log, 1);
         dup2(log, 2);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("MULTIPLICATION_PRINTER", "none", 1);  // never the machine's own printers
         for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -146,6 +147,65 @@ Geometry windowGeometry(unsigned long window) {
         if (key == "HEIGHT") g.height = value;
     }
     return g;
+}
+
+std::string windowTitle(unsigned long window) {
+    std::string title = run("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+    while (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+}
+
+bool waitForTitle(unsigned long window, const std::string& title, double seconds) {
+    return waitUntil([&] { return windowTitle(window) == title; }, seconds);
+}
+
+void paintRoot(uint32_t rgb) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XSetWindowBackground(d, DefaultRootWindow(d), rgb);
+    XClearWindow(d, DefaultRootWindow(d));
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+bool watchNextWindow(const std::function<void()>& act, const std::vector<Point>& points,
+                     const std::function<bool(const std::vector<uint32_t>&)>& seen, double seconds) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    act();
+    double end = now() + seconds;
+    Window mapped = 0;
+    while (!mapped && now() < end) {
+        while (!mapped && XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == MapNotify) mapped = e.xmap.window;
+        }
+        if (!mapped) {
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            poll(&p, 1, 50);
+        }
+    }
+    bool held = false;
+    std::vector<uint32_t> colours(points.size());
+    while (mapped && !held && now() < end) {
+        bool read = true;
+        for (std::size_t i = 0; i < points.size() && read; ++i) {
+            XImage* image = XGetImage(d, mapped, points[i].first, points[i].second, 1, 1, AllPlanes, ZPixmap);
+            read = image != nullptr;
+            if (image) {
+                colours[i] = uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF);
+                XDestroyImage(image);
+            }
+        }
+        if (read) held = seen(colours);
+    }
+    XSetErrorHandler(quiet);
+    XCloseDisplay(d);
+    return held;
 }
 
 void typeKeys(unsigned long window, const std::string& keys) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/screen.h"
@@ -50,6 +51,21 @@ struct Geometry {
     bool operator==(const Geometry&) const = default;
 };
 Geometry windowGeometry(unsigned long window);
+
+// The window's title, and a wait until it reads `title` exactly.
+std::string windowTitle(unsigned long window);
+bool waitForTitle(unsigned long window, const std::string& title, double seconds);
+
+// Paints the root window (what an undrawn window shows where it has no background of its
+// own) in one colour, 0xRRGGBB.
+void paintRoot(uint32_t rgb);
+
+// Runs `act`, waits for the next top-level window to be mapped, and from then on reads the
+// colours (0xRRGGBB) of `points` in that window as often as it can, handing each reading to
+// `seen` until it returns true. False when no window was mapped or `seen` never held in time.
+using Point = std::pair<int, int>;
+bool watchNextWindow(const std::function<void()>& act, const std::vector<Point>& points,
+                     const std::function<bool(const std::vector<uint32_t>&)>& seen, double seconds);
 
 // Focuses the window and types the keys (xdotool key names).
 void typeKeys(unsigned long window, const std::string& keys);

@@ -1,21 +1,15 @@
-#include "tests/support/package.h"
+#include "tools/package_run.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "start/start.h"
 
-namespace testkit {
+namespace packagerun {
 
-std::vector<uint8_t> packageBlock(const std::string& studentName, const std::string& studentKey) {
-    static std::vector<uint8_t> afterStart = [] {
+std::vector<uint8_t> startBlock() {
+    static const std::vector<uint8_t> afterStart = [] {
         rt::HeadlessPlatform p;
         rt::RunEnd end = p.run([&] {
             rt::startMachine(p, "start");
@@ -24,8 +18,12 @@ std::vector<uint8_t> packageBlock(const std::string& studentName, const std::str
         if (end.why != rt::RunEnd::Why::handOver) throw std::runtime_error("start did not hand over");
         return end.block;
     }();
+    return afterStart;
+}
+
+std::vector<uint8_t> packageBlock(const std::string& studentName, const std::string& studentKey) {
     rt::HeadlessPlatform p;
-    p.setBlock(afterStart);
+    p.setBlock(startBlock());
     rt::startMachine(p, "menu");
     menu::buildMenuPictures();
     rt::shared().studentName = studentName;
@@ -47,4 +45,4 @@ rt::RunEnd runProgram(rt::HeadlessPlatform& platform, const std::string& name, v
     });
 }
 
-}  // namespace testkit
+}  // namespace packagerun

@@ -1,0 +1,67 @@
+// The web edition's figures: the site's size, load to the first frame from a local server,
+// and the CPU the page takes while a program waits at a key prompt.
+//   WEB_SITE=<build-web/site> node bench/web/bench_web.mjs
+import { readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { SITE, launchChromium, serveSite } from "../../web/tests/harness.mjs";
+
+const LOADS = 10, IDLE_SECONDS = 10;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+
+function siteSize() {
+  const files = readdirSync(SITE).map((f) => ({ f, size: statSync(join(SITE, f)).size }));
+  const total = files.reduce((s, x) => s + x.size, 0);
+  // The PDF maker is fetched with the first worksheet, not with the page.
+  const atStart = total - (files.find((x) => x.f === "jspdf.umd.min.js")?.size ?? 0);
+  return { total, atStart, wasm: files.find((x) => x.f === "multiplication.wasm")?.size ?? 0 };
+}
+
+const server = await serveSite();
+const browser = await launchChromium();
+try {
+  const size = siteSize();
+
+  // Each load in a fresh context: nothing cached, no service worker yet.
+  const loads = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const at = await page.waitForFunction(() => performance.getEntriesByName("first-frame")[0]?.startTime,
+                                          null, { timeout: 60_000 });
+    loads.push(await at.jsonValue());
+    await context.close();
+  }
+
+  // At menu's first question the program waits for a key: the renderer's busy time over
+  // IDLE_SECONDS, from the browser's own performance counters.
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.multiplication?.program() === "menu");
+  await page.waitForTimeout(1000);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const busy = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+  const before = await busy();
+  await page.waitForTimeout(IDLE_SECONDS * 1000);
+  const after = await busy();
+  const cpu = (100 * (after.TaskDuration - before.TaskDuration)) / (after.Timestamp - before.Timestamp);
+  const script = (100 * (after.ScriptDuration - before.ScriptDuration)) / (after.Timestamp - before.Timestamp);
+  await context.close();
+
+  const rows = [
+    ["site size (all files / fetched at start / the module)", `${kb(size.total)} / ${kb(size.atStart)} / ${kb(size.wasm)}`, "under 2 MB"],
+    [`load to first frame from a local server (median of ${LOADS} / slowest)`,
+     `${median(loads).toFixed(0)} / ${Math.max(...loads).toFixed(0)} ms`, "under 500 ms"],
+    [`CPU at a key prompt for ${IDLE_SECONDS} s (renderer main thread / of it script)`,
+     `${cpu.toFixed(2)} % / ${script.toFixed(2)} % of a core`, "near zero"],
+  ];
+  console.log("| Measure (web edition, headless Chromium) | Result | Goal |\n|---|---|---|");
+  for (const r of rows) console.log(`| ${r.join(" | ")} |`);
+} finally {
+  await browser.close();
+  server.close();
+  server.closeAllConnections?.();
+}

@@ -1,0 +1,193 @@
+#include "tests/e2e/cups_server.h"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* cupsd = "/usr/sbin/cupsd";
+constexpr const char* lpadmin = "/usr/sbin/lpadmin";
+constexpr const char* passThrough = "/usr/lib/cups/filter/gziptoany";
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+bool answers(const std::string& socketPath) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+// A printer description whose only filter passes a PDF through as it is (gziptoany leaves
+// a file that is not compressed alone), so the file a job leaves is the PDF that was sent.
+std::string passThroughPpd() {
+    return "*PPD-Adobe: \"4.3\"\n"
+           "*FormatVersion: \"4.3\"\n"
+           "*FileVersion: \"1.0\"\n"
+           "*LanguageVersion: English\n"
+           "*LanguageEncoding: ISOLatin1\n"
+           "*PCFileName: \"PASSPDF.PPD\"\n"
+           "*Manufacturer: \"Test\"\n"
+           "*Product: \"(PDF to file)\"\n"
+           "*ModelName: \"PDF to file\"\n"
+           "*ShortNickName: \"PDF to file\"\n"
+           "*NickName: \"PDF to file\"\n"
+           "*PSVersion: \"(3010.000) 0\"\n"
+           "*LanguageLevel: \"3\"\n"
+           "*ColorDevice: False\n"
+           "*DefaultColorSpace: Gray\n"
+           "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 gziptoany\"\n"
+           "*OpenUI *PageSize/Media Size: PickOne\n"
+           "*DefaultPageSize: Letter\n"
+           "*PageSize Letter/US Letter: \"\"\n"
+           "*CloseUI: *PageSize\n"
+           "*DefaultImageableArea: Letter\n"
+           "*ImageableArea Letter: \"0 0 612 792\"\n"
+           "*DefaultPaperDimension: Letter\n"
+           "*PaperDimension Letter: \"612 792\"\n";
+}
+
+// The titles of the queue's jobs of one kind, oldest first, through the server's socket.
+std::vector<std::string> jobTitles(const std::string& socketPath, const std::string& queue, int which) {
+    http_t* http = httpConnect2(socketPath.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http) throw std::runtime_error("the test's cupsd does not answer on " + socketPath);
+    cups_job_t* jobs = nullptr;
+    int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, which);
+    std::vector<std::pair<int, std::string>> found;
+    for (int i = 0; i < count; ++i) found.emplace_back(jobs[i].id, jobs[i].title ? jobs[i].title : "");
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> titles;
+    for (auto& [id, title] : found) titles.push_back(std::move(title));
+    return titles;
+}
+
+}  // namespace
+
+std::string CupsServer::missing() {
+    for (const char* tool : {cupsd, lpadmin, passThrough})
+        if (access(tool, X_OK) != 0)
+            return std::string(tool) + " is not installed (Debian's cups; tools/install-deps installs it)";
+    return {};
+}
+
+CupsServer::CupsServer() {
+    std::string pattern = (fs::temp_directory_path() / "multiplication-cups-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    // The filters run as CUPS's own user, which must reach the spool inside.
+    chmod(root_.c_str(), 0711);
+    for (const char* folder : {"conf", "spool", "spool/tmp", "cache", "state", "log", "jobs"})
+        fs::create_directories(fs::path(root_) / folder);
+    socket_ = root_ + "/cups.sock";
+
+    writeText(fs::path(root_) / "conf/cupsd.conf",
+              "LogLevel info\n"
+              "Listen " + socket_ + "\n"
+              "Browsing Off\n"
+              "WebInterface No\n"
+              "DefaultAuthType None\n"
+              "JobRetryLimit 0\n"
+              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+              "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+              "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+              "  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
+    writeText(fs::path(root_) / "conf/cups-files.conf",
+              "FileDevice Yes\n"
+              "ServerRoot " + root_ + "/conf\n"
+              "RequestRoot " + root_ + "/spool\n"
+              "TempDir " + root_ + "/spool/tmp\n"
+              "CacheDir " + root_ + "/cache\n"
+              "StateDir " + root_ + "/state\n"
+              "ErrorLog " + root_ + "/log/error_log\n"
+              "AccessLog " + root_ + "/log/access_log\n"
+              "PageLog " + root_ + "/log/page_log\n"
+              "ServerBin /usr/lib/cups\n"
+              "DataDir /usr/share/cups\n");
+    writeText(fs::path(root_) / "pdf-to-file.ppd", passThroughPpd());
+
+    cupsd_ = ChildProcess::start({cupsd, "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"},
+                                 {}, root_, root_ + "/log/cupsd.out");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answers(socket_)) {
+        if (!cupsd_.running() || std::chrono::steady_clock::now() > deadline) {
+            std::string why = readText(root_ + "/log/cupsd.out") + errorLog();
+            cupsd_.stop();
+            std::error_code ec;
+            fs::remove_all(root_, ec);
+            throw std::runtime_error("the test's cupsd did not start:\n" + why);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+CupsServer::~CupsServer() {
+    cupsd_.stop();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+std::vector<std::string> CupsServer::clientEnvironment() const { return {"CUPS_SERVER=" + socket_}; }
+
+ToolResult CupsServer::admin(const std::vector<std::string>& argv) const {
+    return runTool(argv, 30, clientEnvironment());
+}
+
+std::string CupsServer::addQueue(const std::string& name) {
+    std::string output = root_ + "/jobs/" + name + ".pdf";
+    ToolResult added = admin({lpadmin, "-p", name, "-E", "-v", "file:" + output, "-P", root_ + "/pdf-to-file.ppd"});
+    if (added.status != 0) throw std::runtime_error("lpadmin -p " + name + " failed: " + added.output + errorLog());
+    return output;
+}
+
+std::string CupsServer::waitForPrintedJob(const std::string& queue, double timeoutSeconds) const {
+    const std::string output = root_ + "/jobs/" + queue + ".pdf";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        std::string bytes = readText(output);
+        std::size_t end = bytes.find_last_not_of("\r\n ");
+        bool whole = end != std::string::npos && end >= 4 && bytes.compare(end - 4, 5, "%%EOF") == 0;
+        if (whole && jobTitles(socket_, queue, CUPS_WHICHJOBS_ACTIVE).empty()) return output;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("no whole job from queue " + queue + " in " + output + "\n" + errorLog());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::vector<std::string> CupsServer::finishedJobTitles(const std::string& queue) const {
+    return jobTitles(socket_, queue, CUPS_WHICHJOBS_COMPLETED);
+}
+
+std::string CupsServer::errorLog() const { return readText(fs::path(root_) / "log/error_log"); }
+
+}  // namespace e2e

@@ -1,0 +1,45 @@
+// A CUPS server of the test's own: cupsd with its configuration, socket, spool, state and
+// logs in a temporary folder, listening on that socket only, so that the machine's own
+// printing is never touched. Its queues hand each job, unchanged, to a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/process.h"
+
+namespace e2e {
+
+class CupsServer {
+public:
+    // Why no server can be started here ("" when one can): cupsd or its tools are missing.
+    static std::string missing();
+
+    // Starts cupsd and waits until it answers; throws with its log when it does not.
+    CupsServer();
+    // Stops cupsd (and whatever it started) and removes its folder.
+    ~CupsServer();
+    CupsServer(const CupsServer&) = delete;
+    CupsServer& operator=(const CupsServer&) = delete;
+
+    // What a client needs to use this server and no other.
+    std::vector<std::string> clientEnvironment() const;
+
+    // Adds an enabled queue that takes PDF and writes each job as it came into a file of
+    // its own (a later job replaces it); the file's path.
+    std::string addQueue(const std::string& name);
+    // An administration tool (lpadmin, cupsdisable, cupsreject, lpstat) run against it.
+    ToolResult admin(const std::vector<std::string>& argv) const;
+    // The file of the queue's last job once it holds a whole PDF and the queue has nothing
+    // left to do; throws after `timeoutSeconds`.
+    std::string waitForPrintedJob(const std::string& queue, double timeoutSeconds = 30) const;
+    // The titles of the jobs the queue has finished, oldest first.
+    std::vector<std::string> finishedJobTitles(const std::string& queue) const;
+    std::string errorLog() const;
+
+private:
+    std::string root_, socket_;
+    ChildProcess cupsd_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,515 @@
+// The page around the module: it shows the frames, takes the keys (and the on-screen keys of
+// a touch screen), sounds the notes, keeps the data folder in the browser, offers the
+// worksheets as PDF files and starts each program of the package in a fresh instance of the
+// one module, with the block the previous program handed over.
+"use strict";
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+
+  // ---- the screen -------------------------------------------------------------------------
+  // The colour-graphics palette: black, cyan, magenta, white (as 0xAABBGGRR words).
+  const PALETTE = new Uint32Array([0xff000000, 0xffffff55, 0xffff55ff, 0xffffffff]);
+  const frame = context.createImageData(320, 200);
+  const frameWords = new Uint32Array(frame.data.buffer);
+  let firstFrameShown = false;
+
+  function present(pixels) {
+    for (let i = 0; i < pixels.length; ++i) frameWords[i] = PALETTE[pixels[i] & 3];
+    context.putImageData(frame, 0, 0);
+    if (!firstFrameShown) {
+      firstFrameShown = true;
+      performance.mark("first-frame");
+    }
+  }
+
+  // Tall pixels: 1.2 times as tall as wide, the 4:3 screen of the original machine.
+  let tallPixels = true;
+
+  // The largest whole factor of device pixels that fits the stage.
+  function fitScreen() {
+    const stage = $("stage");
+    const ratio = window.devicePixelRatio || 1;
+    const rows = tallPixels ? 240 : 200;
+    const room = Math.min((stage.clientWidth * ratio) / 320, (stage.clientHeight * ratio) / rows);
+    const factor = room >= 1 ? Math.floor(room) : room;
+    canvas.style.width = `${(320 * factor) / ratio}px`;
+    canvas.style.height = `${(rows * factor) / ratio}px`;
+  }
+
+  function toggleShape() {
+    tallPixels = !tallPixels;
+    $("shape").setAttribute("aria-pressed", String(tallPixels));
+    fitScreen();
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen?.().catch(() => {});
+  }
+
+  // ---- keys -------------------------------------------------------------------------------
+  const keyQueue = [];
+  let wake = null;
+
+  const extended = (scan) => "\0" + String.fromCharCode(scan);
+  const NAMED_KEYS = {
+    Enter: "\r", Escape: "\x1b", Backspace: "\b", Tab: "\t",
+    ArrowLeft: extended(75), ArrowRight: extended(77), ArrowUp: extended(72), ArrowDown: extended(80),
+    Home: extended(71), End: extended(79), PageUp: extended(73), PageDown: extended(81),
+    Insert: extended(82), Delete: extended(83),
+  };
+
+  function pushKey(key, repeat = false) {
+    startSound();
+    if (keyQueue.length < 64) keyQueue.push({ key, repeat });
+    if (wake) wake();
+  }
+
+  // The key string a program reads for a keyboard event, or undefined for keys it never sees.
+  function keyText(event) {
+    // The keypad's digits and point give their character whether or not NumLock is on.
+    const pad = /^Numpad([0-9]|Decimal)$/.exec(event.code);
+    if (pad) return pad[1] === "Decimal" ? "." : pad[1];
+    if (event.key in NAMED_KEYS) return NAMED_KEYS[event.key];
+    if (event.key.length === 1) {
+      const code = event.key.charCodeAt(0);
+      if (code >= 32 && code <= 126) return event.key;
+    }
+    return undefined;
+  }
+
+  document.addEventListener("keydown", (event) => {
+    // The teacher's fields keep their keys; buttons let go of the focus when clicked.
+    if (event.target.closest && event.target.closest("input, select, textarea, summary")) return;
+    // Keys that belong to the page, as they belong to the window.
+    if (event.key === "F11" || (event.altKey && event.key === "Enter")) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullScreen();
+      return;
+    }
+    if (event.key === "F9") {
+      event.preventDefault();
+      if (!event.repeat) toggleShape();
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && event.key.toLowerCase() === "m") {
+      event.preventDefault();
+      if (!event.repeat) toggleMute();
+      return;
+    }
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    const key = keyText(event);
+    if (key === undefined) return;
+    event.preventDefault();
+    pushKey(key, event.repeat);
+  });
+
+  // ---- on-screen keys ----------------------------------------------------------------------
+  let shifted = false, lettersAsked = false, program = "";
+  const keysPanel = $("keys");
+
+  function showLetters() {
+    const shown = lettersAsked || program === "menu";
+    $("letter-rows").hidden = !shown;
+    keysPanel.querySelector("[data-letters]").setAttribute("aria-pressed", String(shown));
+    fitScreen();
+  }
+
+  function setShift(on) {
+    shifted = on;
+    keysPanel.querySelector("[data-shift]").setAttribute("aria-pressed", String(on));
+    for (const b of keysPanel.querySelectorAll("#letter-rows [data-key]"))
+      b.textContent = on ? b.dataset.key.toUpperCase() : b.dataset.key;
+  }
+
+  function pressOnScreenKey(button) {
+    if (button.hasAttribute("data-shift")) return setShift(!shifted);
+    if (button.hasAttribute("data-letters")) {
+      lettersAsked = !lettersAsked;
+      return showLetters();
+    }
+    let key = button.dataset.key;
+    if (key in NAMED_KEYS) key = NAMED_KEYS[key];
+    else if (shifted) {
+      key = key.toUpperCase();
+      setShift(false);
+    }
+    pushKey(key);
+  }
+
+  keysPanel.addEventListener("pointerdown", (event) => {
+    const button = event.target.closest("button");
+    if (!button) return;
+    event.preventDefault();  // no focus, no double-tap zoom
+    pressOnScreenKey(button);
+  });
+  // A keyboard or switch access activates a focused button with a click of no pointer.
+  keysPanel.addEventListener("click", (event) => {
+    const button = event.target.closest("button");
+    if (button && event.detail === 0) pressOnScreenKey(button);
+  });
+
+  function showOnScreenKeys() {
+    if (!keysPanel.hidden) return;
+    keysPanel.hidden = false;
+    fitScreen();
+  }
+  if (window.matchMedia("(pointer: coarse)").matches) showOnScreenKeys();
+  window.addEventListener("touchstart", () => { startSound(); showOnScreenKeys(); }, { passive: true });
+
+  // ---- waiting -----------------------------------------------------------------------------
+  // Nothing runs while the program waits: a timer or the next key wakes it.
+  function sleepUntil(deadlineMs) {
+    if (keyQueue.length) return Promise.resolve();
+    return new Promise((resolve) => {
+      const timer = setTimeout(done, Math.max(0, deadlineMs - performance.now()));
+      function done() {
+        clearTimeout(timer);
+        wake = null;
+        resolve();
+      }
+      wake = done;
+    });
+  }
+
+  // ---- sound -------------------------------------------------------------------------------
+  // Browsers let a page sound only after a key or a touch: until then notes are left out,
+  // with the same timing.
+  let audio = null, master = null, muted = false;
+  const sounding = new Set();
+
+  function startSound() {
+    if (!audio) {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) return;
+      audio = new AudioContextClass();
+      master = audio.createGain();
+      master.gain.value = muted ? 0 : 0.12;
+      master.connect(audio.destination);
+    }
+    if (audio.state === "suspended") audio.resume().catch(() => {});
+  }
+
+  function toggleMute() {
+    muted = !muted;
+    if (master) master.gain.value = muted ? 0 : 0.12;
+    $("mute").setAttribute("aria-pressed", String(muted));
+  }
+
+  // The module's times are performance.now() milliseconds. One offset ties them to the audio
+  // clock, kept while the two clocks agree, so the notes of a tune keep their spacing; a
+  // small lead keeps a note due now from falling into the past.
+  const LEAD = 0.02, DRIFT = 0.015;
+  let offset = null;
+  function audioTimeOf(ms) {
+    const fresh = audio.currentTime - performance.now() / 1000 + LEAD;
+    if (offset === null || Math.abs(fresh - offset) > DRIFT) offset = fresh;
+    return ms / 1000 + offset;
+  }
+
+  function playNote(startMs, soundMs, frequencyHz) {
+    if (!audio || audio.state !== "running" || !(frequencyHz > 0)) return;
+    const at = Math.max(audioTimeOf(startMs), audio.currentTime);
+    const tone = audio.createOscillator();
+    tone.type = "square";
+    tone.frequency.value = frequencyHz;
+    tone.connect(master);
+    tone.start(at);
+    tone.stop(at + soundMs / 1000);
+    sounding.add(tone);
+    tone.onended = () => sounding.delete(tone);
+  }
+
+  function stopNotes() {
+    for (const tone of sounding) tone.stop();
+    sounding.clear();
+  }
+
+  // ---- the data folder ---------------------------------------------------------------------
+  // The programs keep their files in /data, a folder the browser keeps in IndexedDB. A file
+  // written there is saved at once when it is closed; the next program's instance reads the
+  // folder back only once every save has finished.
+  const DATA = "/data";
+  // The files of the data folder the teacher can take away and bring back. The lesson
+  // history (history.csv) joins scores.DAT here once the lessons write it.
+  const SCORES = "scores.DAT", RECORD = 54, KEYS = 22;
+  let saving = Promise.resolve();
+  let running = null;  // the Module of the program that runs now
+
+  function storageProblem(error) {
+    showProblem(`The scores cannot be kept in this browser (${error && error.message ? error.message : error}).`);
+  }
+
+  function saveData(FS) {
+    saving = saving.then(() => new Promise((resolve) => {
+      FS.syncfs(false, (error) => {
+        if (error) storageProblem(error);
+        resolve();
+      });
+    }));
+    return saving;
+  }
+
+  function mountData(Module) {
+    const FS = Module.FS;
+    FS.mkdir(DATA);
+    FS.mount(FS.filesystems.IDBFS, {}, DATA);
+    FS.chdir(DATA);
+    const close = FS.close;
+    FS.close = (stream) => {
+      const wrote = typeof stream.path === "string" && stream.path.startsWith(DATA + "/") && (stream.flags & 3) !== 0;
+      const result = close(stream);
+      if (wrote) saveData(FS);
+      return result;
+    };
+    Module.addRunDependency("data folder");
+    Module.dataRead = saving.then(() => new Promise((resolve) => FS.syncfs(true, (error) => {
+      if (error) storageProblem(error);
+      Module.removeRunDependency("data folder");
+      resolve();
+    })));
+    running = Module;
+  }
+
+  function readKept(FS, name) {
+    try {
+      return FS.readFile(`${DATA}/${name}`);
+    } catch {
+      return null;
+    }
+  }
+
+  function offerDownload(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  const scoresMessage = (text) => { $("scores-message").textContent = text; };
+
+  // Why an uploaded scores file is not one, or "" when every record is whole and readable.
+  function scoresFault(bytes) {
+    if (bytes.length === 0) return "the file is empty";
+    if (bytes.length % RECORD !== 0) return `it is not made of ${RECORD}-character records`;
+    for (let at = 0; at < bytes.length; at += RECORD) {
+      const n = at / RECORD + 1;
+      for (let i = 0; i < KEYS; ++i)
+        if (bytes[at + i] < 32 || bytes[at + i] > 126) return `record ${n} has a name or class that is not text`;
+      for (let i = KEYS; i < RECORD; ++i)
+        if (bytes[at + i] < 48 || bytes[at + i] > 57) return `record ${n} has results that are not digits`;
+    }
+    return "";
+  }
+
+  // A record's class and name as the programs compare them: each field without its
+  // trailing blanks.
+  function recordKey(bytes, at) {
+    const text = String.fromCharCode(...bytes.subarray(at, at + KEYS));
+    return `${text.slice(0, 15).trimEnd()}\n${text.slice(15).trimEnd()}`;
+  }
+
+  // The kept records (a torn tail left out) with each uploaded record in place of the kept
+  // one of the same student, and the new students after them.
+  function mergedScores(kept, uploaded) {
+    const whole = kept ? kept.subarray(0, kept.length - (kept.length % RECORD)) : new Uint8Array(0);
+    const records = [];
+    const index = new Map();
+    for (let at = 0; at < whole.length; at += RECORD) {
+      index.set(recordKey(whole, at), records.length);
+      records.push(whole.subarray(at, at + RECORD));
+    }
+    for (let at = 0; at < uploaded.length; at += RECORD) {
+      const key = recordKey(uploaded, at), record = uploaded.subarray(at, at + RECORD);
+      if (index.has(key)) records[index.get(key)] = record;
+      else {
+        index.set(key, records.length);
+        records.push(record);
+      }
+    }
+    const out = new Uint8Array(records.length * RECORD);
+    records.forEach((r, i) => out.set(r, i * RECORD));
+    return out;
+  }
+
+  // The running program's data folder once it has been read back from the browser's store.
+  async function dataFolder() {
+    for (;;) {
+      const Module = running;
+      if (!Module) return null;
+      await Module.dataRead;
+      if (Module === running) return Module.FS;
+    }
+  }
+
+  $("download-scores").addEventListener("click", async () => {
+    const FS = await dataFolder();
+    const bytes = FS && readKept(FS, SCORES);
+    if (!bytes || bytes.length === 0) return scoresMessage("There are no scores yet.");
+    offerDownload(new Blob([bytes], { type: "application/octet-stream" }), SCORES);
+    scoresMessage(`scores.DAT: ${Math.floor(bytes.length / RECORD)} students.`);
+  });
+
+  $("upload-scores").addEventListener("change", async (event) => {
+    const input = event.target;
+    const file = input.files && input.files[0];
+    input.value = "";
+    const FS = file && (await dataFolder());
+    if (!FS) return;
+    const uploaded = new Uint8Array(await file.arrayBuffer());
+    const fault = scoresFault(uploaded);
+    if (fault) return scoresMessage(`${file.name} was not taken: ${fault}. The kept scores are as they were.`);
+    const replace = $("upload-mode").value === "replace";
+    const result = replace ? uploaded : mergedScores(readKept(FS, SCORES), uploaded);
+    try {
+      FS.writeFile(`${DATA}/${SCORES}`, result);
+    } catch (error) {
+      return scoresMessage(`The scores could not be written (${error.message || error}). They are as they were.`);
+    }
+    await saveData(FS);
+    scoresMessage(`${replace ? "Restored" : "Merged"}: ${result.length / RECORD} students kept. ` +
+                  "The menu shows them the next time it lists the programs.");
+  });
+
+  // ---- worksheets --------------------------------------------------------------------------
+  function stamp(d) {
+    const two = (n) => String(n).padStart(2, "0");
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+  }
+  const jobNames = new Set();
+
+  function printJob(programName, stream, layout) {
+    let name = `${programName}-${stamp(new Date())}`;
+    for (let n = 2; jobNames.has(name); ++n) name = `${programName}-${stamp(new Date())}-${n}`;
+    jobNames.add(name);
+    const pages = worksheetPdf.decodeLayout(layout);
+    const item = document.createElement("li");
+    item.dataset.job = name;
+    item.append(`${name}.pdf (${pages.length} pages)`);
+    const download = document.createElement("button");
+    download.textContent = "Download";
+    download.addEventListener("click", () => worksheetPdf.make(pages, name, false)
+      .then((blob) => offerDownload(blob, `${name}.pdf`))
+      .catch((error) => showProblem(`The worksheet could not be made: ${error.message}.`)));
+    const print = document.createElement("button");
+    print.textContent = "Print";
+    print.addEventListener("click", () => worksheetPdf.make(pages, name, true)
+      .then(printPdf)
+      .catch((error) => showProblem(`The worksheet could not be made: ${error.message}.`)));
+    item.append(download, print);
+    const list = $("worksheet-list");
+    list.prepend(item);
+    while (list.children.length > 10) list.lastChild.remove();
+    $("worksheets").hidden = false;
+    fitScreen();
+    worksheetPdf.loadLibrary().catch(() => {});
+  }
+
+  // The browser's print dialog for the PDF, from a frame of the page.
+  function printPdf(blob) {
+    const url = URL.createObjectURL(blob);
+    const old = document.getElementById("print-frame");
+    if (old) old.remove();
+    const frameElement = document.createElement("iframe");
+    frameElement.id = "print-frame";
+    frameElement.style.cssText = "position:fixed;width:1px;height:1px;opacity:0;border:0";
+    frameElement.src = url;
+    frameElement.onload = () => {
+      try {
+        frameElement.contentWindow.focus();
+        frameElement.contentWindow.print();
+      } catch {
+        window.open(url, "_blank");
+      }
+    };
+    document.body.appendChild(frameElement);
+  }
+
+  // ---- running the programs ----------------------------------------------------------------
+  let compiled = null;
+  function compiledModule() {
+    if (!compiled) {
+      compiled = WebAssembly.compileStreaming(fetch("multiplication.wasm"))
+        .catch(() => fetch("multiplication.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+      compiled.catch(() => { compiled = null; });
+    }
+    return compiled;
+  }
+
+  function showProblem(text) {
+    const p = $("problem");
+    p.textContent = text;
+    p.hidden = false;
+  }
+
+  const pageApi = {
+    present,
+    nextKey: () => (keyQueue.length ? keyQueue.shift() : null),
+    sleepUntil,
+    playNote,
+    stopNotes,
+    printJob,
+    programStarted(name) {
+      program = name;
+      document.body.dataset.program = name;
+      showLetters();
+    },
+    // Keys typed for the last program are not the next one's, as a new window starts empty.
+    startProgram(name, block) {
+      keyQueue.length = 0;
+      setTimeout(() => runProgram(name, block));
+    },
+    programEnded() {
+      stopNotes();
+      running = null;
+      document.body.dataset.program = "";
+      $("ended").hidden = false;
+    },
+  };
+
+  function runProgram(name, block) {
+    $("ended").hidden = true;
+    createMultiplication({
+      page: pageApi,
+      programName: name,
+      handOverBlock: block,
+      preRun: [mountData],
+      instantiateWasm(imports, receive) {
+        compiledModule()
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((error) => showProblem(`The program could not be loaded: ${error.message || error}.`));
+        return {};
+      },
+      onAbort: (what) => showProblem(`The program stopped (${what}). Loading the page again starts it afresh.`),
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    }).catch((error) => showProblem(`The program stopped: ${error.message || error}.`));
+  }
+
+  $("start-again").addEventListener("click", () => runProgram("start", null));
+  $("fullscreen").addEventListener("click", toggleFullScreen);
+  $("shape").addEventListener("click", toggleShape);
+  $("mute").addEventListener("click", () => { startSound(); toggleMute(); });
+  // A clicked button must not keep the focus: Enter and Space belong to the program.
+  document.addEventListener("click", (event) => {
+    const button = event.target.closest && event.target.closest("#bar button, #worksheets button, #ended button");
+    if (button) button.blur();
+  });
+  window.addEventListener("resize", fitScreen);
+  document.addEventListener("fullscreenchange", fitScreen);
+
+  // For the tests and the teacher's tools: which program runs, and when every save is done.
+  window.multiplication = { program: () => program, saved: () => saving };
+
+  if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+
+  fitScreen();
+  runProgram("start", null);
+})();

@@ -1,0 +1,52 @@
+// The page shows the same pixels as the headless platform for the same keys: the opening
+// screen start hands over, menu's sign-in, and menu's list of programs.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { differingPixels, openSite, referenceScreens, samePixels, textOf, typeKeys, waitForScreen }
+  from "./harness.mjs";
+
+const NAME = "Ada", CLASS = "Class 3B";
+
+// Every frame the page draws, as colour numbers, caught where it reaches the canvas.
+function recordFrames() {
+  const colours = { "0,0,0": 0, "85,255,255": 1, "255,85,255": 2, "255,255,255": 3 };
+  window.shownFrames = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    const out = new Array(image.width * image.height);
+    for (let i = 0; i < out.length; ++i) {
+      const d = image.data;
+      const key = `${d[4 * i]},${d[4 * i + 1]},${d[4 * i + 2]}`;
+      out[i] = key in colours ? colours[key] : 9;
+    }
+    window.shownFrames.push(out);
+    return put.call(this, image, ...rest);
+  };
+}
+
+test("opening, sign-in and menu screens are the headless platform's pixels", async (t) => {
+  const expected = referenceScreens(NAME, CLASS);
+  const { page, url, problems } = await openSite(t);
+  await page.addInitScript(recordFrames);
+  await page.goto(url);
+
+  const signin = await waitForScreen(page, "the sign-in", (s) => samePixels(s, expected.signin)).catch((e) => e);
+  assert.ok(!(signin instanceof Error), `the sign-in differs: ${signin.message}`);
+  // start hands over at once; its last frame is the opening screen menu starts from.
+  const frames = await page.evaluate(() => window.shownFrames);
+  const opening = frames.findIndex((f) => samePixelsOf(f));
+  function samePixelsOf(f) { return f.length === expected.opening.length && f.every((v, i) => v === expected.opening[i]); }
+  assert.ok(opening >= 0, `no frame of the ${frames.length} shown is the opening screen; the closest differs in ` +
+    `${Math.min(...frames.map((f) => differingPixels(f, expected.opening)))} pixels`);
+
+  await typeKeys(page, `${NAME}\r${CLASS}\r`);
+  const menu = await waitForScreen(page, "the menu's list", (s) => textOf(s).includes("Your choice? (1-7)"));
+  assert.equal(differingPixels(menu, expected.menu), 0, `the menu differs:\n${textOf(menu)}`);
+  assert.equal(await page.evaluate(() => window.multiplication.program()), "menu");
+
+  // Nothing is drawn again while the program waits for a key.
+  const shown = await page.evaluate(() => window.shownFrames.length);
+  await page.waitForTimeout(1000);
+  assert.equal(await page.evaluate(() => window.shownFrames.length), shown, "frames drawn at a key prompt");
+  assert.deepEqual(problems, []);
+});
