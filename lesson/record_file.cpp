@@ -28,8 +28,16 @@ int tryLock(int fd, bool exclusive) {
     struct flock range {};
     range.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
     range.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
+    bool fcntlLocks = true;
     while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR) continue;
+        // Locks of the open file not supported: a kernel older than they are, or the
+        // browser's file system (Emscripten answers EINVAL to every fcntl lock it lacks), where
+        // one page is the only writer. The flock below then decides alone, uncontended there.
+        if (errno == EINVAL || errno == ENOSYS) {
+            fcntlLocks = false;
+            break;
+        }
         return errno == EACCES ? EAGAIN : errno;
     }
     // A file system that has no flock of its own (or maps it onto the lock just taken)
@@ -39,7 +47,7 @@ int tryLock(int fd, bool exclusive) {
     }
     if (taken == 0 || errno != EWOULDBLOCK) return 0;
     range.l_type = F_UNLCK;
-    ::fcntl(fd, F_OFD_SETLK, &range);
+    if (fcntlLocks) ::fcntl(fd, F_OFD_SETLK, &range);
     return EAGAIN;
 }
 
