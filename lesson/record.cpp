@@ -1,7 +1,5 @@
 #include "lesson/record.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 
 #include "lesson/detail/record_faults.h"
 #include "lesson/lesson.h"
+#include "lesson/record_file.h"
 #include "runtime/runtime.h"
 
 namespace lesson {
@@ -22,7 +21,14 @@ namespace {
 // The file stays open and locked from readRecord to writeRecord.
 int lockedFile = -1;
 int foundNumber = 0;
+std::string foundRecord;  // the record as the file held it, to put back after a failed write
+off_t fileLength = 0;
 int injectedWriteError = 0;
+double lockWaitSeconds = 10;
+void (*beforeRecordStep)() = nullptr;
+// A whole record cannot be torn by anything of ours: a tail that is no whole record was
+// written by someone else, and only in a file of our own may the new record go over it.
+constexpr int damagedFile = EILSEQ;
 // No real class has that many students; anything larger is not a scores file.
 constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
 
@@ -55,21 +61,12 @@ bool readAll(int fd, std::string& bytes) {
     }
 }
 
-bool writeAt(int fd, const std::string& bytes, off_t offset) {
+bool writeAt(int fd, const std::string& bytes, off_t offset, const std::string& previous, off_t lengthBefore) {
     if (injectedWriteError != 0) {
         errno = injectedWriteError;
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return ::fsync(fd) == 0 || errno == EINVAL;
+    return writeOrUndo(fd, bytes, offset, previous, lengthBefore);
 }
 
 std::string reason(int error) {
@@ -78,13 +75,24 @@ std::string reason(int error) {
         case EACCES: case EPERM: case EROFS: return "writing not allowed";
         case EISDIR: return "a folder has its name";
         case ENOTSUP: return "it is not a file";
+        case ELOOP: return "it is a link";
         case EFBIG: return "the file is too large";
+        case EBUSY: return "the scores file is busy";
+        case ENOLCK: return "the file cannot be locked";
+        case damagedFile: return "the file is damaged";
         default: return std::strerror(error);
     }
 }
 
 bool fault(int error) {
-    rt::showNotice("Scores not saved: " + reason(error) + ".");
+    const std::string lead = "Scores not saved:", why = reason(error) + ".";
+    // Too long for row 25: the lead goes on the row above.
+    if (lead.size() + 1 + why.size() > std::size_t(rt::textColumns)) {
+        rt::showNotice(lead, rt::textRows - 1);
+        rt::showNotice(why);
+    } else {
+        rt::showNotice(lead + " " + why);
+    }
     if (lockedFile >= 0) {
         ::close(lockedFile);
         lockedFile = -1;
@@ -122,6 +130,8 @@ std::size_t findMatch(const std::string& bytes, const std::string& key1, const s
 }  // namespace
 
 void detail::failRecordWrites(int error) { injectedWriteError = error; }
+void detail::setLockWaitSeconds(double seconds) { lockWaitSeconds = seconds; }
+void detail::setBeforeRecordStep(void (*hook)()) { beforeRecordStep = hook; }
 
 std::string faultReason(int error) { return reason(error); }
 
@@ -168,30 +178,32 @@ std::string encodeRecord(const std::string& key1, const std::string& key2, const
 
 bool readRecord(Results& results) {
     State& s = state();
+    if (beforeRecordStep) beforeRecordStep();
     if (lockedFile >= 0) ::close(lockedFile);
-    lockedFile = ::open(recordFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    lockedFile = openRecordFile(recordFileName, true);
     if (lockedFile < 0) return fault(errno);
+    // Two programs finishing at once take turns instead of writing over each other.
+    if (!lockRecordFile(lockedFile, true, lockWaitSeconds)) return fault(errno);
     struct stat st {};
     if (::fstat(lockedFile, &st) != 0) return fault(errno);
-    if (!S_ISREG(st.st_mode)) return fault(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
     if (std::size_t(st.st_size) > maxFileBytes) return fault(EFBIG);
-    // Two programs finishing at once take turns instead of writing over each other.
-    while (::flock(lockedFile, LOCK_EX) != 0)
-        if (errno != EINTR) return fault(errno);
     std::string bytes;
     if (!readAll(lockedFile, bytes)) return fault(errno);
 
     std::size_t n = findMatch(bytes, s.studentKey, s.studentName);
     std::string record;
     if (n == std::string::npos) {
-        // A torn tail is the only thing the new record may replace.
-        n = bytes.size() / recordLength + 1;
+        std::size_t whole = bytes.size() / recordLength * recordLength;
+        if (whole != bytes.size() && st.st_uid != ::geteuid()) return fault(damagedFile);
+        n = whole / recordLength + 1;
         record = encodeRecord(s.studentKey, s.studentName, Results{});
-        if (!writeAt(lockedFile, record, off_t((n - 1) * recordLength))) return fault(errno);
+        if (!writeAt(lockedFile, record, off_t(whole), bytes.substr(whole), off_t(bytes.size()))) return fault(errno);
     } else {
         record = bytes.substr((n - 1) * recordLength, recordLength);
     }
     foundNumber = int(n);
+    foundRecord = record;
+    fileLength = off_t(std::max(bytes.size(), n * recordLength));
     s.recordNumber = int(n);
     results = decodeResults(record.substr(key1Length + key2Length));
     return true;
@@ -201,7 +213,7 @@ bool writeRecord(const Results& results) {
     State& s = state();
     if (lockedFile < 0 || foundNumber < 1) return false;
     std::string record = encodeRecord(s.studentKey, s.studentName, results);
-    if (!writeAt(lockedFile, record, off_t(foundNumber - 1) * recordLength)) return fault(errno);
+    if (!writeAt(lockedFile, record, off_t(foundNumber - 1) * recordLength, foundRecord, fileLength)) return fault(errno);
     ::close(lockedFile);  // releases the lock
     lockedFile = -1;
     return true;
@@ -209,14 +221,13 @@ bool writeRecord(const Results& results) {
 
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase) {
     FoundRecord found;
-    int fd = ::open(recordFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe in its place must not hang the menu
+    int fd = openRecordFile(recordFileName, false);
     if (fd < 0) {
         found.readable = errno == ENOENT;  // no file yet is no fault
         return found;
     }
-    struct stat st {};
     std::string bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH) == 0 && readAll(fd, bytes)) {
+    if (lockRecordFile(fd, false, lockWaitSeconds) && readAll(fd, bytes)) {
         std::size_t n = findMatch(bytes, key1, key2, keyCase);
         if (n != std::string::npos) {
             const std::string record = bytes.substr((n - 1) * recordLength, recordLength);
@@ -227,6 +238,7 @@ FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCa
         }
     } else {
         found.readable = false;
+        found.busy = errno == EBUSY;
     }
     ::close(fd);
     return found;

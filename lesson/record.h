@@ -34,8 +34,9 @@ Results decodeResults(const std::string& field);
 std::string encodeRecord(const std::string& key1, const std::string& key2, const Results& results);
 
 // Finds the student's record (studentKey, studentName of the lesson state), appending a new
-// one when there is none; keeps the file locked until writeRecord. On a file fault it says
-// so on the screen, leaves the file as it was and returns false.
+// one when there is none; keeps the file locked until writeRecord. A lock held elsewhere is
+// waited for up to about 10 s. On a file fault (a busy file too) it says so on the screen,
+// leaves the file as it was and returns false.
 bool readRecord(Results& results);
 // Writes the record found by the last readRecord, then releases the file.
 bool writeRecord(const Results& results);
@@ -50,6 +51,7 @@ struct FoundRecord {
     std::string key1, key2;
     Results results;
     bool readable = true;  // false: the file is there but could not be read
+    bool busy = false;     // ... because a lock held elsewhere did not go in time
 };
 // KeyCase::ignored finds "Ann" for "ann" when no record is spelled as typed.
 enum class KeyCase { exact, ignored };

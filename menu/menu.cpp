@@ -201,13 +201,13 @@ int listChoices() {
             rt::setCursor(row, modeColumn);
             rt::print(mode.label);
             rt::setCursor(row, standingColumn);
-            rt::print(standingWords(record.results, mode));
+            rt::print(record.readable ? standingWords(record.results, mode) : "unknown");
             ++row;
         }
         ++digit;
     }
-    // Without this the standing would read "not tried yet" for a student who has results.
-    if (!record.readable) rt::showNotice("The scores could not be read.");
+    if (record.busy) rt::showNotice("The scores file is busy.");
+    else if (!record.readable) rt::showNotice("The scores could not be read.");
     return record.number;
 }
 

@@ -77,6 +77,29 @@ private:
     bool ok_ = true;
 };
 
+// What a program of the package ever puts in a text: printable ASCII, a name and a class
+// as long as the record's fields, a word or label no longer than a screen row.
+constexpr std::size_t nameLength = 7, classLength = 15, wordLength = 40;
+
+bool printableWithin(const std::string& text, std::size_t length) {
+    if (text.size() > length) return false;
+    for (char c : text)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
+
+template <std::size_t N> bool listPrintable(const std::array<std::string, N>& list) {
+    for (const auto& s : list)
+        if (!printableWithin(s, wordLength)) return false;
+    return true;
+}
+
+bool textsValid(const HandOverValues& v) {
+    return printableWithin(v.studentName, nameLength) && printableWithin(v.studentKey, classLength) &&
+           listPrintable(v.optionNames) && listPrintable(v.choiceLabels) && listPrintable(v.praiseWords) &&
+           listPrintable(v.endChoices);
+}
+
 template <std::size_t N> void writeList(Writer& w, const std::array<std::string, N>& list) {
     for (const auto& s : list) w.text(s);
 }
@@ -168,7 +191,7 @@ std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes) {
     block.window.muted = r.u8() & 1;
     block.keys.resize(r.u8());
     for (KeyText& k : block.keys) k = r.text();
-    if (!r.ok() || !r.done()) return std::nullopt;
+    if (!r.ok() || !r.done() || !textsValid(v)) return std::nullopt;
     if (block.keys.size() > keyQueueCapacity) return std::nullopt;
     for (const KeyText& k : block.keys) {
         bool character = k.size() == 1 && k[0] != '\0', extended = k.size() == 2 && k[0] == '\0';

@@ -53,7 +53,8 @@ struct HandOverBlock {
 constexpr std::size_t maxTextBytes = 255;
 
 std::vector<uint8_t> encodeHandOver(const HandOverBlock& block);
-// Refuses (nullopt) a block that is torn, of another version, or has any size out of range.
+// Refuses (nullopt) a block that is torn, of another version, has any size out of range, or
+// a text with anything but printable ASCII or longer than its field.
 std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes);
 
 }  // namespace rt

@@ -270,7 +270,7 @@ void captureImage(int x1, int y1, int x2, int y2, ImageBlock& block) {
 }
 void drawImage(int x, int y, const ImageBlock& block, int action) { m().screen.drawImage(x, y, block, action); }
 
-void showNotice(const std::string& text) {
+void showNotice(const std::string& text, int onRow) {
     Machine& mc = m();
     int row = mc.row, column = mc.column;
     bool wrapped = mc.justWrapped;
@@ -278,7 +278,7 @@ void showNotice(const std::string& text) {
     line.resize(textColumns, ' ');
     for (int c = 0; c < textColumns; ++c) {
         unsigned char ch = static_cast<unsigned char>(line[c]);
-        mc.screen.drawCharacter(textRows, c + 1, ch >= 32 && ch < 127 ? ch : '?');
+        mc.screen.drawCharacter(std::clamp(onRow, 1, textRows), c + 1, ch >= 32 && ch < 127 ? ch : '?');
     }
     mc.row = row;
     mc.column = column;
@@ -404,17 +404,15 @@ double secondsClock() {
 void waitSeconds(double seconds) {
     if (!(seconds > 0)) return;
     seconds = std::min(seconds, secondsPerDay / 2);
-    // The clock starts again at 0 at midnight; count the day it passed so the wait holds.
-    double previous = secondsClock(), dayOffset = 0;
-    double end = previous + seconds;
-    for (;;) {
-        double reading = secondsClock();
-        if (reading + dayOffset < previous - secondsPerDay / 2) dayOffset += secondsPerDay;
-        reading += dayOffset;
-        previous = reading;
-        if (reading >= end) return;
-        Platform& p = *m().platform;
-        idleUntil(std::min(nextTickDeadline(), p.monotonicSeconds() + (end - reading)), Idle::forTime);
+    // Counted in clock ticks, as the program's clock counts, but on the monotonic clock:
+    // a wall clock set back or forward meanwhile changes nothing.
+    Platform& p = *m().platform;
+    auto tick = [&p] { return std::floor(p.monotonicSeconds() * ticksPerSecond); };
+    const double end = tick() + std::ceil(seconds * ticksPerSecond - 1e-9);
+    while (tick() < end) {
+        runTrapHandlers();
+        // A hair past the tick, so that the clock surely reads it when the sleep ends.
+        idleUntil((tick() + 1) / ticksPerSecond + 1e-6, Idle::forTime);
     }
 }
 

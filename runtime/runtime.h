@@ -93,8 +93,9 @@ HandOverValues& shared();
 [[noreturn]] void endProgram(int status = 0);
 
 // Shows a one-line message on row 25 without moving the cursor (for faults the programs
-// themselves cannot report, such as a file that cannot be written).
-void showNotice(const std::string& text);
+// themselves cannot report, such as a file that cannot be written); a second line of a
+// longer message may go on row 24 first.
+void showNotice(const std::string& text, int row = textRows);
 // Shows lines of text from (row, column) on, without moving the cursor, until the next key
 // is read; that key is then read as it would have been, after the cells are as they were.
 void showNoticeUntilKey(int row, int column, const std::vector<std::string>& lines);

@@ -158,7 +158,7 @@ TEST_F(LessonRecordTest, AFileFarTooLargeToBeScoresIsLeftAloneAndNamedSo) {
 }
 
 TEST_F(LessonRecordTest, ADeviceInPlaceOfTheFileIsNotWritten) {
-    if (::symlink("/dev/null", "scores.DAT") != 0) GTEST_SKIP() << "no symlinks here";
+    ASSERT_EQ(::mkfifo("scores.DAT", 0666), 0);
     student("Kim", "Room 4");
     EXPECT_FALSE(finish(2, 1, 3, 3));
     EXPECT_EQ(row(25), "Scores not saved: it is not a file.");

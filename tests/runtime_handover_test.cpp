@@ -39,6 +39,35 @@ TEST(RuntimeHandOverBlockTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(decoded->keys, b.keys);
 }
 
+// A sealed block of this user is still outside input: its texts reach the screen and the
+// record file as they are.
+TEST(RuntimeHandOverBlockTest, TextsOtherThanPrintableAsciiWithinTheirFieldsAreRefused) {
+    struct Text {
+        const char* what;
+        std::function<void(rt::HandOverValues&)> set;
+        bool accepted;
+    };
+    const Text texts[] = {
+        {"a name of 7", [](auto& v) { v.studentName = "Abcdefg"; }, true},
+        {"a class of 15 with blanks", [](auto& v) { v.studentKey = "Room 4 - Mrs. O"; }, true},
+        {"the longest option name", [](auto& v) { v.optionNames[3] = ". Step-by-Step Problems"; }, true},
+        {"a word of a whole row", [](auto& v) { v.endChoices[2] = std::string(40, '~'); }, true},
+        {"bells in a name", [](auto& v) { v.studentName = "Kim\a\a\a"; }, false},
+        {"a name of 8", [](auto& v) { v.studentName = "Abcdefgh"; }, false},
+        {"a class of 16", [](auto& v) { v.studentKey = "Room 4 - Mrs. Ow"; }, false},
+        {"an escape in a praise word", [](auto& v) { v.praiseWords[1] = "Good\x1b[2Jwork"; }, false},
+        {"a byte above ASCII", [](auto& v) { v.studentName = "Ren\xc3\xa9"; }, false},
+        {"DEL in a label", [](auto& v) { v.choiceLabels[4] = "\x7f"; }, false},
+        {"a NUL in an option", [](auto& v) { v.optionNames[1] = std::string("Demo\0nstration", 14); }, false},
+        {"a word longer than a row", [](auto& v) { v.endChoices[2] = std::string(41, 'a'); }, false},
+    };
+    for (const Text& t : texts) {
+        rt::HandOverBlock b = sampleBlock();
+        t.set(b.values);
+        EXPECT_EQ(rt::decodeHandOver(rt::encodeHandOver(b)).has_value(), t.accepted) << t.what;
+    }
+}
+
 TEST(RuntimeHandOverBlockTest, DamagedBlocksAreRefused) {
     const std::vector<uint8_t> good = rt::encodeHandOver(sampleBlock());
     struct Damage {

@@ -115,6 +115,32 @@ TEST_F(RuntimeTimeTest, WaitSecondsHoldsAcrossMidnight) {
     EXPECT_NEAR(platform.now() - before, 2.0, 0.06);
 }
 
+// A wall clock set back or forward during a wait (a daylight-saving change, a correction).
+class ClockSetDuringWait : public rt::HeadlessPlatform {
+public:
+    explicit ClockSetDuringWait(double jumpSeconds) : jump_(jumpSeconds) {}
+    void sleepUntil(double deadline, bool waitingForKey) override {
+        HeadlessPlatform::sleepUntil(deadline, waitingForKey);
+        if (!jumped_) setWallClock(secondsSinceMidnight() + jump_);
+        jumped_ = true;
+    }
+
+private:
+    double jump_;
+    bool jumped_ = false;
+};
+
+TEST(RuntimeWaitTest, WaitSecondsLastsItsTimeWhateverTheWallClockDoes) {
+    for (double jump : {-3600.0, -30.0, 3600.0}) {
+        ClockSetDuringWait platform(jump);
+        platform.setWallClock(12 * 3600.0);
+        rt::startMachine(platform, "test");
+        double before = platform.now();
+        rt::waitSeconds(2);
+        EXPECT_NEAR(platform.now() - before, 2.0, 0.06) << "clock set by " << jump << " s";
+    }
+}
+
 TEST_F(RuntimeTimeTest, BeepLastsAQuarterSecondAt800Hz) {
     rt::beep();
     ASSERT_EQ(platform.notes().size(), 1u);

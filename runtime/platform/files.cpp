@@ -39,6 +39,29 @@ int createNewFile(const std::string& path) {
     return fd;
 }
 
+int createTemporaryFile(const std::string& folder, std::string& path) {
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + "/.writing-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        int fd = createNewFile(path);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+int publishFile(const std::string& temporary, const std::string& path) {
+    // A link never replaces a file of that name, as a rename would.
+    if (link(temporary.c_str(), path.c_str()) == 0) {
+        unlink(temporary.c_str());
+        return 0;
+    }
+    int error = errno;
+    if (error == EEXIST) return EEXIST;
+    // File systems without hard links (some network shares) may still rename without replacing.
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno == EINVAL || errno == ENOSYS ? error : errno;
+}
+
 int writeAll(int fd, const void* data, std::size_t size) {
     auto p = static_cast<const unsigned char*>(data);
     while (size > 0) {

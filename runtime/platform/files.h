@@ -15,6 +15,12 @@ int ensureFolders(const std::string& path);
 std::string fileTimeStamp(std::time_t when);
 // Opens a file that did not exist for writing (O_EXCL); -1 with errno set otherwise.
 int createNewFile(const std::string& path);
+// Opens a new temporary file for writing in `folder` (a hidden name, mode 0666 less the
+// umask) and sets `path` to it; -1 with errno set when it cannot.
+int createTemporaryFile(const std::string& folder, std::string& path);
+// Gives a finished temporary file its final name, unless a file has that name already, and
+// removes the temporary name: 0, EEXIST (the temporary stays), or the errno.
+int publishFile(const std::string& temporary, const std::string& path);
 // 0 or the errno that stopped the write.
 int writeAll(int fd, const void* data, std::size_t size);
 // Closes the descriptor; 0 or the errno of a failed close.

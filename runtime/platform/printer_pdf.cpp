@@ -89,35 +89,49 @@ std::string savePrintJob(const PrintJob& job, const std::string& folder, std::ti
     const std::string& dir = folder;
     if (int error = ensureFolders(dir)) return failure(error);
 
+    // Both files are written whole under temporary names first: a job cut short by a kill
+    // or a full disk leaves no half file under a final name.
+    std::string prnTemporary, pdfTemporary;
+    int error = 0;
+    int prnFd = createTemporaryFile(dir, prnTemporary);
+    if (prnFd < 0) return failure(errno);
+    error = writeAll(prnFd, job.stream.data(), job.stream.size());
+    if (int closed = closeFile(prnFd); !error) error = closed;
+    int pdfFd = error ? -1 : createTemporaryFile(dir, pdfTemporary);
+    if (!error && pdfFd < 0) error = errno;
+    if (pdfFd >= 0) {
+        error = writePrinterPdf(pdfFd, job.stream);
+        if (int closed = closeFile(pdfFd); !error) error = closed;
+    }
+    auto dropTemporaries = [&] {
+        unlink(prnTemporary.c_str());
+        if (!pdfTemporary.empty()) unlink(pdfTemporary.c_str());
+    };
+    if (error) {
+        dropTemporaries();
+        return failure(error);
+    }
+
     // A name already taken gives way to the next second's: a number added to the name
     // would sort before the first job's name, and "-10" before "-2".
     for (int later = 0; later < 1000; ++later) {
         std::string name = dir + "/" + job.program + "-" + fileTimeStamp(when + later);
         std::string pdf = name + ".pdf", prn = name + ".prn";
-        int pdfFd = createNewFile(pdf);
-        if (pdfFd < 0 && errno == EEXIST) continue;
-        if (pdfFd < 0) return failure(errno);
-        int prnFd = createNewFile(prn);
-        if (prnFd < 0) {
-            int error = errno;
-            close(pdfFd);
-            unlink(pdf.c_str());
-            if (error == EEXIST) continue;
-            return failure(error);
-        }
-
-        int prnError = writeAll(prnFd, job.stream.data(), job.stream.size());
-        int pdfError = prnError ? 0 : writePrinterPdf(pdfFd, job.stream);
-        int prnClosed = closeFile(prnFd), pdfClosed = closeFile(pdfFd);
-        int error = prnError ? prnError : pdfError ? pdfError : prnClosed ? prnClosed : pdfClosed;
+        error = publishFile(pdfTemporary, pdf);
+        if (error == EEXIST) continue;
+        if (error) break;
+        error = publishFile(prnTemporary, prn);
         if (error) {
-            unlink(prn.c_str());
-            unlink(pdf.c_str());
-            return failure(error);
+            // The PDF just published goes back to a temporary name for the next second.
+            rename(pdf.c_str(), pdfTemporary.c_str());
+            if (error == EEXIST) continue;
+            break;
         }
         if (pdfPath) *pdfPath = pdf;
         return {};
     }
+    dropTemporaries();
+    if (error) return failure(error);
     return "Could not save the worksheet: too many.";
 }
 

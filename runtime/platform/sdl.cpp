@@ -18,6 +18,7 @@
 #include <ctime>
 #include <deque>
 
+#include "runtime/platform/display_loss.h"
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/papers.h"
@@ -44,6 +45,8 @@ constexpr int titleBarAllowance = 48;
 constexpr double titleNoticeSeconds = 4;
 
 volatile std::sig_atomic_t stopStatus = -1;
+// Set once the program is ending through exit(): its loop no longer looks at stopStatus.
+volatile std::sig_atomic_t endingUnattended = 0;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -653,6 +656,7 @@ struct SdlPlatform::Impl {
     }
 
     void shutDown() {
+        endingUnattended = 1;
         if (sound.device) SDL_CloseAudioDevice(sound.device);
         sound.device = 0;
         if (frame) SDL_DestroyTexture(frame);
@@ -681,6 +685,7 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->fail("Cannot open the window");
     impl_->sdlUp = true;
+    endOnDisplayLoss();
     // Without a display SDL falls back to drawing into memory, and the program would go on
     // where nobody can see it or end it; only a driver asked for by name may do that.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -694,7 +699,13 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
 
 SdlPlatform::~SdlPlatform() { impl_->shutDown(); }
 
-void SdlPlatform::requestStop(int status) noexcept { stopStatus = status; }
+void SdlPlatform::requestStop(int status) noexcept {
+    // A request is acted on at the program's next visit to the platform. One made while
+    // the program is past its visits (stuck in exit handlers), or a second one the first
+    // of which was not acted on, ends it here.
+    if (endingUnattended || stopStatus >= 0) ::_exit(status);
+    stopStatus = status;
+}
 
 double SdlPlatform::monotonicSeconds() { return steadySeconds(); }
 

@@ -156,19 +156,43 @@ VirtualDisplay::~VirtualDisplay() {
     if (server_ > 0) stopProcessGroup(server_);
 }
 
+bool VirtualDisplay::closeWindow(WindowId window) {
+    if (!display_) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display_, window, False, NoEventMask, &e);
+    XSync(display_, False);
+    return sent != 0;
+}
+
+void VirtualDisplay::killServer() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    if (server_ > 0) stopProcessGroup(server_);
+    server_ = -1;
+}
+
 std::optional<WindowId> VirtualDisplay::findWindow(const std::string& title, pid_t pid) {
+    if (!display_) return std::nullopt;
     for (const TopWindow& w : topWindows(display_))
         if (w.title == title && (pid == 0 || w.pid == pid)) return w.id;
     return std::nullopt;
 }
 
 std::string VirtualDisplay::titleOf(pid_t pid) {
+    if (!display_) return "";
     for (const TopWindow& w : topWindows(display_))
         if (w.pid == pid) return w.title;
     return "";
 }
 
 std::optional<Capture> VirtualDisplay::capture(WindowId window) {
+    if (!display_) return std::nullopt;
     lastXError = 0;
     XWindowAttributes a;
     if (!XGetWindowAttributes(display_, window, &a) || lastXError || a.map_state != IsViewable) return std::nullopt;

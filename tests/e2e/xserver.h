@@ -32,6 +32,10 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // Ends the server at once, as a logout or a display manager's restart does; the test's
+    // own connection is closed first, and every look at a window then finds nothing.
+    void killServer();
+
     int number() const { return number_; }
     std::string name() const { return ":" + std::to_string(number_); }
     pid_t serverPid() const { return server_; }
@@ -48,6 +52,8 @@ public:
     // Gives the window the keyboard and presses keys through the XTest extension, as a
     // keyboard would. `keysym` names are X's ("Return", "BackSpace", "Left", "Escape").
     bool pressKey(WindowId window, const std::string& keysym);
+    // Asks the window to close, as its close button does.
+    bool closeWindow(WindowId window);
     // Types printable ASCII text, one key a character (Shift where the character needs it).
     bool typeText(WindowId window, const std::string& text);
 

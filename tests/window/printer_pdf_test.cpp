@@ -4,13 +4,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "runtime/platform/files.h"
 #include "runtime/platform/printer_pdf.h"
@@ -224,6 +228,43 @@ TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, "Could not save the worksheet: disk full.");
     EXPECT_TRUE(printouts().empty()) << printouts()[0];
+}
+
+// A program killed while it saves (the window closed, the machine switched off) leaves no
+// half file: every printout under its final name is whole.
+TEST_F(PrintoutFiles, AKillWhileSavingLeavesOnlyWholeFiles) {
+    std::string stream;
+    for (int line = 0; line < 200; ++line) stream += " 7  x 8 = 56    9  x 9 = 81    6  x 4 = 24\r\n";
+    std::string reference;
+    fs::create_directory(folder / "reference");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(rt::savePrintJob({"factsheet", stream}, folder / "reference", when, &reference), "") << "a whole job";
+    // Kills spread over about two and a half jobs, however fast this machine saves one.
+    const auto job = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto span = std::max<long>(long(job.count()) * 5 / 2, 1000);
+    const std::string whole = readFile(reference);
+    std::mt19937 chance(7);
+    for (int kill = 0; kill < 30; ++kill) {
+        pid_t child = fork();
+        if (child == 0) {
+            for (;;) rt::savePrintJob({"factsheet", stream}, (folder / "printouts").string(), when);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(long(chance()) % span));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    int checked = 0;
+    for (const std::string& name : printouts()) {
+        if (name[0] == '.') continue;  // a temporary file, under no final name
+        const std::string bytes = readFile(folder / "printouts" / name);
+        if (name.ends_with(".prn")) {
+            EXPECT_EQ(bytes.size(), stream.size()) << name;
+        } else {
+            EXPECT_EQ(bytes.size(), whole.size()) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(PrintoutFiles, AFolderThatMayNotBeWrittenIsReported) {
