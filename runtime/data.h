@@ -22,7 +22,6 @@ public:
 
     bool exhausted() const { return exhausted_; }
     std::size_t itemsLeft() const { return items_.size() - next_; }
-    std::size_t lineCount() const { return lineStarts_.size(); }
 
 private:
     std::vector<std::string> items_;
