@@ -462,7 +462,6 @@
     nextKey: () => (keyQueue.length ? keyQueue.shift() : null),
     sleepUntil,
     playNote,
-    stopNotes,
     printJob,
     programStarted(name) {
       program = name;

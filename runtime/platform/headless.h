@@ -81,7 +81,6 @@ public:
     void collectKeys(std::vector<KeyEvent>& keys) override;
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
-    void stopNotes() override {}
     // A kept job is named as the window platform names it, from the virtual clock.
     PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;

@@ -75,7 +75,6 @@ public:
     virtual void sleepUntil(double deadline, bool waitingForKey) = 0;
 
     virtual void playNotes(const std::vector<Note>& notes) = 0;
-    virtual void stopNotes() = 0;
 
     // Keeps a finished printer job, and prints it where a printer is set up; the runtime
     // shows a failure on the screen. Never waits for a printer longer than a few seconds.

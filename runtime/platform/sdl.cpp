@@ -789,15 +789,6 @@ void SdlPlatform::playNotes(const std::vector<Note>& notes) {
     SDL_UnlockAudioDevice(d.sound.device);
 }
 
-void SdlPlatform::stopNotes() {
-    Impl& d = *impl_;
-    if (!d.sound.device) return;
-    SDL_LockAudioDevice(d.sound.device);
-    d.sound.notes.clear();
-    d.sound.toneEnd = 0;
-    SDL_UnlockAudioDevice(d.sound.device);
-}
-
 std::vector<SdlPlatform::NoteTiming> SdlPlatform::noteTimings() {
     Impl& d = *impl_;
     if (d.sound.device) SDL_LockAudioDevice(d.sound.device);

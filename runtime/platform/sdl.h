@@ -26,7 +26,6 @@ public:
     void collectKeys(std::vector<KeyEvent>& keys) override;
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
-    void stopNotes() override;
     PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override;

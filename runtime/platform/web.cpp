@@ -49,8 +49,6 @@ EM_JS(void, pagePlayNote, (double startMs, double soundMs, double frequencyHz), 
     Module.page.playNote(startMs, soundMs, frequencyHz);
 });
 
-EM_JS(void, pageStopNotes, (), { Module.page.stopNotes(); });
-
 // `layout`: the page count, then for each page its character count and four numbers a
 // character (line, column, character code, 1 when doubled).
 EM_JS(void, pagePrintJob, (const char* program, const char* bytes, int size, const int* layout, int words), {
@@ -118,7 +116,6 @@ public:
     void playNotes(const std::vector<Note>& notes) override {
         for (const Note& n : notes) pagePlayNote(n.startSeconds * 1000, n.soundSeconds * 1000, n.frequencyHz);
     }
-    void stopNotes() override { pageStopNotes(); }
 
     // The page keeps the job and makes the PDF when the teacher asks for it; its own
     // buttons say where it is, so the screen shows no notice.
