@@ -1,6 +1,7 @@
 // A small PNG writer for pictures and screens of the package: colour indices 0-3 in, a
 // palette PNG out (deflate with fixed codes and simple matches), each pixel scaled to a square of `scale` pixels.
-// Used by the gallery, the tests' golden screens and the build's icon step.
+// The gallery, the golden screens, the window's screenshots and the icon all go through it,
+// so every PNG of the package has the same palette and scaling.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // factsheet run whole on the headless platform, after start and menu: its screens, its
-// keys, and the printer stream of both sheets byte for byte.
+// keys, and the printer stream of both sheets line for line (the golden test compares
+// whole streams).
 #include <gtest/gtest.h>
 
 #include <algorithm>
