@@ -8,8 +8,8 @@
 #include "lesson/lesson.h"
 #include "longprod/longprod.h"
 #include "longprod/problem.h"
-#include "tests/longprod_scenario.h"
 #include "tests/support/case_names.h"
+#include "tests/support/longprod_scenario.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/package.h"
 

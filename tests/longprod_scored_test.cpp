@@ -3,9 +3,9 @@
 // sentence and record that both leave.
 #include <gtest/gtest.h>
 
-#include "tests/longprod_scenario.h"
 #include "tests/support/case_names.h"
 #include "tests/support/history_file.h"
+#include "tests/support/longprod_scenario.h"
 
 namespace {
 

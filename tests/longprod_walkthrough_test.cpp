@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "tests/longprod_scenario.h"
 #include "tests/support/case_names.h"
+#include "tests/support/longprod_scenario.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/pointprod_scenario.h"
 #include "tests/support/case_names.h"
 #include "tests/support/history_file.h"
+#include "tests/support/pointprod_scenario.h"
 #include "tests/support/scores_file.h"
 
 namespace {

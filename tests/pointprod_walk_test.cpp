@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/pointprod_scenario.h"
 #include "tests/support/case_names.h"
+#include "tests/support/pointprod_scenario.h"
 
 namespace {
 

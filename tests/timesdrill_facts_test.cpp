@@ -5,8 +5,8 @@
 
 #include "lesson/skeleton.h"
 #include "runtime/builtin.h"
-#include "tests/timesdrill_scenario.h"
 #include "tests/support/case_names.h"
+#include "tests/support/timesdrill_scenario.h"
 #include "timesdrill/timesdrill.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // random draws and the child's keys scripted.
 #include <filesystem>
 
-#include "tests/support/history_file.h"
-#include "tests/timesdrill_scenario.h"
 #include "tests/support/case_names.h"
+#include "tests/support/history_file.h"
+#include "tests/support/timesdrill_scenario.h"
 
 namespace {
 
