@@ -56,9 +56,7 @@ TEST_P(PackageDamagedFileTest, LessonEndsNormallyAndSaysWhatWentWrong) {
     testkit::TemporaryWorkingDirectory dir;
     d.apply(dir);
     rt::HeadlessPlatform platform;
-    platform.typeText("2" "1" "4" "03" "999 " "999 " "999 ");
-    rt::RunEnd end = testkit::runProgram(platform, "longprod", longprod::runLongprod);
-    lesson::detail::failRecordWrites(0);
+    rt::RunEnd end = testkit::runWrongAnswersLesson(platform);
     EXPECT_EQ(end.why, rt::RunEnd::Why::outOfKeys);  // waiting at the end menu
     const rt::Screen& s = rt::screen();
     EXPECT_NE(testkit::findRow(s, "What do you want to do?"), 0) << testkit::screenText(s);

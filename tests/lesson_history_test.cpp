@@ -130,10 +130,7 @@ TEST_P(HistoryLessonTest, TheLineGoesWithTheRecord) {
     testkit::TemporaryWorkingDirectory dir;
     d.apply(dir);
     rt::HeadlessPlatform platform;
-    // Long multiplication, answers only, three problems of 999 wrong every time.
-    platform.typeText("2" "1" "4" "03" "999 " "999 " "999 ");
-    rt::RunEnd end = testkit::runProgram(platform, "longprod", longprod::runLongprod);
-    lesson::detail::failRecordWrites(0);
+    rt::RunEnd end = testkit::runWrongAnswersLesson(platform);
     EXPECT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
     EXPECT_EQ(testkit::rowText(rt::screen(), 25), d.message);
     const std::string record = std::string("Room 4         Kim    ") + "00000000" "0000" "0300" + std::string(16, '0');
