@@ -6,6 +6,7 @@
 #include "longprod/problem.h"
 #include "longprod/teaching.h"
 #include "runtime/builtin.h"
+#include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
 namespace longprod {
@@ -15,8 +16,8 @@ namespace longprod {
 void readOwnData() {
     ProgramState& own = program();
     rt::DataReader data(builtin::longprod);
-    rt::buildPicture(own.timesSignPicture, 0, 72, 7, 79, -1, {}, {{1, 8}}, data);
-    rt::buildPicture(own.commaPicture, 1, 77, 5, 81, -1, {{6, 20}}, {{1, 5}}, data);
+    rt::buildPicture(own.timesSignPicture, catalogue::picture("timesSignPicture"), data);
+    rt::buildPicture(own.commaPicture, catalogue::picture("commaPicture"), data);
     lesson::readOptionNames(data, 4);
     for (int k = 1; k <= 5; ++k) own.columnNames[k] = data.readText();
     for (int k = 1; k <= 6; ++k) own.checkMessages[k] = data.readText();

@@ -6,6 +6,7 @@
 #include "lesson/lesson.h"
 #include "lesson/record.h"
 #include "runtime/builtin.h"
+#include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
 namespace menu {
@@ -223,8 +224,8 @@ void startProgram(const Choice& choice) {
 void buildMenuPictures() {
     rt::HandOverValues& v = rt::shared();
     rt::DataReader data(builtin::menu);
-    rt::buildPicture(v.guidePicture, 0, 0, 53, 49, -1, {{352, 900}}, {{1, 351}}, data);
-    rt::buildPicture(v.donePicture, 0, 0, 39, 39, -1, {{202, 900}}, {{1, 201}}, data);
+    rt::buildPicture(v.guidePicture, catalogue::picture("guidePicture"), data);
+    rt::buildPicture(v.donePicture, catalogue::picture("donePicture"), data);
 }
 
 void runMenu() {

@@ -3,6 +3,7 @@
 
 #include "lesson/skeleton.h"
 #include "runtime/builtin.h"
+#include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
 namespace pointprod {
@@ -16,10 +17,9 @@ ProgramState& program() {
 
 void buildLessonPictures(rt::DataReader& data) {
     ProgramState& own = program();
-    rt::buildPicture(own.timesSignPicture, 0, 72, 7, 79, -1, {}, {{1, 8}}, data);
-    rt::buildPicture(own.pointerPicture, 40, 109, 49, 114, -1, {{10, 30}}, {{1, 9}}, data);
-    rt::buildPicture(rt::shared().programTitlePicture, 51, 143, 298, 166, 24, {{2, 63}, {671, 700}}, {{64, 670}},
-                     data);
+    rt::buildPicture(own.timesSignPicture, catalogue::picture("timesSignPicture"), data);
+    rt::buildPicture(own.pointerPicture, catalogue::picture("pointerPicture"), data);
+    rt::buildPicture(rt::shared().programTitlePicture, catalogue::picture("decimalsTitlePicture"), data);
 }
 
 void readOwnData() {

@@ -44,4 +44,15 @@ void buildPicture(ImageBlock& block, int x1, int y1, int x2, int y2, int height,
         for (int i = run.first; i <= run.last; ++i) block.setWord(std::size_t(i), uint16_t(data.readNumber()));
 }
 
+void buildPicture(ImageBlock& block, const catalogue::Picture& picture, DataReader& data) {
+    auto ranges = [](const std::array<catalogue::Run, 2>& runs) {
+        std::vector<WordRange> out;
+        for (const catalogue::Run& r : runs)
+            if (r.count() > 0) out.push_back({r.first, r.last});
+        return out;
+    };
+    buildPicture(block, picture.x1, picture.y1, picture.x2, picture.y2, picture.height, ranges(picture.zeroRuns),
+                 ranges(picture.tableRuns), data);
+}
+
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/picture_catalogue.h"
+
 namespace rt {
 
 class DataReader;
@@ -40,5 +42,7 @@ struct WordRange {
 void buildPicture(ImageBlock& block, int x1, int y1, int x2, int y2, int height,
                   const std::vector<WordRange>& zeroRuns, const std::vector<WordRange>& tableRuns,
                   DataReader& data);
+// The same from the picture's row of the catalogue.
+void buildPicture(ImageBlock& block, const catalogue::Picture& picture, DataReader& data);
 
 }  // namespace rt

@@ -1,13 +1,12 @@
 #include "start/start.h"
 
 #include "runtime/builtin.h"
+#include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
 namespace start {
 
 namespace {
-
-using rt::WordRange;
 
 // start's built-in data: the picture tables, then the word lists. One read
 // position, front to back.
@@ -20,7 +19,12 @@ rt::DataReader& data() {
 rt::ImageBlock openingHeaderPicture{2151};
 rt::ImageBlock presentsPicture{601};
 
-constexpr int fromTable = -1;  // buildPicture: the first table value gives the height
+// The digit pictures' catalogue rows, by digit.
+constexpr std::array<const catalogue::Picture*, 10> digitRows{
+    &catalogue::picture("digitPicture0"), &catalogue::picture("digitPicture1"), &catalogue::picture("digitPicture2"),
+    &catalogue::picture("digitPicture3"), &catalogue::picture("digitPicture4"), &catalogue::picture("digitPicture5"),
+    &catalogue::picture("digitPicture6"), &catalogue::picture("digitPicture7"), &catalogue::picture("digitPicture8"),
+    &catalogue::picture("digitPicture9")};
 
 // The data lies in the order corner, banner, header, PRESENTS, key prompt, digits, texts,
 // in lines of ten numbers, but steps 5 to 7 build the banner first: each of
@@ -49,22 +53,22 @@ void showLoading() {
     rt::printLine("Loading. . .");
 }
 
-// 5. bannerPicture: (78,15)-(296,45), 219 x 31, height 31, table run 85-811 (727).
+// 5. bannerPicture.
 void buildBannerPicture() {
     data().restore(bannerLine);
-    rt::buildPicture(rt::shared().bannerPicture, 78, 15, 296, 45, 31, {{2, 84}, {812, 1000}}, {{85, 811}}, data());
+    rt::buildPicture(rt::shared().bannerPicture, catalogue::picture("bannerPicture"), data());
 }
 
-// 6. cornerPicture: (0,0)-(50,55), 51 x 56, height from the table, run 1-352 (352).
+// 6. cornerPicture.
 void buildCornerPicture() {
     data().restore(cornerLine);
-    rt::buildPicture(rt::shared().cornerPicture, 0, 0, 50, 55, fromTable, {{353, 500}}, {{1, 352}}, data());
+    rt::buildPicture(rt::shared().cornerPicture, catalogue::picture("cornerPicture"), data());
 }
 
-// 7. openingHeaderPicture: (0,0)-(319,50), 320 x 51, height from the table, run 1-2038.
+// 7. openingHeaderPicture.
 void buildOpeningHeaderPicture() {
     data().restore(headerLine);
-    rt::buildPicture(openingHeaderPicture, 0, 0, 319, 50, fromTable, {}, {{1, 2038}}, data());
+    rt::buildPicture(openingHeaderPicture, catalogue::picture("openingHeaderPicture"), data());
 }
 
 // 8. Clear the screen (this removes "Loading. . ."), then the header at the top.
@@ -73,24 +77,21 @@ void showOpeningHeader() {
     rt::drawImage(0, 0, openingHeaderPicture, rt::actionOverwrite);
 }
 
-// 9. presentsPicture: (82,79)-(244,105), 163 x 27, height 27, run 22-534 (513); drawn at
-// (82, 69), ten pixels above the rectangle it was built from.
+// 9. presentsPicture, drawn at (82, 69): ten pixels above the rectangle it is built from.
 void showPresents() {
-    rt::buildPicture(presentsPicture, 82, 79, 244, 105, 27, {{2, 21}}, {{22, 534}}, data());
+    rt::buildPicture(presentsPicture, catalogue::picture("presentsPicture"), data());
     rt::drawImage(82, 69, presentsPicture, rt::actionOverwrite);
 }
 
-// 10. pressKeyPicture: (46,171)-(281,192), 236 x 22, height 22, run 39-621 (583).
+// 10. pressKeyPicture.
 void buildPressKeyPicture() {
-    rt::buildPicture(rt::shared().pressKeyPicture, 46, 171, 281, 192, 22, {{2, 38}}, {{39, 621}}, data());
+    rt::buildPicture(rt::shared().pressKeyPicture, catalogue::picture("pressKeyPicture"), data());
 }
 
-// 11. The ten digitPictures, 14 x 14 each, from (22,114)-(35,127), height from the
-// table, run 1-30: digit 1 first, then 2 to 9, digit 0 last.
+// 11. The ten digitPictures: digit 1 first, then 2 to 9, digit 0 last.
 void buildDigitPictures() {
     for (int n = 1; n <= 10; ++n)
-        rt::buildPicture(rt::shared().digitPictures[std::size_t(n % 10)], 22, 114, 35, 127, fromTable, {}, {{1, 30}},
-                         data());
+        rt::buildPicture(rt::shared().digitPictures[std::size_t(n % 10)], *digitRows[n % 10], data());
 }
 
 // 12. The shared word lists, entries 1 to n; entry 0 stays empty.

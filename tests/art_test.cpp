@@ -20,36 +20,32 @@ using testkit::PrintTo;
 
 using testkit::blockArt;
 
-// One picture as its program builds it: its catalogue row, typed in here
-// by hand, with the size it must come out at.
+// One picture as its program builds it, from its catalogue row, with the two size words it
+// must come out at.
 struct PictureCase {
-    const char* name;
-    int x1, y1, x2, y2, height;
-    std::vector<rt::WordRange> zeroRuns, tableRuns;
-    int capacity;
+    const catalogue::Picture* row;
     int word0, word1;
 };
 
-const PictureCase banner{"bannerPicture", 78, 15, 296, 45, 31, {{2, 84}, {812, 1000}}, {{85, 811}}, 1001, 438, 31};
-const PictureCase corner{"cornerPicture", 0, 0, 50, 55, -1, {{353, 500}}, {{1, 352}}, 501, 102, 56};
-const PictureCase header{"openingHeaderPicture", 0, 0, 319, 50, -1, {}, {{1, 2038}}, 2151, 640, 51};
-const PictureCase presents{"presentsPicture", 82, 79, 244, 105, 27, {{2, 21}}, {{22, 534}}, 601, 326, 27};
-const PictureCase pressKey{"pressKeyPicture", 46, 171, 281, 192, 22, {{2, 38}}, {{39, 621}}, 701, 472, 22};
-PictureCase digit(const char* name) { return {name, 22, 114, 35, 127, -1, {}, {{1, 30}}, 31, 28, 14}; }
-const PictureCase pointer{"pointerPicture", 40, 109, 49, 114, -1, {{10, 30}}, {{1, 9}}, 31, 20, 6};
-const PictureCase timesSign{"timesSignPicture", 0, 72, 7, 79, -1, {}, {{1, 8}}, 51, 16, 8};
-const PictureCase comma{"commaPicture", 1, 77, 5, 81, -1, {{6, 20}}, {{1, 5}}, 51, 10, 5};
-const PictureCase decimalsTitle{"decimalsTitlePicture", 51, 143, 298, 166, 24, {{2, 63}, {671, 700}}, {{64, 670}}, 1201, 496, 24};
-const PictureCase timesTablesTitle{"timesTablesTitlePicture", 75, 17, 295, 52, 36, {{2, 58}, {591, 1199}},
-                                   {{59, 590}, {781, 952}}, 1201, 442, 36};
-const PictureCase worksheetsTitle{"worksheetsTitlePicture", 78, 75, 292, 101, 27, {{2, 55}, {703, 800}}, {{56, 702}}, 1201, 430, 27};
+const PictureCase banner{&catalogue::picture("bannerPicture"), 438, 31};
+const PictureCase corner{&catalogue::picture("cornerPicture"), 102, 56};
+const PictureCase header{&catalogue::picture("openingHeaderPicture"), 640, 51};
+const PictureCase presents{&catalogue::picture("presentsPicture"), 326, 27};
+const PictureCase pressKey{&catalogue::picture("pressKeyPicture"), 472, 22};
+PictureCase digit(int d) { return {catalogue::find("digitPicture" + std::to_string(d)), 28, 14}; }
+const PictureCase pointer{&catalogue::picture("pointerPicture"), 20, 6};
+const PictureCase timesSign{&catalogue::picture("timesSignPicture"), 16, 8};
+const PictureCase comma{&catalogue::picture("commaPicture"), 10, 5};
+const PictureCase decimalsTitle{&catalogue::picture("decimalsTitlePicture"), 496, 24};
+const PictureCase timesTablesTitle{&catalogue::picture("timesTablesTitlePicture"), 442, 36};
+const PictureCase worksheetsTitle{&catalogue::picture("worksheetsTitlePicture"), 430, 27};
 // The package's own (menu): at most 64 x 64 and 901 words.
-const PictureCase guide{"guidePicture", 0, 0, 53, 49, -1, {{352, 900}}, {{1, 351}}, 901, 108, 50};
-const PictureCase done{"donePicture", 0, 0, 39, 39, -1, {{202, 900}}, {{1, 201}}, 901, 80, 40};
+const PictureCase guide{&catalogue::picture("guidePicture"), 108, 50};
+const PictureCase done{&catalogue::picture("donePicture"), 80, 40};
 
 rt::ImageBlock build(const PictureCase& c, rt::DataReader& data) {
-    rt::ImageBlock block(std::size_t(c.capacity));
-    rt::buildPicture(block, c.x1, c.y1, c.x2, c.y2, c.height, c.zeroRuns, c.tableRuns, data);
+    rt::ImageBlock block(std::size_t(c.row->capacity));
+    rt::buildPicture(block, *c.row, data);
     return block;
 }
 
@@ -66,8 +62,8 @@ struct ProgramData {
 std::vector<ProgramData> programs() {
     return {
         {"start", builtin::start, 0,
-         {corner, banner, header, presents, pressKey, digit("1"), digit("2"), digit("3"), digit("4"), digit("5"),
-          digit("6"), digit("7"), digit("8"), digit("9"), digit("0")},
+         {corner, banner, header, presents, pressKey, digit(1), digit(2), digit(3), digit(4), digit(5),
+          digit(6), digit(7), digit(8), digit(9), digit(0)},
          13 + 6 + 4},
         {"menu", builtin::menu, 0, {guide, done}, 0},
         {"longprod", builtin::longprod, 0, {timesSign, comma}, 4 + 5 + 6},
@@ -87,7 +83,7 @@ TEST_P(ArtProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTabl
     rt::DataReader data(p.data);
     data.restore(p.firstLine);
     for (const PictureCase& c : p.pictures) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.row->name));
         rt::ImageBlock block = build(c, data);
         EXPECT_EQ(block.word(0), c.word0);
         EXPECT_EQ(block.word(1), c.word1);
@@ -96,7 +92,7 @@ TEST_P(ArtProgramPicturesTest, BuildToTheirCatalogueSizesAndReadExactlyTheirTabl
         // The outer frame of pixels is blank except where a picture fills its whole
         // rectangle by design (the corner panel, the header's frame) and the small signs
         // whose rows are fixed: nothing is cut at an edge.
-        std::string n = c.name;
+        std::string n(c.row->name);
         if (n != "cornerPicture" && n != "openingHeaderPicture" && n != "timesSignPicture" && n != "commaPicture") {
             int w = block.widthPixels(), h = block.heightRows();
             for (int x = 0; x < w; ++x) EXPECT_TRUE(block.pixel(x, 0) == 0 && block.pixel(x, h - 1) == 0) << "x " << x;
@@ -229,7 +225,7 @@ protected:
         for (const PictureCase& c : {corner, banner, header, presents, pressKey}) build(c, data);
         rt::ImageBlock b;
         for (int n = 1; n <= 10; ++n) {
-            rt::ImageBlock built = build(digit("d"), data);
+            rt::ImageBlock built = build(digit(n % 10), data);
             if (n % 10 == d) b = built;
         }
         return b;
@@ -301,8 +297,8 @@ TEST(ArtDigitPicturesTest, AreTenDifferentPictures) {
     rt::DataReader data(builtin::start);
     for (const PictureCase& c : {corner, banner, header, presents, pressKey}) build(c, data);
     std::vector<std::string> seen;
-    for (int n = 0; n < 10; ++n) {
-        std::string art = blockArt(build(digit("d"), data));
+    for (int n = 1; n <= 10; ++n) {
+        std::string art = blockArt(build(digit(n % 10), data));
         for (const std::string& other : seen) EXPECT_NE(art, other);
         seen.push_back(art);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
 namespace timesdrill {
@@ -94,8 +95,7 @@ void drawCountingGrid(int option) {
 void buildTitleBanner(rt::DataReader& data) {
     // The second table run is the striped bar under the words; the rows between the two
     // runs stay blank.
-    rt::buildPicture(rt::shared().programTitlePicture, 75, 17, 295, 52, 36, {{2, 58}, {591, 1199}},
-                     {{59, 590}, {781, 952}}, data);
+    rt::buildPicture(rt::shared().programTitlePicture, catalogue::picture("timesTablesTitlePicture"), data);
 }
 
 }  // namespace timesdrill

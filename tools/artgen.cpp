@@ -5,7 +5,7 @@
 //   artgen png    <art.txt> <scale> <out.png>              a picture as a PNG (the icon)
 //   artgen check  <artdir> [picture]                       checks every catalogue picture
 //
-// Every picture is checked against the picture catalogue (tools/picture_catalogue.h): its
+// Every picture is checked against the picture catalogue (runtime/picture_catalogue.h): its
 // size, the number of values in every table run, and that every pixel word outside the
 // table runs is blank. Any fault stops the build with a message naming the picture.
 #include <algorithm>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "runtime/png.h"
-#include "tools/picture_catalogue.h"
+#include "runtime/picture_catalogue.h"
 
 namespace {
 

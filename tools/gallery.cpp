@@ -24,7 +24,7 @@
 #include "worksheets/factsheet.h"
 #include "worksheets/prodsheet.h"
 #include "tools/package_run.h"
-#include "tools/picture_catalogue.h"
+#include "runtime/picture_catalogue.h"
 
 namespace {
 
@@ -56,13 +56,8 @@ void buildAndSave(std::string_view data, std::size_t line, const std::vector<std
     reader.restore(line);
     for (const std::string& name : names) {
         const catalogue::Picture* p = catalogue::find(name);
-        std::vector<rt::WordRange> zero, table;
-        for (const auto& r : p->zeroRuns)
-            if (r.last >= r.first) zero.push_back({r.first, r.last});
-        for (const auto& r : p->tableRuns)
-            if (r.last >= r.first) table.push_back({r.first, r.last});
         rt::ImageBlock block(std::size_t(p->capacity));
-        rt::buildPicture(block, p->x1, p->y1, p->x2, p->y2, p->height, zero, table, reader);
+        rt::buildPicture(block, *p, reader);
         if (reader.exhausted()) {
             std::fprintf(stderr, "gallery: %s ran past the end of its program's data\n", name.c_str());
             ++failures;

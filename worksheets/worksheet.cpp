@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lesson/history.h"
+#include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
 namespace worksheet {
@@ -41,8 +42,7 @@ void startUp(const lesson::Form& form) {
 }
 
 void buildWorksheetsTitle(rt::DataReader& data) {
-    rt::buildPicture(rt::shared().programTitlePicture, 78, 75, 292, 101, 27, {{2, 55}, {703, 800}}, {{56, 702}},
-                     data);
+    rt::buildPicture(rt::shared().programTitlePicture, catalogue::picture("worksheetsTitlePicture"), data);
 }
 
 void showIntroduction(const std::string& about, const std::string& printerWarning) {

@@ -1,8 +1,9 @@
 // The picture catalogue, as data: for every picture the
 // capture rectangle that gives its size, the height word (or -1: from the table), the zero
 // runs and the table runs of buildPicture, and the capacity of the array it lives in.
-// The build step (tools/artgen.cpp) checks every art source under art/pictures/ against
-// this; the gallery and the tests build the pictures with it.
+// The only place these numbers are written: the programs build their pictures from it
+// (rt::buildPicture), the build step (tools/artgen.cpp) checks every art source under
+// art/pictures/ against it, and the gallery and the tests read it.
 //
 // guidePicture and donePicture are the package's own (`menu` fills them):
 //   guidePicture  (0,0)-(53,49) -> 54 x 50, 14 bytes a row, height from the table,
@@ -68,25 +69,33 @@ inline constexpr std::array<Picture, 23> pictures{{
 }};
 // clang-format on
 
-// The table lengths as the catalogue counts them, checked against the runs above.
-static_assert(pictures[0].tableValues() == 727);
-static_assert(pictures[1].tableValues() == 352);
-static_assert(pictures[2].tableValues() == 2038);
-static_assert(pictures[3].tableValues() == 513);
-static_assert(pictures[4].tableValues() == 583);
-static_assert(pictures[5].tableValues() == 30);
-static_assert(pictures[15].tableValues() == 9);
-static_assert(pictures[16].tableValues() == 8);
-static_assert(pictures[17].tableValues() == 5);
-static_assert(pictures[18].tableValues() == 607);
-static_assert(pictures[19].tableRuns[0].count() == 532 && pictures[19].tableRuns[1].count() == 172);
-static_assert(pictures[20].tableValues() == 647);
-static_assert(2 + pictures[21].pixelWords() <= 352 && 2 + pictures[22].pixelWords() <= 202);
-
 constexpr const Picture* find(std::string_view name) {
     for (const Picture& p : pictures)
         if (p.name == name) return &p;
     return nullptr;
 }
+
+// The row of a picture the code names: a name the catalogue lacks does not compile.
+consteval const Picture& picture(std::string_view name) {
+    const Picture* p = find(name);
+    if (p == nullptr) throw "a picture the catalogue does not list";
+    return *p;
+}
+
+// The table lengths as the catalogue counts them, checked against the runs above.
+static_assert(picture("bannerPicture").tableValues() == 727);
+static_assert(picture("cornerPicture").tableValues() == 352);
+static_assert(picture("openingHeaderPicture").tableValues() == 2038);
+static_assert(picture("presentsPicture").tableValues() == 513);
+static_assert(picture("pressKeyPicture").tableValues() == 583);
+static_assert(picture("digitPicture0").tableValues() == 30);
+static_assert(picture("pointerPicture").tableValues() == 9);
+static_assert(picture("timesSignPicture").tableValues() == 8);
+static_assert(picture("commaPicture").tableValues() == 5);
+static_assert(picture("decimalsTitlePicture").tableValues() == 607);
+static_assert(picture("timesTablesTitlePicture").tableRuns[0].count() == 532 && picture("timesTablesTitlePicture").tableRuns[1].count() == 172);
+static_assert(picture("worksheetsTitlePicture").tableValues() == 647);
+static_assert(2 + picture("guidePicture").pixelWords() <= 352 && 2 + picture("donePicture").pixelWords() <= 202);
+
 
 }  // namespace catalogue
