@@ -1,21 +1,9 @@
 // The web edition's one entry point: the page names the program to run in this instance.
-#include "longprod/longprod.h"
-#include "menu/menu.h"
-#include "pointprod/pointprod.h"
+#include "package/entries.h"
 #include "runtime/platform/web.h"
-#include "start/start.h"
-#include "timesdrill/timesdrill.h"
-#include "worksheets/factsheet.h"
-#include "worksheets/prodsheet.h"
 
 int main() {
-    rt::runRequestedProgramInPage({
-        {"start", start::runStart},
-        {"menu", menu::runMenu},
-        {"longprod", longprod::runLongprod},
-        {"pointprod", pointprod::runPointprod},
-        {"timesdrill", timesdrill::runTimesdrill},
-        {"factsheet", factsheet::runFactsheet},
-        {"prodsheet", prodsheet::runProdsheet},
-    });
+    std::vector<rt::PageProgram> programs;
+    for (const package::Entry& e : package::entries) programs.push_back({e.name, e.run});
+    rt::runRequestedProgramInPage(programs);
 }

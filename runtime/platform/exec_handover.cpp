@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "package/programs.h"
+
 namespace rt {
 
 namespace {
 
-constexpr std::array<const char*, 7> packagePrograms = {"start",     "menu",      "longprod", "pointprod",
-                                                        "timesdrill", "factsheet", "prodsheet"};
 constexpr int requiredSeals = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 std::string lowerCase(std::string s) {
@@ -84,7 +84,7 @@ int sealedChannel(const std::vector<uint8_t>& block, int& error) {
 
 std::string packageProgramName(const std::string& name) {
     std::string wanted = lowerCase(name);
-    for (const char* program : packagePrograms)
+    for (const char* program : package::programNames)
         if (wanted == program) return program;
     return {};
 }

@@ -1,4 +1,0 @@
-#include "pointprod/pointprod.h"
-#include "runtime/platform/window_main.h"
-
-int main() { return rt::runProgramInWindow("pointprod", pointprod::runPointprod); }
