@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "tests/e2e/package_flow.h"
-#include "tests/e2e/process.h"
+#include "tests/support/xkit/process.h"
 
 namespace {
 
