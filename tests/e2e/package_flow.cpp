@@ -31,6 +31,13 @@ void chooseProgram(PackageRun& run, int choice, const std::string& program) {
     run.waitForScreen(program, "the window of " + program, [](const rt::Screen&) { return true; });
 }
 
+rt::Screen enterLesson(PackageRun& run, const std::string& name, const std::string& className, int choice,
+                       const std::string& program, const std::string& optionsPrompt) {
+    enterMenu(run, name, className);
+    chooseProgram(run, choice, program);
+    return run.waitForText(program, optionsPrompt);
+}
+
 void chooseOptionWithProblems(PackageRun& run, const std::string& program, int option, int problems) {
     run.type(std::to_string(option));
     run.waitForText(program, "How many problems (3-20)?");

@@ -15,6 +15,9 @@ std::string packageFolder();
 void enterMenu(PackageRun& run, const std::string& name, const std::string& className);
 // Picks menu choice `choice` and waits for the program's window.
 void chooseProgram(PackageRun& run, int choice, const std::string& program);
+// Signs in, picks the lesson and waits for its option menu, ending in `optionsPrompt`.
+rt::Screen enterLesson(PackageRun& run, const std::string& name, const std::string& className, int choice,
+                       const std::string& program, const std::string& optionsPrompt);
 // At a lesson's option menu: picks `option` and answers the problem count with `problems`.
 void chooseOptionWithProblems(PackageRun& run, const std::string& program, int option, int problems);
 // At a lesson's end menu: "Play another game." and back at menu's list of programs.

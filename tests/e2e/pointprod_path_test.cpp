@@ -38,10 +38,7 @@ int placesRightOfMark(const rt::Screen& s, int digitsY, int markY, int colour) {
 TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) {
     const std::string name = "Cy", className = "Room 12";
     PackageRun run(packageFolder() + "/start");
-    enterMenu(run, name, className);
-    chooseProgram(run, 3, "pointprod");
-
-    rt::Screen s = run.waitForText("pointprod", "Your choice? (1-3)");
+    rt::Screen s = enterLesson(run, name, className, 3, "pointprod", "Your choice? (1-3)");
     EXPECT_EQ(rowText(s, 14).substr(0, 19), "    3. Answers only");
     chooseOptionWithProblems(run, "pointprod", 3, 3);
 
