@@ -117,16 +117,6 @@ const Program programs[] = {{1, "timesdrill", "Your choice? (1-4)"},
                             {4, "factsheet", "This program makes Worksheets"},
                             {5, "prodsheet", "Your printer must be on"}};
 
-// Signs in at menu and leaves it at its list of programs.
-void signIn(PackageRun& run) {
-    run.type("Ben");
-    run.press("Return");
-    run.waitForText("menu", "What is your class?");
-    run.type("Blue Group");
-    run.press("Return");
-    run.waitForText("menu", "Your choice? (1-7)");
-}
-
 // From launch of `start` to menu's first question, then from the key at menu's list to each
 // program's own screen, three runs of the package for each program.
 void measureHandOvers(const std::string& bin) {
@@ -146,7 +136,7 @@ void measureHandOvers(const std::string& bin) {
             auto question = firstShown(run, "menu", "What is your first name?");
             if (!question) continue;
             launch.push_back((*question - launched) * 1000);
-            signIn(run);
+            e2e::enterMenu(run, "Ben", "Blue Group");
             const double key = now();
             run.type(std::to_string(p.choice));
             if (auto shown = firstShown(run, p.name, p.ownScreen)) ms.push_back((*shown - key) * 1000);
@@ -205,8 +195,7 @@ void measureTune(const std::string& bin) {
         fs::path stream = fs::temp_directory_path() / ("multiplication-bench-tune-" + std::to_string(round) + ".raw");
         fs::remove(stream);
         PackageRun run(bin + "/start", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
-        run.waitForText("menu", "What is your first name?");
-        signIn(run);
+        e2e::enterMenu(run, "Ben", "Blue Group");
         e2e::chooseProgram(run, 2, "longprod");
         run.waitForText("longprod", "larger number? (2-4)");
         run.type("2");
