@@ -47,14 +47,14 @@ std::vector<double> lookMs;  // how long each look at a window took: the figures
 // nothing within `seconds`. Looks follow one another closely, so the screen was drawn
 // at most one look before.
 std::optional<double> firstShown(PackageRun& run, const std::string& title, const std::string& needle,
-                                 double seconds = 30) {
+                                 double seconds = 30, bool present = true) {
     const double end = now() + seconds;
     while (now() < end) {
         const double look = now();
         auto window = run.display().findWindow(title, run.pid());
         auto reading = window ? run.display().capture(*window) : std::nullopt;
         if (reading) lookMs.push_back((now() - look) * 1000);
-        if (reading && reading->clean && testkit::findRow(reading->screen, needle)) return look;
+        if (reading && reading->clean && (testkit::findRow(reading->screen, needle) != 0) == present) return look;
         pause(0.001);
     }
     return std::nullopt;
@@ -166,13 +166,13 @@ void measurePrompt(const std::string& bin, const std::string& label, const std::
     add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "under 0.5 %");
     if (!label.empty()) return;
 
+    // A letter no prompt holds, typed into the name and rubbed out again: each key's frame.
     std::vector<double> echo;
-    std::string typed;
     for (int i = 0; i < 20; ++i) {
-        typed += char('a' + i);
+        const bool typing = i % 2 == 0;
         const double key = now();
-        run.type(typed.substr(typed.size() - 1));
-        if (auto shown = firstShown(run, "menu", "What is your first name? " + typed, 5)) echo.push_back((*shown - key) * 1000);
+        run.press(typing ? "Q" : "BackSpace");
+        if (auto shown = firstShown(run, "menu", "Q", 5, typing)) echo.push_back((*shown - key) * 1000);
         pause(0.05 + 0.003 * (i % 10));
     }
     add("key at menu to the frame showing its echo (median / slowest)", twoFigures(echo, 1, "ms"), "under 10 ms");
