@@ -136,7 +136,7 @@ CupsServer::CupsServer() {
               "DataDir /usr/share/cups\n");
     writeText(fs::path(root_) / "pdf-to-file.ppd", passThroughPpd());
 
-    cupsd_ = ChildProcess::start({cupsd, "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"},
+    cupsd_ = xkit::ChildProcess::start({cupsd, "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"},
                                  {}, root_, root_ + "/log/cupsd.out");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!answers(socket_)) {
@@ -159,13 +159,13 @@ CupsServer::~CupsServer() {
 
 std::vector<std::string> CupsServer::clientEnvironment() const { return {"CUPS_SERVER=" + socket_}; }
 
-ToolResult CupsServer::admin(const std::vector<std::string>& argv) const {
-    return runTool(argv, 30, clientEnvironment());
+xkit::ToolResult CupsServer::admin(const std::vector<std::string>& argv) const {
+    return xkit::runTool(argv, 30, clientEnvironment());
 }
 
 std::string CupsServer::addQueue(const std::string& name) {
     std::string output = root_ + "/jobs/" + name + ".pdf";
-    ToolResult added = admin({lpadmin, "-p", name, "-E", "-v", "file:" + output, "-P", root_ + "/pdf-to-file.ppd"});
+    xkit::ToolResult added = admin({lpadmin, "-p", name, "-E", "-v", "file:" + output, "-P", root_ + "/pdf-to-file.ppd"});
     if (added.status != 0) throw std::runtime_error("lpadmin -p " + name + " failed: " + added.output + errorLog());
     return output;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/process.h"
+#include "tests/support/xkit/process.h"
 
 namespace e2e {
 
@@ -29,7 +29,7 @@ public:
     // its own (a later job replaces it); the file's path.
     std::string addQueue(const std::string& name);
     // An administration tool (lpadmin, cupsdisable, cupsreject, lpstat) run against it.
-    ToolResult admin(const std::vector<std::string>& argv) const;
+    xkit::ToolResult admin(const std::vector<std::string>& argv) const;
     // The file of the queue's last job once it holds a whole PDF and the queue has nothing
     // left to do; throws after `timeoutSeconds`.
     std::string waitForPrintedJob(const std::string& queue, double timeoutSeconds = 30) const;
@@ -39,7 +39,7 @@ public:
 
 private:
     std::string root_, socket_;
-    ChildProcess cupsd_;
+    xkit::ChildProcess cupsd_;
 };
 
 }  // namespace e2e

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "tests/e2e/package_flow.h"
-#include "tests/e2e/process.h"
+#include "tests/support/xkit/process.h"
 
 namespace {
 

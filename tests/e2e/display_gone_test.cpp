@@ -17,12 +17,13 @@ using Clock = std::chrono::steady_clock;
 const std::string records = testkit::scoresRecord("Blue Group", "Ben", "0000" "0302" + std::string(24, '0')) +
                             testkit::scoresRecord("Room 2", "Ana", std::string(32, '1'));
 
-// Kills the server and measures how long the program takes to end after it.
-double secondsToEndAfterTheServer(PackageRun& run) {
+// Kills the server: the program must end within a second of it, scores.DAT whole.
+void expectEndsAtOnceAfterTheServer(PackageRun& run) {
     run.display().killServer();
     const Clock::time_point killed = Clock::now();
     run.waitForExit(30s);
-    return std::chrono::duration<double>(Clock::now() - killed).count();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - killed).count(), 1.0);
+    EXPECT_EQ(run.readFile("scores.DAT"), records);
 }
 
 void prepareScores(PackageRun& run) {
@@ -36,24 +37,20 @@ TEST(PackageDisplayGone, AProgramStartedDirectlyEndsAtOnce) {
     PackageRun run(packageFolder() + "/menu");
     prepareScores(run);
     run.waitForText("menu", "What is your first name?");
-    EXPECT_LT(secondsToEndAfterTheServer(run), 1.0);
-    EXPECT_EQ(run.readFile("scores.DAT"), records);
+    expectEndsAtOnceAfterTheServer(run);
 }
 
 TEST(PackageDisplayGone, AProgramStartedByAHandOverEndsAtOnce) {
     PackageRun run(packageFolder() + "/start");
     prepareScores(run);
     enterMenu(run, "Ben", "Blue Group");
-    EXPECT_LT(secondsToEndAfterTheServer(run), 1.0);
-    EXPECT_EQ(run.readFile("scores.DAT"), records);
+    expectEndsAtOnceAfterTheServer(run);
 }
 
 TEST(PackageDisplayGone, TheMenuBackFromALessonEndsAtOnce) {
     PackageRun run(packageFolder() + "/start");
     prepareScores(run);
-    enterMenu(run, "Ben", "Blue Group");
-    chooseProgram(run, 1, "timesdrill");
-    run.waitForText("timesdrill", "Your choice? (1-4)");
+    enterLesson(run, "Ben", "Blue Group", 1, "timesdrill", "Your choice? (1-4)");
     run.type("1");
     run.waitForText("timesdrill", "How many problems (1-5)?");
     run.type("1");
@@ -64,8 +61,7 @@ TEST(PackageDisplayGone, TheMenuBackFromALessonEndsAtOnce) {
         return false;
     }, 120s);
     leaveLessonForMenu(run, "timesdrill");
-    EXPECT_LT(secondsToEndAfterTheServer(run), 1.0);
-    EXPECT_EQ(run.readFile("scores.DAT"), records);
+    expectEndsAtOnceAfterTheServer(run);
 }
 
 }  // namespace

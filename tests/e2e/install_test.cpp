@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "tests/e2e/package_flow.h"
-#include "tests/e2e/process.h"
+#include "tests/support/xkit/process.h"
 
 namespace {
 
@@ -63,12 +63,7 @@ TEST(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder) 
     });
     EXPECT_TRUE(fs::is_empty(run.workFolder())) << "the launcher keeps nothing where it was started";
 
-    run.type("Ada");
-    run.press("Return");
-    run.waitForText("menu", "What is your class?");
-    run.type("4B");
-    run.press("Return");
-    run.waitForText("menu", "Your choice? (1-7)");
+    enterMenu(run, "Ada", "4B");
     run.type("7");
     EXPECT_EQ(run.waitForExit(), 0);
 }

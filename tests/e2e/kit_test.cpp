@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "menu/menu.h"
@@ -92,6 +93,24 @@ TEST(EndToEndKit, EachServerHasANumberOfItsOwnAndGoesAway) {
     struct stat st;
     EXPECT_NE(lstat(socket.c_str(), &st), 0) << socket << " is still there";
     EXPECT_NE(kill(server, 0), 0) << "Xvfb " << server << " still runs";
+}
+
+// The numbers a server may take can be confined, as a machine that runs other X servers needs.
+TEST(EndToEndKit, TheDisplayNumbersCanBeConfinedToARange) {
+    const char* before = std::getenv("MULTIPLICATION_TEST_DISPLAYS");
+    const std::string kept = before ? before : "";
+    setenv("MULTIPLICATION_TEST_DISPLAYS", "940-959", 1);
+    {
+        e2e::VirtualDisplay display(e2e::diagnosticsFolder());
+        EXPECT_GE(display.number(), 940);
+        EXPECT_LE(display.number(), 959);
+    }
+    for (const char* wrong : {"940", "959-940", "x-y", "940-959 "}) {
+        setenv("MULTIPLICATION_TEST_DISPLAYS", wrong, 1);
+        EXPECT_THROW(e2e::VirtualDisplay{e2e::diagnosticsFolder()}, std::invalid_argument) << wrong;
+    }
+    if (before) setenv("MULTIPLICATION_TEST_DISPLAYS", kept.c_str(), 1);
+    else unsetenv("MULTIPLICATION_TEST_DISPLAYS");
 }
 
 }  // namespace

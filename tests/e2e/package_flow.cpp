@@ -1,5 +1,7 @@
 #include "tests/e2e/package_flow.h"
 
+#include <gtest/gtest.h>
+
 #include "tests/e2e/pictures.h"
 #include "tests/support/screen_reader.h"
 
@@ -31,11 +33,25 @@ void chooseProgram(PackageRun& run, int choice, const std::string& program) {
     run.waitForScreen(program, "the window of " + program, [](const rt::Screen&) { return true; });
 }
 
+rt::Screen enterLesson(PackageRun& run, const std::string& name, const std::string& className, int choice,
+                       const std::string& program, const std::string& optionsPrompt) {
+    enterMenu(run, name, className);
+    chooseProgram(run, choice, program);
+    return run.waitForText(program, optionsPrompt);
+}
+
 void chooseOptionWithProblems(PackageRun& run, const std::string& program, int option, int problems) {
     run.type(std::to_string(option));
     run.waitForText(program, "How many problems (3-20)?");
     run.type(std::to_string(problems));
     run.press("Return");
+}
+
+void startLessonOption(PackageRun& run, const std::string& name, const std::string& className,
+                       const LessonOption& lesson, int problems) {
+    rt::Screen s = enterLesson(run, name, className, lesson.choice, lesson.program, lesson.optionsPrompt);
+    EXPECT_EQ(testkit::rowText(s, lesson.row).substr(0, lesson.line.size()), lesson.line) << testkit::screenText(s);
+    chooseOptionWithProblems(run, lesson.program, lesson.option, problems);
 }
 
 rt::Screen leaveLessonForMenu(PackageRun& run, const std::string& program) {

@@ -15,6 +15,20 @@ std::string packageFolder();
 void enterMenu(PackageRun& run, const std::string& name, const std::string& className);
 // Picks menu choice `choice` and waits for the program's window.
 void chooseProgram(PackageRun& run, int choice, const std::string& program);
+// Signs in, picks the lesson and waits for its option menu, ending in `optionsPrompt`.
+rt::Screen enterLesson(PackageRun& run, const std::string& name, const std::string& className, int choice,
+                       const std::string& program, const std::string& optionsPrompt);
+// One option of a lesson, as menu's list and the lesson's option menu show it.
+struct LessonOption {
+    int choice;                 // at menu's list
+    std::string program, optionsPrompt;
+    int option, row;            // the option's number and the row of its line
+    std::string line;           // how that line begins
+};
+// Signs in, picks the lesson, checks its option menu shows the option, and picks it with
+// `problems` problems.
+void startLessonOption(PackageRun& run, const std::string& name, const std::string& className,
+                       const LessonOption& lesson, int problems);
 // At a lesson's option menu: picks `option` and answers the problem count with `problems`.
 void chooseOptionWithProblems(PackageRun& run, const std::string& program, int option, int problems);
 // At a lesson's end menu: "Play another game." and back at menu's list of programs.

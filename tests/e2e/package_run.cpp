@@ -72,17 +72,13 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
     std::ofstream(logPath_, std::ios::trunc).flush();
 
     display_ = std::make_unique<VirtualDisplay>(diagnosticsFolder());
-    // The window must open on our server (never a desktop's Wayland), sound stays silent,
+    // The window must open on our server, sound stays silent,
     // no sheet goes to the machine's own printers, and the program's saved window place
     // lives in the test's home.
-    std::vector<std::string> environment{"DISPLAY=" + display_->name(),
-                                         "SDL_VIDEODRIVER=x11",
-                                         "WAYLAND_DISPLAY",
-                                         "SDL_AUDIODRIVER=dummy",
-                                         "MULTIPLICATION_PRINTER=none",
-                                         "HOME=" + home_,
-                                         "XDG_CONFIG_HOME=" + home_ + "/.config",
-                                         "XDG_DATA_HOME=" + home_ + "/.local/share"};
+    std::vector<std::string> environment = display_->environment();
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "MULTIPLICATION_PRINTER=none", "HOME=" + home_,
+                                           "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                           "XDG_DATA_HOME=" + home_ + "/.local/share"});
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     process_ = ChildProcess::start({executable}, environment, work_, logPath_);
 }
@@ -180,7 +176,7 @@ void PackageRun::type(const std::string& text) {
 }
 
 void PackageRun::press(const std::string& keysym) {
-    if (!display_->pressKey(windowForKeys(), keysym)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
+    if (!display_->pressKeys(windowForKeys(), keysym)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
 }
 
 std::string PackageRun::saveScreen(const std::string& label) {

@@ -15,10 +15,16 @@
 #include <vector>
 
 #include "runtime/screen.h"
-#include "tests/e2e/process.h"
-#include "tests/e2e/xserver.h"
+#include "tests/support/xkit/display.h"
+#include "tests/support/xkit/process.h"
 
 namespace e2e {
+
+using xkit::ChildProcess;
+using xkit::runTool;
+using xkit::ToolResult;
+using xkit::VirtualDisplay;
+using xkit::WindowId;
 
 using namespace std::chrono_literals;
 

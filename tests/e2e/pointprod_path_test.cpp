@@ -38,12 +38,8 @@ int placesRightOfMark(const rt::Screen& s, int digitsY, int markY, int colour) {
 TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) {
     const std::string name = "Cy", className = "Room 12";
     PackageRun run(packageFolder() + "/start");
-    enterMenu(run, name, className);
-    chooseProgram(run, 3, "pointprod");
-
-    rt::Screen s = run.waitForText("pointprod", "Your choice? (1-3)");
-    EXPECT_EQ(rowText(s, 14).substr(0, 19), "    3. Answers only");
-    chooseOptionWithProblems(run, "pointprod", 3, 3);
+    startLessonOption(run, name, className, {3, "pointprod", "Your choice? (1-3)", 3, 14, "    3. Answers only"}, 3);
+    rt::Screen s;
 
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "problem " + std::to_string(problem);

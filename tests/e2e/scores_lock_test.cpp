@@ -21,9 +21,7 @@ const std::string ana = testkit::scoresRecord("Room 2", "Ana", std::string(32, '
 // From the launcher to a decimal lesson's record step: one problem answered wrong, then
 // Esc at its bottom prompt; the lesson is then waiting for the file.
 void reachTheRecordStepWhileLocked(PackageRun& run) {
-    enterMenu(run, "Cy", "Room 12");
-    chooseProgram(run, 3, "pointprod");
-    run.waitForText("pointprod", "Your choice? (1-3)");
+    enterLesson(run, "Cy", "Room 12", 3, "pointprod", "Your choice? (1-3)");
     chooseOptionWithProblems(run, "pointprod", 3, 3);
     run.waitForScreen("pointprod", "the point to move", [](const rt::Screen& s) {
         return testkit::rowText(s, 10).starts_with("Move the decimal.");

@@ -31,12 +31,8 @@ int wrongProduct(int product) { return product % 10 == 9 ? product - 1 : product
 TEST(TimesdrillInAWindow, SpeedDrillOfThreeRecordsTwoRightAndMenuShowsIt) {
     const std::string name = "Ben", className = "Blue Group";
     PackageRun run(packageFolder() + "/start");
-    enterMenu(run, name, className);
-    chooseProgram(run, 1, "timesdrill");
-
-    rt::Screen s = run.waitForText("timesdrill", "Your choice? (1-4)");
-    EXPECT_EQ(rowText(s, 15).substr(0, 18), "    4. Speed Drill");
-    chooseOptionWithProblems(run, "timesdrill", 4, 3);
+    startLessonOption(run, name, className, {1, "timesdrill", "Your choice? (1-4)", 4, 15, "    4. Speed Drill"}, 3);
+    rt::Screen s;
 
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "fact " + std::to_string(problem);

@@ -111,13 +111,21 @@ void waitForQuestion(PackageRun& run, int row, int column, const std::string& wh
     });
 }
 
-void checkFactsSheet(const std::string& stream) {
+using Page = std::vector<std::string>;
+
+// A printout's sheet page, its first line the sheet's heading, and its answer page.
+void readPages(const std::string& stream, const std::string& heading, Page& sheet, Page& answers) {
     auto pages = pagesOf(stream);
     ASSERT_GE(pages.size(), 2u);
-    const auto& sheet = pages[0];
-    const auto& answers = pages[1];
+    sheet = pages[0];
+    answers = pages[1];
     ASSERT_FALSE(sheet.empty());
-    EXPECT_EQ(sheet[0], "MULTIPLICATION FACTS WORKSHEET");
+    EXPECT_EQ(sheet[0], heading);
+}
+
+void checkFactsSheet(const std::string& stream) {
+    Page sheet, answers;
+    ASSERT_NO_FATAL_FAILURE(readPages(stream, "MULTIPLICATION FACTS WORKSHEET", sheet, answers));
     ASSERT_FALSE(answers.empty());
     EXPECT_EQ(answers[0], "MULTIPLICATION FACTS ANSWERS");
 
@@ -151,12 +159,8 @@ void checkFactsSheet(const std::string& stream) {
 }
 
 void checkProductSheet(const std::string& stream, int problems, int largeDigits, int smallDigits) {
-    auto pages = pagesOf(stream);
-    ASSERT_GE(pages.size(), 2u);
-    const auto& sheet = pages[0];
-    const auto& answers = pages[1];
-    ASSERT_FALSE(sheet.empty());
-    EXPECT_EQ(sheet[0], "MULTIPLICATION WORKSHEET");
+    Page sheet, answers;
+    ASSERT_NO_FATAL_FAILURE(readPages(stream, "MULTIPLICATION WORKSHEET", sheet, answers));
 
     const std::regex number("[0-9][0-9,]*"), bar("-+");
     std::vector<long> multiplicands, multipliers;

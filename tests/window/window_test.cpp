@@ -11,33 +11,43 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/screen_reader.h"
-#include "tests/window/x_session.h"
+#include "tests/support/xkit/display.h"
+#include "tests/support/xkit/process.h"
+#include "tests/support/xkit/recording.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace xsession;
+using xkit::Geometry;
+using xkit::waitUntil;
 
 constexpr double patience = 30;  // seconds; generous, the tests wait for what they expect
 
 class RealWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display = new VirtualDisplay; }
+    static void SetUpTestSuite() {
+        try {
+            display = new xkit::VirtualDisplay;
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+    }
     static void TearDownTestSuite() {
         delete display;
         display = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_TRUE(display->ready()) << display->problem();
+        ASSERT_NE(display, nullptr) << problem;
         char pattern[] = "/tmp/window-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
     }
     void TearDown() override {
-        if (pid > 0) waitForExit(pid, 0);
+        program.stop();
         if (HasFailure()) std::cerr << "program output:\n" << log() << "\n";
         fs::remove_all(folder);
     }
@@ -49,36 +59,63 @@ protected:
         return s.str();
     }
 
+    // Starts the first demo program in the test's folder, with `environment` over the one
+    // that puts its window on the test's display; never the machine's own printers.
+    void startProgram(const std::vector<std::string>& environment) {
+        std::vector<std::string> all = display->environment();
+        all.insert(all.end(), {"XDG_CONFIG_HOME=" + (folder / "config").string(), "MULTIPLICATION_PRINTER=none"});
+        all.insert(all.end(), environment.begin(), environment.end());
+        program = xkit::ChildProcess::start({DEMO_FOLDER "/start"}, all, folder, (folder / "output.log").string());
+    }
+
     unsigned long startDemo(const std::vector<std::string>& environment = {}) {
-        pid = startProgram(DEMO_FOLDER "/start", folder, environment);
-        return waitForWindow("start", patience);
+        startProgram(environment);
+        return waitForWindow("start");
+    }
+
+    // The program's window with exactly this title, or 0 when none appears in time.
+    unsigned long waitForWindow(const std::string& title) {
+        return display->waitForWindow(title, patience, program.pid()).value_or(0);
+    }
+
+    // Waits for the program to end; its exit status, or -1 when it did not end in time.
+    int waitForExit() {
+        if (!waitUntil([&] { return !program.running(); }, patience)) {
+            program.stop();
+            return -1;
+        }
+        int status = program.exitStatus().value_or(-1);
+        program = {};
+        return status;
     }
 
     // Waits until the window shows a screen for which `ok` holds; the last screen read.
-    bool waitForScreen(unsigned long window, bool aspect43, const std::function<bool(const rt::Screen&)>& ok,
+    bool waitForScreen(unsigned long window, xkit::PixelShape shape, const std::function<bool(const rt::Screen&)>& ok,
                        rt::Screen& screen, std::string& why) {
         return waitUntil(
             [&] {
-                Shot shot;
-                if (!capture(window, shot)) {
+                auto reading = display->capture(window, shape);
+                if (!reading) {
                     why = "no screenshot of the window";
                     return false;
                 }
-                rt::Screen s;
-                if (!readScreen(shot, aspect43, s, why)) return false;
-                screen = s;
-                why = "the screen reads:\n" + testkit::screenText(s);
-                return ok(s);
+                why = reading->problem;
+                if (!reading->clean) return false;
+                screen = reading->screen;
+                why = "the screen reads:\n" + testkit::screenText(screen);
+                return ok(screen);
             },
             patience);
     }
 
-    static VirtualDisplay* display;
+    static xkit::VirtualDisplay* display;
+    static std::string problem;
     fs::path folder;
-    pid_t pid = -1;
+    xkit::ChildProcess program;
 };
 
-VirtualDisplay* RealWindow::display = nullptr;
+xkit::VirtualDisplay* RealWindow::display = nullptr;
+std::string RealWindow::problem;
 
 // The text of a row inside the frame that the first program draws round the screen.
 std::string inside(const rt::Screen& s, int row) {
@@ -109,27 +146,25 @@ TEST_F(RealWindow, HandOverKeepsTheScreenTheValuesAndTheWindowsPlace) {
     unsigned long first = startDemo();
     ASSERT_NE(first, 0u) << "no window titled start";
     // Smaller than it opened and elsewhere, but all on the screen, so it can be read back.
-    run("xdotool windowsize --sync " + std::to_string(first) + " 960 600 windowmove --sync " +
-        std::to_string(first) + " 40 30");
-    Geometry placed = windowGeometry(first);
-    ASSERT_EQ(placed, (Geometry{40, 30, 960, 600}));
-    typeKeys(first, "space");
+    const Geometry placed{40, 30, 960, 600};
+    ASSERT_TRUE(display->place(first, placed, patience)) << "the window did not take its new place";
+    display->pressKeys(first, "space");
 
-    unsigned long second = waitForWindow("menu", patience);
+    unsigned long second = waitForWindow("menu");
     ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
     Geometry g;
-    EXPECT_TRUE(waitUntil([&] { return (g = windowGeometry(second)) == placed; }, patience))
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(second)) == placed; }, patience))
         << "menu opened at " << g.x << "," << g.y << " " << g.width << "x" << g.height << ", start was at "
         << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
 
     // Main and keypad digits (NumLock off), the keys with codes of their own, and the
     // window's own keys, none of which may reach the program.
-    typeKeys(second, "a b 3 KP_Home KP_7 Return Left Delete BackSpace F1 ctrl+m F12 Tab");
+    display->pressKeys(second, "a b 3 KP_Home KP_7 Return Left Delete BackSpace F1 ctrl+m F12 Tab");
     rt::Screen s;
     std::string why;
     const std::string echo = "ab377<CR><0,75><0,83><BS><0,59><TAB>";
     ASSERT_TRUE(waitForScreen(
-        second, false, [&](const rt::Screen& r) { return testkit::rowText(r, 13).starts_with(echo + " "); }, s, why))
+        second, xkit::PixelShape::square, [&](const rt::Screen& r) { return testkit::rowText(r, 13).starts_with(echo + " "); }, s, why))
         << why;
     expectDemoPattern(s);
     EXPECT_EQ(inside(s, 10), " Hello Ada") << "the hand-over values arrived";
@@ -144,73 +179,28 @@ TEST_F(RealWindow, HandOverKeepsTheScreenTheValuesAndTheWindowsPlace) {
         patience);
     EXPECT_TRUE(saved) << "F12 saved no screenshot";
 
-    typeKeys(second, "Escape");
-    EXPECT_EQ(waitForExit(pid, patience), 0);
-    pid = -1;
+    display->pressKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
     EXPECT_TRUE(fs::exists(folder / "config/multiplication/window")) << "the window's place is kept for next time";
 }
 
 TEST_F(RealWindow, ThePixelShapeKeyTravelsAcrossTheHandOver) {
     unsigned long first = startDemo();
     ASSERT_NE(first, 0u);
-    Geometry square = windowGeometry(first);
-    typeKeys(first, "F9");
+    Geometry square = display->geometry(first);
+    display->pressKeys(first, "F9");
     Geometry tall;
-    ASSERT_TRUE(waitUntil([&] { return (tall = windowGeometry(first)).height == square.height * 6 / 5; }, patience))
+    ASSERT_TRUE(waitUntil([&] { return (tall = display->geometry(first)).height == square.height * 6 / 5; }, patience))
         << "window is " << tall.width << "x" << tall.height << " after F9, was " << square.width << "x" << square.height;
-    typeKeys(first, "space");
-    unsigned long second = waitForWindow("menu", patience);
+    display->pressKeys(first, "space");
+    unsigned long second = waitForWindow("menu");
     ASSERT_NE(second, 0u);
     Geometry g;
-    EXPECT_TRUE(waitUntil([&] { return (g = windowGeometry(second)).height == tall.height; }, patience)) << g.height;
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(second)).height == tall.height; }, patience)) << g.height;
     rt::Screen s;
     std::string why;
-    ASSERT_TRUE(waitForScreen(second, true, rowReads(10, " Hello Ada"), s, why)) << why;
+    ASSERT_TRUE(waitForScreen(second, xkit::PixelShape::tall, rowReads(10, " Hello Ada"), s, why)) << why;
     expectDemoPattern(s);
-}
-
-// Runs of sound in a mono 16-bit stream: where each starts and ends, and where its first
-// and last changes of sign are and how many there are (all in samples).
-struct Tone {
-    std::size_t start, end, firstChange = 0, lastChange = 0;
-    int changes = 0;
-    double hz(double rate) const { return changes > 1 ? (changes - 1) / 2.0 * rate / double(lastChange - firstChange) : 0; }
-};
-
-std::vector<Tone> tones(const std::vector<int16_t>& samples, std::size_t quietGap) {
-    std::vector<Tone> found;
-    std::size_t quiet = quietGap;
-    int lastSign = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] == 0) {
-            ++quiet;
-            continue;
-        }
-        int sign = samples[i] > 0 ? 1 : -1;
-        if (quiet >= quietGap) {
-            found.push_back({i, i + 1});
-        } else if (sign != lastSign) {
-            Tone& t = found.back();
-            if (t.changes++ == 0) t.firstChange = i;
-            t.lastChange = i;
-        }
-        found.back().end = i + 1;
-        lastSign = sign;
-        quiet = 0;
-    }
-    return found;
-}
-
-constexpr double soundRate = 48000;
-
-// The tones recorded so far by SDL's disk driver, and how many samples it has written.
-std::vector<Tone> recordedTones(const fs::path& stream, std::size_t& written) {
-    std::ifstream in(stream, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    written = samples.size();
-    return tones(samples, std::size_t(soundRate * 0.001));
 }
 
 double wallSeconds() {
@@ -231,17 +221,17 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience))
             << "no sound device opened";
-        typeKeys(window, "t");
+        display->pressKeys(window, "t");
         // The device's pace in samples a second of the clock, measured over a second and a half.
         double since = wallSeconds();
         std::uintmax_t sizeThen = fs::file_size(stream);
         std::size_t written = 0;
-        std::vector<Tone> t;
+        std::vector<xkit::Tone> t;
         // The last tone is whole only once the silence after it is written too.
         ASSERT_TRUE(waitUntil(
             [&] {
-                t = recordedTones(stream, written);
-                return t.size() == 5 && written > t.back().end + std::size_t(soundRate * 0.03) &&
+                t = xkit::recordedTones(stream.string(), written);
+                return t.size() == 5 && written > t.back().end + std::size_t(xkit::recordingRate * 0.03) &&
                        wallSeconds() > since + 1.5;
             },
             patience))
@@ -250,14 +240,13 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
         // "L30": a note every 1/15 s, sounding for seven eighths of it.
         const double hz[] = {233.08, 311.13, 415.30, 311.13, 415.30};
         for (std::size_t i = 0; i < t.size(); ++i) {
-            EXPECT_NEAR((t[i].end - t[i].start) / soundRate, 7.0 / 8 / 15, 7.0 / 8 / 15 * 0.01) << "tone " << i + 1;
-            EXPECT_NEAR(t[i].hz(soundRate), hz[i], hz[i] * 0.01) << "tone " << i + 1;
+            EXPECT_NEAR((t[i].end - t[i].start) / xkit::recordingRate, 7.0 / 8 / 15, 7.0 / 8 / 15 * 0.01) << "tone " << i + 1;
+            EXPECT_NEAR(t[i].hz(xkit::recordingRate), hz[i], hz[i] * 0.01) << "tone " << i + 1;
         }
         EXPECT_NEAR((t.back().start - t.front().start) / pace, 4.0 / 15, 4.0 / 15 * 0.04)
             << "the tune's time on the clock, at " << pace << " samples a second";
-        ASSERT_TRUE(closeWindow(display->name(), window));
-        EXPECT_EQ(waitForExit(pid, patience), 0);
-        pid = -1;
+        ASSERT_TRUE(display->closeWindow(window));
+        EXPECT_EQ(waitForExit(), 0);
     }
 }
 
@@ -266,18 +255,18 @@ TEST_F(RealWindow, CtrlMSilencesTheTunesAndTheTitleSaysSo) {
     unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience));
-    typeKeys(window, "ctrl+m");
-    EXPECT_TRUE(waitForTitle(window, "start (sound off)", patience)) << windowTitle(window);
-    typeKeys(window, "t");
+    display->pressKeys(window, "ctrl+m");
+    EXPECT_TRUE(display->waitForTitle(window, "start (sound off)", patience)) << display->title(window);
+    display->pressKeys(window, "t");
     std::uintmax_t size = fs::file_size(stream);
     std::size_t written = 0;
     // The muted tune's time passes in the stream; nothing sounds in it.
-    ASSERT_TRUE(waitUntil([&] { return fs::file_size(stream) > size + std::uintmax_t(soundRate * 2 * 0.5); }, patience));
-    EXPECT_EQ(recordedTones(stream, written).size(), 0u);
-    typeKeys(window, "ctrl+m");
-    EXPECT_TRUE(waitForTitle(window, "start", patience)) << windowTitle(window);
-    typeKeys(window, "t");
-    EXPECT_TRUE(waitUntil([&] { return recordedTones(stream, written).size() == 5; }, patience));
+    ASSERT_TRUE(waitUntil([&] { return fs::file_size(stream) > size + std::uintmax_t(xkit::recordingRate * 2 * 0.5); }, patience));
+    EXPECT_EQ(xkit::recordedTones(stream.string(), written).size(), 0u);
+    display->pressKeys(window, "ctrl+m");
+    EXPECT_TRUE(display->waitForTitle(window, "start", patience)) << display->title(window);
+    display->pressKeys(window, "t");
+    EXPECT_TRUE(waitUntil([&] { return xkit::recordedTones(stream.string(), written).size() == 5; }, patience));
 }
 
 // Ctrl+M is for the child who pressed it: it holds across the hand-overs of one run of the
@@ -285,40 +274,37 @@ TEST_F(RealWindow, CtrlMSilencesTheTunesAndTheTitleSaysSo) {
 TEST_F(RealWindow, MuteLastsTheRunOfThePackageAndNoLonger) {
     unsigned long first = startDemo();
     ASSERT_NE(first, 0u);
-    typeKeys(first, "ctrl+m");
-    ASSERT_TRUE(waitForTitle(first, "start (sound off)", patience)) << windowTitle(first);
-    typeKeys(first, "space");
-    unsigned long second = waitForWindow("menu \\(sound off\\)", patience);
+    display->pressKeys(first, "ctrl+m");
+    ASSERT_TRUE(display->waitForTitle(first, "start (sound off)", patience)) << display->title(first);
+    display->pressKeys(first, "space");
+    unsigned long second = waitForWindow("menu (sound off)");
     ASSERT_NE(second, 0u) << "no window titled menu (sound off) after the hand-over";
-    typeKeys(second, "Escape");
-    EXPECT_EQ(waitForExit(pid, patience), 0);
-    pid = -1;
+    display->pressKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
     ASSERT_TRUE(fs::exists(folder / "config/multiplication/window"));
 
     fs::path stream = folder / "sound.raw";
     unsigned long again = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
     ASSERT_NE(again, 0u);
-    EXPECT_EQ(windowTitle(again), "start");
+    EXPECT_EQ(display->title(again), "start");
     ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience));
-    typeKeys(again, "t");
+    display->pressKeys(again, "t");
     std::size_t written = 0;
-    EXPECT_TRUE(waitUntil([&] { return recordedTones(stream, written).size() == 5; }, patience))
+    EXPECT_TRUE(waitUntil([&] { return xkit::recordedTones(stream.string(), written).size() == 5; }, patience))
         << "the tune is not heard at the next start";
 }
 
 TEST_F(RealWindow, TheCloseButtonEndsTheProgramAtOnce) {
     unsigned long window = startDemo();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(closeWindow(display->name(), window));
-    EXPECT_EQ(waitForExit(pid, patience), 0);
-    pid = -1;
+    ASSERT_TRUE(display->closeWindow(window));
+    EXPECT_EQ(waitForExit(), 0);
 }
 
 TEST_F(RealWindow, SigtermEndsTheProgramCleanly) {
     ASSERT_NE(startDemo(), 0u);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitForExit(pid, patience), 128 + SIGTERM);
-    pid = -1;
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(waitForExit(), 128 + SIGTERM);
 }
 
 // Ending the program in the middle of one of its steps waits for the step to finish.
@@ -332,12 +318,11 @@ TEST_F(RealWindow, AStopDuringAStepEndsTheProgramOnlyAfterIt) {
         fs::remove(folder / "step.dat");
         unsigned long window = startDemo();
         ASSERT_NE(window, 0u);
-        typeKeys(window, "w");
+        display->pressKeys(window, "w");
         ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / "step.dat"); }, patience));
-        if (stop.status == 0) ASSERT_TRUE(closeWindow(display->name(), window));
-        else kill(pid, SIGTERM);
-        EXPECT_EQ(waitForExit(pid, patience), stop.status);
-        pid = -1;
+        if (stop.status == 0) ASSERT_TRUE(display->closeWindow(window));
+        else kill(program.pid(), SIGTERM);
+        EXPECT_EQ(waitForExit(), stop.status);
         EXPECT_EQ(fs::file_size(folder / "step.dat"), 50u * 4096) << "the step was cut short";
     }
 }
@@ -345,24 +330,22 @@ TEST_F(RealWindow, AStopDuringAStepEndsTheProgramOnlyAfterIt) {
 TEST_F(RealWindow, AProgramThatCannotBeStartedIsNamedOnTheScreen) {
     unsigned long window = startDemo();
     ASSERT_NE(window, 0u);
-    typeKeys(window, "x");
+    display->pressKeys(window, "x");
     rt::Screen s;
     std::string why;
-    ASSERT_TRUE(waitForScreen(window, false, [](const rt::Screen& r) {
+    ASSERT_TRUE(waitForScreen(window, xkit::PixelShape::square, [](const rt::Screen& r) {
         return testkit::rowText(r, 25) == "Cannot start longprod: it is missing.";
     }, s, why)) << why;
-    typeKeys(window, "space");
-    EXPECT_EQ(waitForExit(pid, patience), 1);
-    pid = -1;
+    display->pressKeys(window, "space");
+    EXPECT_EQ(waitForExit(), 1);
 }
 
 // Without a display SDL would draw into memory, and the program would run where nobody can
 // see it or end it.
 TEST_F(RealWindow, AProgramWithNoDisplayToShowItOnSaysSoAndEnds) {
     const std::string runtimeDir = "XDG_RUNTIME_DIR=" + folder.string();  // no Wayland socket here
-    pid = startProgram(DEMO_FOLDER "/start", folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", runtimeDir});
-    EXPECT_EQ(waitForExit(pid, patience), 1);
-    pid = -1;
+    startProgram({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", runtimeDir});
+    EXPECT_EQ(waitForExit(), 1);
     EXPECT_NE(log().find("Cannot open the window: no display to show it on"), std::string::npos) << log();
 }
 
@@ -392,11 +375,10 @@ TEST_F(RealWindow, ARememberedPlaceThatDoesNotFitTheDisplayGivesWayToOneThatDoes
         unsigned long window = startDemo();
         ASSERT_NE(window, 0u);
         Geometry g;
-        EXPECT_TRUE(waitUntil([&] { return (g = windowGeometry(window)) == c.opened; }, patience))
+        EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == c.opened; }, patience))
             << "opened at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
-        ASSERT_TRUE(closeWindow(display->name(), window));
-        EXPECT_EQ(waitForExit(pid, patience), 0);
-        pid = -1;
+        ASSERT_TRUE(display->closeWindow(window));
+        EXPECT_EQ(waitForExit(), 0);
     }
 }
 
@@ -405,22 +387,22 @@ TEST_F(RealWindow, ARememberedPlaceThatDoesNotFitTheDisplayGivesWayToOneThatDoes
 // black frame of its own.
 TEST_F(RealWindow, TheNextProgramsWindowShowsTheHandedOverScreenFromItsFirstFrame) {
     constexpr uint32_t beneath = 0x204060, black = 0, cyan = 0x55FFFF, magenta = 0xFF55FF;
-    paintRoot(beneath);
+    display->paintRoot(beneath);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("hand-over " + std::to_string(round));
         unsigned long first = startDemo();
         ASSERT_NE(first, 0u);
-        Geometry g = windowGeometry(first);
+        Geometry g = display->geometry(first);
         int scale = std::min(g.width / 320, g.height / 200);
         ASSERT_GE(scale, 1);
         int left = (g.width - 320 * scale) / 2, top = (g.height - 200 * scale) / 2;
-        auto at = [&](int x, int y) { return Point{left + x * scale + scale / 2, top + y * scale + scale / 2}; };
+        auto at = [&](int x, int y) { return xkit::VirtualDisplay::Point{left + x * scale + scale / 2, top + y * scale + scale / 2}; };
         // The frame's corner, the middle of the filled box, and an empty place inside the frame.
-        std::vector<Point> points{at(0, 0), at(56, 32), at(200, 120)};
+        std::vector<xkit::VirtualDisplay::Point> points{at(0, 0), at(56, 32), at(200, 120)};
         const std::vector<uint32_t> handedOver{cyan, magenta, black};
         std::vector<std::vector<uint32_t>> readings;
-        bool shown = watchNextWindow(
-            [&] { typeKeys(first, "space"); }, points,
+        bool shown = display->watchNextWindow(
+            [&] { display->pressKeys(first, "space"); }, points,
             [&](const std::vector<uint32_t>& c) {
                 if (readings.empty() || readings.back() != c) readings.push_back(c);
                 return c == handedOver;
@@ -434,58 +416,58 @@ TEST_F(RealWindow, TheNextProgramsWindowShowsTheHandedOverScreenFromItsFirstFram
             for (std::size_t i = 0; i < r.size(); ++i)
                 EXPECT_TRUE(r[i] == beneath || r[i] == handedOver[i])
                     << "a frame before the handed-over screen; the window showed:\n" << seen.str();
-        unsigned long second = waitForWindow("menu", patience);
+        unsigned long second = waitForWindow("menu");
         ASSERT_NE(second, 0u);
-        typeKeys(second, "Escape");
-        EXPECT_EQ(waitForExit(pid, patience), 0);
-        pid = -1;
+        display->pressKeys(second, "Escape");
+        EXPECT_EQ(waitForExit(), 0);
     }
-    paintRoot(black);
+    display->paintRoot(black);
 }
 
 TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
     std::ofstream(folder / "screenshots") << "not a folder\n";
     unsigned long window = startDemo();
     ASSERT_NE(window, 0u);
-    typeKeys(window, "F12");
-    EXPECT_TRUE(waitForTitle(window, "start - screenshot not saved: screenshots/ cannot be written", patience))
-        << windowTitle(window);
-    EXPECT_TRUE(waitForTitle(window, "start", patience)) << windowTitle(window);
-    typeKeys(window, "ctrl+m F12");
+    display->pressKeys(window, "F12");
+    EXPECT_TRUE(display->waitForTitle(window, "start - screenshot not saved: screenshots/ cannot be written", patience))
+        << display->title(window);
+    EXPECT_TRUE(display->waitForTitle(window, "start", patience)) << display->title(window);
+    display->pressKeys(window, "ctrl+m F12");
     EXPECT_TRUE(
-        waitForTitle(window, "start (sound off) - screenshot not saved: screenshots/ cannot be written", patience))
-        << windowTitle(window);
-    EXPECT_TRUE(waitForTitle(window, "start (sound off)", patience)) << windowTitle(window);
+        display->waitForTitle(window, "start (sound off) - screenshot not saved: screenshots/ cannot be written", patience))
+        << display->title(window);
+    EXPECT_TRUE(display->waitForTitle(window, "start (sound off)", patience)) << display->title(window);
 }
 
 TEST_F(RealWindow, EveryTapOfATrappedArrowCountsButAHeldOneQueuesNoRepeats) {
     unsigned long first = startDemo();
     ASSERT_NE(first, 0u) << "no window titled start";
-    typeKeys(first, "space");
-    unsigned long second = waitForWindow("menu", patience);
+    display->pressKeys(first, "space");
+    unsigned long second = waitForWindow("menu");
     ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
     rt::Screen s;
     std::string why;
     // Three taps 30 ms apart, the later two while the first run still beeps.
-    typeKeys(second, "Right Right Right");
+    display->pressKeys(second, "Right Right Right");
     EXPECT_TRUE(waitForScreen(
-        second, false, [](const rt::Screen& r) { return testkit::rowText(r, 15, 1, 39) == "RIGHT 3"; }, s, why))
+        second, xkit::PixelShape::square, [](const rt::Screen& r) { return testkit::rowText(r, 15, 1, 39) == "RIGHT 3"; }, s, why))
         << why;
 
     // Held for a second and a half, the key repeats about 25 times a second; each run of
     // the handler takes its quarter-second beep, and the repeats that come meanwhile drop.
-    run("xdotool windowfocus --sync " + std::to_string(second) + " keydown Right sleep 1.5 keyup Right");
-    typeKeys(second, "z");  // read after every run the held key made
-    ASSERT_TRUE(waitForScreen(second, false, [](const rt::Screen& r) { return testkit::rowText(r, 13, 1, 39) == "z"; }, s, why))
+    ASSERT_TRUE(display->keyDown(second, "Right"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    display->keyUp("Right");
+    display->pressKeys(second, "z");  // read after every run the held key made
+    ASSERT_TRUE(waitForScreen(second, xkit::PixelShape::square, [](const rt::Screen& r) { return testkit::rowText(r, 13, 1, 39) == "z"; }, s, why))
         << why;
     const std::string count = testkit::rowText(s, 15, 1, 39);
     ASSERT_TRUE(count.starts_with("RIGHT ")) << count;
     const int runs = std::stoi(count.substr(6));
     EXPECT_GE(runs, 4);
     EXPECT_LE(runs, 3 + 9) << "repeats of the held key were queued";
-    typeKeys(second, "Escape");
-    EXPECT_EQ(waitForExit(pid, patience), 0);
-    pid = -1;
+    display->pressKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/e2e/process.h"
+#include "tests/support/xkit/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace xkit {
 
 namespace {
 
@@ -149,9 +149,7 @@ ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds,
     ToolResult result;
     {
         ChildProcess tool = ChildProcess::start(argv, environment, "", path);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-        while (tool.running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waitUntil([&] { return !tool.running(); }, timeoutSeconds);
         if (auto status = tool.exitStatus()) result.status = *status;
     }
     std::ifstream in(path, std::ios::binary);
@@ -165,4 +163,13 @@ void stopProcessGroup(pid_t leader) {
     terminateGroup(leader, status);
 }
 
-}  // namespace e2e
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace xkit

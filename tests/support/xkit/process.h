@@ -1,15 +1,16 @@
-// Child processes of a test, each the leader of its own process group, so that a test can
+// Child processes of a test or benchmark, each the leader of its own process group, so that a test can
 // end it with everything it started; they die with the test process, even when a time-out
 // kills it.
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace xkit {
 
 class ChildProcess {
 public:
@@ -40,6 +41,9 @@ private:
 
 void stopProcessGroup(pid_t leader);
 
+// Polls `done` until it holds or `seconds` pass; true when it held.
+bool waitUntil(const std::function<bool()>& done, double seconds);
+
 struct ToolResult {
     int status = -1;     // -1 when it did not end in time (it is then stopped)
     std::string output;  // stdout and stderr together
@@ -49,4 +53,4 @@ struct ToolResult {
 ToolResult runTool(const std::vector<std::string>& argv, double timeoutSeconds = 30,
                    const std::vector<std::string>& environment = {});
 
-}  // namespace e2e
+}  // namespace xkit
