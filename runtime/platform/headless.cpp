@@ -1,11 +1,60 @@
 #include "runtime/platform/headless.h"
 
+#include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/typed_text.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace rt {
+
+namespace {
+
+// A record file of the file system that fails as its faults say.
+class FaultyRecordFile : public RecordFile {
+public:
+    FaultyRecordFile(std::unique_ptr<RecordFile> file, const RecordFileFaults& faults, double lockPatience)
+        : file_(std::move(file)), faults_(faults), lockPatience_(lockPatience) {}
+
+    int tryLock(bool exclusive) override {
+        int error = faults_.lockError ? faults_.lockError : file_->tryLock(exclusive);
+        if (error != EAGAIN) {
+            refusedSince_.reset();
+            return error;
+        }
+        // Real time: the lock is held by other processes, which the virtual clock does not move.
+        auto now = std::chrono::steady_clock::now();
+        if (!refusedSince_) refusedSince_ = now;
+        if (lockPatience_ >= 0 && std::chrono::duration<double>(now - *refusedSince_).count() >= lockPatience_)
+            return EBUSY;
+        return EAGAIN;
+    }
+    int size(int64_t& bytes, bool& ours) override { return file_->size(bytes, ours); }
+    int readAt(int64_t offset, std::size_t count, std::string& bytes) override {
+        return file_->readAt(offset, count, bytes);
+    }
+    int writeAt(const std::string& bytes, int64_t offset) override {
+        if (faults_.writeError) return faults_.writeError;
+        if (faults_.sizeLimit < 0 || offset + int64_t(bytes.size()) <= faults_.sizeLimit)
+            return file_->writeAt(bytes, offset);
+        // As the file size limit does: what fits is written, the rest refused.
+        if (offset < faults_.sizeLimit)
+            if (int error = file_->writeAt(bytes.substr(0, std::size_t(faults_.sizeLimit - offset)), offset)) return error;
+        return EFBIG;
+    }
+    int flush() override { return file_->flush(); }
+    int truncate(int64_t length) override { return file_->truncate(length); }
+
+private:
+    std::unique_ptr<RecordFile> file_;
+    RecordFileFaults faults_;
+    double lockPatience_;
+    std::optional<std::chrono::steady_clock::time_point> refusedSince_;
+};
+
+}  // namespace
 
 HeadlessPlatform::HeadlessPlatform() = default;
 
@@ -80,6 +129,20 @@ PrintReceipt HeadlessPlatform::printJob(const PrintJob& job) {
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", year_, month_, day_, second / 3600,
                   second / 60 % 60, second % 60);
     return {.keptAs = "printouts/" + job.program + "-" + stamp + ".pdf", .printer = printerReport_, .printerFault = printerFault_};
+}
+
+std::unique_ptr<RecordFile> HeadlessPlatform::openRecordFile(const std::string& path, bool forWriting, int& error) {
+    if (beforeOpen_) beforeOpen_(path);
+    auto faults = fileFaults_.find(path.substr(path.find_last_of('/') + 1));
+    RecordFileFaults none;
+    const RecordFileFaults& f = faults == fileFaults_.end() ? none : faults->second;
+    if (f.openError) {
+        error = f.openError;
+        return nullptr;
+    }
+    auto file = openPosixRecordFile(path, forWriting, error);
+    if (!file) return nullptr;
+    return std::make_unique<FaultyRecordFile>(std::move(file), f, lockPatience_);
 }
 
 std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ struct RunEnd {
 struct ScriptedKey {
     KeyEvent event;
     double delaySeconds = 0;  // virtual time that passes before it is typed
+};
+
+// What goes wrong with a record file, as a damaged disk or a busy class would make it.
+struct RecordFileFaults {
+    int openError = 0;       // opening fails so (ELOOP: a link stands in its place)
+    int lockError = 0;       // every lock fails so (EAGAIN: held elsewhere all the time)
+    int writeError = 0;      // every write fails so (ENOSPC: the disk is full)
+    int64_t sizeLimit = -1;  // the file grows to so many bytes at most; a write past it is cut short there
 };
 
 class HeadlessPlatform : public Platform {
@@ -59,6 +68,15 @@ public:
         printerFault_ = fault;
     }
 
+    // Faults of the record file of this name (scores.DAT, history.csv) from its next opening on.
+    void setRecordFileFaults(const std::string& name, RecordFileFaults faults) { fileFaults_[name] = faults; }
+    // A lock held elsewhere is given up as busy (EBUSY) after so many seconds of refusals,
+    // however long the program itself would go on trying.
+    void setLockPatience(double seconds) { lockPatience_ = seconds; }
+    // Called just before a record file is opened, with its path: a test may line programs
+    // up there.
+    void setBeforeRecordFileOpens(std::function<void(const std::string& path)> hook) { beforeOpen_ = std::move(hook); }
+
     // ---- what the run left ---------------------------------------------------------------
     struct LoggedNote {
         double startSeconds, soundSeconds, frequencyHz;
@@ -83,6 +101,8 @@ public:
     void playNotes(const std::vector<Note>& notes) override;
     // A kept job is named as the window platform names it, from the virtual clock.
     PrintReceipt printJob(const PrintJob& job) override;
+    // The file system's record files, under the faults set for them.
+    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;
@@ -108,6 +128,9 @@ private:
     std::string printFailure_, printerReport_;
     bool printerFault_ = false;
     long visits_ = 0, stopAtVisit_ = 0;
+    std::map<std::string, RecordFileFaults> fileFaults_;
+    double lockPatience_ = -1;
+    std::function<void(const std::string&)> beforeOpen_;
 };
 
 }  // namespace rt

@@ -1,9 +1,11 @@
 // The one door between the runtime and the outside world. The runtime keeps the screen,
 // cursor, key queue and printer stream; a platform only shows finished frames, delivers
-// keys, keeps time, sounds notes, takes finished printer jobs and starts other programs.
+// keys, keeps time, sounds notes, takes finished printer jobs, opens the class's record
+// files and starts other programs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,26 @@ struct PrintReceipt {
     bool printerFault = false;  // `printer` says why the job was not printed
 };
 
+// A data file every running program of the class may have open at once (scores.DAT,
+// history.csv), read and written in place under a lock of the whole file. Each call
+// answers 0 or the errno of its fault; closing the file (destroying it) lets the lock go.
+class RecordFile {
+public:
+    virtual ~RecordFile() = default;
+    // Takes the lock without waiting: 0, EAGAIN while another program holds one that
+    // conflicts, or the errno when the file cannot be locked at all.
+    virtual int tryLock(bool exclusive) = 0;
+    // The length now, and whether this account owns the file.
+    virtual int size(int64_t& bytes, bool& ours) = 0;
+    // Up to `count` bytes from `offset` into `bytes`: fewer only at the end of the file.
+    virtual int readAt(int64_t offset, std::size_t count, std::string& bytes) = 0;
+    // All of `bytes` at `offset` (ENOSPC when the file takes no more), not yet flushed.
+    virtual int writeAt(const std::string& bytes, int64_t offset) = 0;
+    // Flushes what was written to the disk.
+    virtual int flush() = 0;
+    virtual int truncate(int64_t length) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -79,6 +101,11 @@ public:
     // Keeps a finished printer job, and prints it where a printer is set up; the runtime
     // shows a failure on the screen. Never waits for a printer longer than a few seconds.
     virtual PrintReceipt printJob(const PrintJob& job) = 0;
+
+    // Opens a record file without following a link, creating it (mode 0666 less the umask)
+    // when `forWriting`; anything but a regular file is refused. Null with `error` set
+    // (ELOOP for a link, EISDIR for a folder, ENOTSUP for anything else) when it cannot.
+    virtual std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -22,6 +22,7 @@
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/papers.h"
+#include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
 #include "runtime/platform/typed_text.h"
@@ -800,6 +801,10 @@ std::vector<SdlPlatform::NoteTiming> SdlPlatform::noteTimings() {
 bool SdlPlatform::hasSound() {
     if (!impl_->soundTried) impl_->openSound();
     return impl_->soundWorks;
+}
+
+std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path, bool forWriting, int& error) {
+    return openPosixRecordFile(path, forWriting, error);
 }
 
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {

@@ -27,6 +27,7 @@ public:
     void sleepUntil(double deadline, bool waitingForKey) override;
     void playNotes(const std::vector<Note>& notes) override;
     PrintReceipt printJob(const PrintJob& job) override;
+    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override;
     [[noreturn]] void exitProgram(int status) override;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/printer_layout.h"
 #include "runtime/runtime.h"
 
@@ -130,6 +131,11 @@ public:
         }
         pagePrintJob(job.program.c_str(), job.stream.data(), int(job.stream.size()), layout.data(), int(layout.size()));
         return {};
+    }
+
+    // The page's folder of data files, kept by the page between visits.
+    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override {
+        return openPosixRecordFile(path, forWriting, error);
     }
 
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override {

@@ -1,0 +1,17 @@
+// Record files as POSIX files, for every platform: the window's, the page's (whose file
+// system has no record locks) and, under its faults, the headless one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/platform/platform.h"
+
+namespace rt {
+
+// Platform::openRecordFile on the file system. The lock is an fcntl lock of the open file
+// (what NFS and SMB pass to the server) with a flock beside it (which some other programs
+// take instead).
+std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, bool forWriting, int& error);
+
+}  // namespace rt
