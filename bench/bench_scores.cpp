@@ -42,14 +42,12 @@ std::vector<double> saveRound(int lessons) {
             rt::HeadlessPlatform platform;
             rt::startMachine(platform, "longprod");
             lesson::beginProgram({});
-            lesson::state().studentName = "K" + std::to_string(i);
-            lesson::state().studentKey = "Room 4";
             char c = 'r';
             (void)!::write(ready[1], &c, 1);
             (void)!::read(go[0], &c, 1);
             Clock::time_point start = Clock::now();
             lesson::Results r;
-            bool saved = lesson::readRecord(r);
+            bool saved = lesson::readRecord("Room 4", "K" + std::to_string(i), r);
             r.at(2, 2, 1) = 10;
             saved = saved && lesson::writeRecord(r);
             double ms = saved ? msSince(start) : -1;

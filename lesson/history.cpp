@@ -11,6 +11,7 @@
 
 #include "lesson/lesson.h"
 #include "lesson/record.h"
+#include "lesson/record_file.h"
 #include "runtime/runtime.h"
 
 namespace lesson {
@@ -28,8 +29,7 @@ LessonInHand inHand;
 constexpr std::size_t maxHistoryBytes = std::size_t(256) << 20;
 constexpr int fieldCount = 9;
 // How long an append waits for someone else's lock before giving up.
-constexpr int lockTries = 100;
-constexpr useconds_t lockRetryMicros = 50'000;
+constexpr double lockWaitSeconds = 5;
 
 // Names and classes are typed by children; keep the file one printable line a lesson.
 std::string printable(const std::string& text) {
@@ -116,36 +116,18 @@ std::string optionName(int option) {
     return first == std::string::npos ? std::to_string(option) : name.substr(first);
 }
 
-int lockWhole(int fd) {
-#ifdef __EMSCRIPTEN__
-    // The web edition's folder has no record locks (fcntl refuses them), and nothing else
-    // writes it while a program runs: each program has the folder's copy to itself.
-    (void)fd;
-    return 0;
-#endif
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    for (int tries = 0;; ++tries) {
-        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return errno;
-        if (tries == lockTries) return EAGAIN;
-        ::usleep(lockRetryMicros);
-    }
-}
-
 // The size of the file without a torn last line (a line with no line end after it).
-int wholeLinesSize(int fd, off_t size, off_t& whole) {
+int wholeLinesSize(rt::RecordFile& file, int64_t size, int64_t& whole) {
     whole = size;
-    char buf[4096];
+    constexpr int64_t chunk = 4096;
+    std::string part;
     while (whole > 0) {
-        off_t from = std::max<off_t>(0, whole - off_t(sizeof buf));
-        ssize_t n = ::pread(fd, buf, std::size_t(whole - from), from);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        for (ssize_t i = n; i > 0; --i)
-            if (buf[i - 1] == '\n') {
-                whole = from + i;
+        int64_t from = std::max<int64_t>(0, whole - chunk);
+        if (int error = file.readAt(from, std::size_t(whole - from), part)) return error;
+        if (part.empty()) return EIO;
+        for (std::size_t i = part.size(); i > 0; --i)
+            if (part[i - 1] == '\n') {
+                whole = from + int64_t(i);
                 return 0;
             }
         whole = from;
@@ -153,20 +135,8 @@ int wholeLinesSize(int fd, off_t size, off_t& whole) {
     return 0;
 }
 
-int writeWholeAt(int fd, const std::string& bytes, off_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        done += std::size_t(n);
-    }
-    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-}
-
 void sayNotSaved(int error) {
-    rt::showNotice("History not kept: " + (error == EAGAIN ? std::string("the file is busy") : faultReason(error)) + ".");
+    rt::showNotice("History not kept: " + (error == EBUSY ? std::string("the file is busy") : faultReason(error)) + ".");
 }
 
 }  // namespace
@@ -292,43 +262,37 @@ bool readHistory(const std::string& path, History& history) {
 }
 
 HistoryAppend::HistoryAppend(const HistoryEntry& entry) {
-    int fd = ::open(historyFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    int error = fd < 0 ? (errno == ELOOP ? ENOTSUP : errno) : 0;
-    struct stat st {};
-    if (!error && ::fstat(fd, &st) != 0) error = errno;
-    if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
-    if (!error) error = lockWhole(fd);
+    int error = 0;
+    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, true, error);
+    if (!file && error == ELOOP) error = ENOTSUP;
+    if (file) error = lockRecordFile(*file, true, lockWaitSeconds, "");
     // The size under the lock: another program may have appended while we waited.
-    if (!error && ::fstat(fd, &st) != 0) error = errno;
-    off_t whole = 0;
-    if (!error) error = wholeLinesSize(fd, st.st_size, whole);
+    int64_t size = 0, whole = 0;
+    bool ours = false;
+    if (!error) error = file->size(size, ours);
+    if (!error) error = wholeLinesSize(*file, size, whole);
     if (!error) {
         std::string bytes = (whole == 0 ? std::string(historyHeader) + "\r\n" : "") + historyLine(entry);
         sizeBefore_ = whole;
-        error = writeWholeAt(fd, bytes, whole);
-        if (error || ::ftruncate(fd, whole + off_t(bytes.size())) != 0) {
-            if (!error) error = errno;
-            if (::ftruncate(fd, whole) == 0) ::fsync(fd);
-        }
+        error = writeOrUndo(*file, bytes, whole, "", whole);
+        // A torn line that was longer than ours goes too.
+        if (!error && (error = file->truncate(whole + int64_t(bytes.size()))))
+            if (file->truncate(whole) == 0) (void)file->flush();
     }
     if (error) {
-        if (fd >= 0) ::close(fd);
         sayNotSaved(error);
         return;
     }
-    fd_ = fd;
+    file_ = std::move(file);
 }
 
 HistoryAppend::~HistoryAppend() {
-    if (fd_ < 0) return;
-    if (::ftruncate(fd_, off_t(sizeBefore_)) == 0) ::fsync(fd_);
-    ::close(fd_);
+    if (!file_) return;
+    if (file_->truncate(sizeBefore_) == 0) (void)file_->flush();
 }
 
 void HistoryAppend::keep() {
-    if (fd_ < 0) return;
-    ::close(fd_);  // releases the lock
-    fd_ = -1;
+    file_.reset();  // releases the lock
 }
 
 bool appendHistory(const HistoryEntry& entry) {

@@ -4,9 +4,15 @@
 // kill or a full disk in the middle of an append) is left out without touching the others.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace rt {
+class RecordFile;
+}
 
 namespace lesson {
 
@@ -61,12 +67,12 @@ public:
     ~HistoryAppend();
     HistoryAppend(const HistoryAppend&) = delete;
     HistoryAppend& operator=(const HistoryAppend&) = delete;
-    bool written() const { return fd_ >= 0; }
+    bool written() const { return file_ != nullptr; }
     void keep();
 
 private:
-    int fd_ = -1;
-    long long sizeBefore_ = 0;
+    std::unique_ptr<rt::RecordFile> file_;
+    int64_t sizeBefore_ = 0;
 };
 
 // A line of its own, kept at once (the worksheets have no record to go with it).

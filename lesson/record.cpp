@@ -1,16 +1,12 @@
 #include "lesson/record.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
-#include "lesson/detail/record_faults.h"
-#include "lesson/lesson.h"
 #include "lesson/record_file.h"
 #include "runtime/runtime.h"
 
@@ -19,13 +15,14 @@ namespace lesson {
 namespace {
 
 // The file stays open and locked from readRecord to writeRecord.
-int lockedFile = -1;
+std::unique_ptr<rt::RecordFile> lockedFile;
 int foundNumber = 0;
+std::string foundKey1, foundKey2;
 std::string foundRecord;  // the record as the file held it, to put back after a failed write
-off_t fileLength = 0;
-int injectedWriteError = 0;
-double lockWaitSeconds = 10;
-void (*beforeRecordStep)() = nullptr;
+int64_t fileLength = 0;
+// How long a lock held elsewhere is waited for.
+constexpr double lockWaitSeconds = 10;
+const std::string waitingNotice = "Waiting for the scores file...";
 // A whole record cannot be torn by anything of ours: a tail that is no whole record was
 // written by someone else, and only in a file of our own may the new record go over it.
 constexpr int damagedFile = EILSEQ;
@@ -43,32 +40,6 @@ std::string withoutTrailingBlanks(std::string s) {
     return s;
 }
 
-bool readAll(int fd, std::string& bytes) {
-    bytes.clear();
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        bytes.append(buf, std::size_t(n));
-        if (bytes.size() > maxFileBytes) {
-            errno = EFBIG;
-            return false;
-        }
-    }
-}
-
-bool writeAt(int fd, const std::string& bytes, off_t offset, const std::string& previous, off_t lengthBefore) {
-    if (injectedWriteError != 0) {
-        errno = injectedWriteError;
-        return false;
-    }
-    return writeOrUndo(fd, bytes, offset, previous, lengthBefore);
-}
-
 std::string reason(int error) {
     switch (error) {
         case ENOSPC: case EDQUOT: return "the disk is full";
@@ -84,7 +55,7 @@ std::string reason(int error) {
     }
 }
 
-bool fault(int error) {
+int fault(int error) {
     const std::string lead = "Scores not saved:", why = reason(error) + ".";
     // Too long for row 25: the lead goes on the row above.
     if (lead.size() + 1 + why.size() > std::size_t(rt::textColumns)) {
@@ -93,11 +64,8 @@ bool fault(int error) {
     } else {
         rt::showNotice(lead + " " + why);
     }
-    if (lockedFile >= 0) {
-        ::close(lockedFile);
-        lockedFile = -1;
-    }
-    return false;
+    lockedFile.reset();
+    return 0;
 }
 
 // Record n (from 1) of the file, or npos when the file holds no whole record n.
@@ -128,10 +96,6 @@ std::size_t findMatch(const std::string& bytes, const std::string& key1, const s
 }
 
 }  // namespace
-
-void detail::failRecordWrites(int error) { injectedWriteError = error; }
-void detail::setLockWaitSeconds(double seconds) { lockWaitSeconds = seconds; }
-void detail::setBeforeRecordStep(void (*hook)()) { beforeRecordStep = hook; }
 
 std::string faultReason(int error) { return reason(error); }
 
@@ -176,71 +140,75 @@ std::string encodeRecord(const std::string& key1, const std::string& key2, const
     return field(key1, key1Length) + field(key2, key2Length) + encodeResults(results);
 }
 
-bool readRecord(Results& results) {
-    State& s = state();
-    if (beforeRecordStep) beforeRecordStep();
-    if (lockedFile >= 0) ::close(lockedFile);
-    lockedFile = openRecordFile(recordFileName, true);
-    if (lockedFile < 0) return fault(errno);
+int readRecord(const std::string& key1, const std::string& key2, Results& results) {
+    lockedFile.reset();
+    int error = 0;
+    lockedFile = rt::platform().openRecordFile(recordFileName, true, error);
+    if (!lockedFile) return fault(error);
+    rt::RecordFile& file = *lockedFile;
     // Two programs finishing at once take turns instead of writing over each other.
-    if (!lockRecordFile(lockedFile, true, lockWaitSeconds)) return fault(errno);
-    struct stat st {};
-    if (::fstat(lockedFile, &st) != 0) return fault(errno);
-    if (std::size_t(st.st_size) > maxFileBytes) return fault(EFBIG);
+    if ((error = lockRecordFile(file, true, lockWaitSeconds, waitingNotice))) return fault(error);
+    int64_t size = 0;
+    bool ours = false;
+    if ((error = file.size(size, ours))) return fault(error);
+    if (uint64_t(size) > maxFileBytes) return fault(EFBIG);
     std::string bytes;
-    if (!readAll(lockedFile, bytes)) return fault(errno);
+    if ((error = readWholeRecordFile(file, maxFileBytes, bytes))) return fault(error);
 
-    std::size_t n = findMatch(bytes, s.studentKey, s.studentName);
+    std::size_t n = findMatch(bytes, key1, key2);
     std::string record;
     if (n == std::string::npos) {
         std::size_t whole = bytes.size() / recordLength * recordLength;
-        if (whole != bytes.size() && st.st_uid != ::geteuid()) return fault(damagedFile);
+        if (whole != bytes.size() && !ours) return fault(damagedFile);
         n = whole / recordLength + 1;
-        record = encodeRecord(s.studentKey, s.studentName, Results{});
-        if (!writeAt(lockedFile, record, off_t(whole), bytes.substr(whole), off_t(bytes.size()))) return fault(errno);
+        record = encodeRecord(key1, key2, Results{});
+        if ((error = writeOrUndo(file, record, int64_t(whole), bytes.substr(whole), int64_t(bytes.size()))))
+            return fault(error);
     } else {
         record = bytes.substr((n - 1) * recordLength, recordLength);
     }
     foundNumber = int(n);
+    foundKey1 = key1;
+    foundKey2 = key2;
     foundRecord = record;
-    fileLength = off_t(std::max(bytes.size(), n * recordLength));
-    s.recordNumber = int(n);
+    fileLength = int64_t(std::max(bytes.size(), n * recordLength));
     results = decodeResults(record.substr(key1Length + key2Length));
-    return true;
+    return foundNumber;
 }
 
 bool writeRecord(const Results& results) {
-    State& s = state();
-    if (lockedFile < 0 || foundNumber < 1) return false;
-    std::string record = encodeRecord(s.studentKey, s.studentName, results);
-    if (!writeAt(lockedFile, record, off_t(foundNumber - 1) * recordLength, foundRecord, fileLength)) return fault(errno);
-    ::close(lockedFile);  // releases the lock
-    lockedFile = -1;
+    if (!lockedFile || foundNumber < 1) return false;
+    std::string record = encodeRecord(foundKey1, foundKey2, results);
+    if (int error = writeOrUndo(*lockedFile, record, int64_t(foundNumber - 1) * recordLength, foundRecord, fileLength))
+        return fault(error);
+    lockedFile.reset();  // releases the lock
     return true;
 }
 
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase) {
     FoundRecord found;
-    int fd = openRecordFile(recordFileName, false);
-    if (fd < 0) {
-        found.readable = errno == ENOENT;  // no file yet is no fault
+    int error = 0;
+    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(recordFileName, false, error);
+    if (!file) {
+        found.readable = error == ENOENT;  // no file yet is no fault
         return found;
     }
     std::string bytes;
-    if (lockRecordFile(fd, false, lockWaitSeconds) && readAll(fd, bytes)) {
-        std::size_t n = findMatch(bytes, key1, key2, keyCase);
-        if (n != std::string::npos) {
-            const std::string record = bytes.substr((n - 1) * recordLength, recordLength);
-            found.number = int(n);
-            found.key1 = withoutTrailingBlanks(record.substr(0, key1Length));
-            found.key2 = withoutTrailingBlanks(record.substr(key1Length, key2Length));
-            found.results = decodeResults(record.substr(key1Length + key2Length));
-        }
-    } else {
+    error = lockRecordFile(*file, false, lockWaitSeconds, waitingNotice);
+    if (!error) error = readWholeRecordFile(*file, maxFileBytes, bytes);
+    if (error) {
         found.readable = false;
-        found.busy = errno == EBUSY;
+        found.busy = error == EBUSY;
+        return found;
     }
-    ::close(fd);
+    std::size_t n = findMatch(bytes, key1, key2, keyCase);
+    if (n != std::string::npos) {
+        const std::string record = bytes.substr((n - 1) * recordLength, recordLength);
+        found.number = int(n);
+        found.key1 = withoutTrailingBlanks(record.substr(0, key1Length));
+        found.key2 = withoutTrailingBlanks(record.substr(key1Length, key2Length));
+        found.results = decodeResults(record.substr(key1Length + key2Length));
+    }
     return found;
 }
 

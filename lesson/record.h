@@ -33,11 +33,11 @@ Results decodeResults(const std::string& field);
 // One record as stored: keys blank-padded and cut to their fields.
 std::string encodeRecord(const std::string& key1, const std::string& key2, const Results& results);
 
-// Finds the student's record (studentKey, studentName of the lesson state), appending a new
-// one when there is none; keeps the file locked until writeRecord. A lock held elsewhere is
-// waited for up to about 10 s. On a file fault (a busy file too) it says so on the screen,
-// leaves the file as it was and returns false.
-bool readRecord(Results& results);
+// Finds the record of the student of class `key1` named `key2`, appending a new one when
+// there is none; keeps the file locked until writeRecord. A lock held elsewhere is waited
+// for up to about 10 s. The record's number (from 1); on a file fault (a busy file too) it
+// says so on the screen, leaves the file as it was and returns 0.
+int readRecord(const std::string& key1, const std::string& key2, Results& results);
 // Writes the record found by the last readRecord, then releases the file.
 bool writeRecord(const Results& results);
 

@@ -1,12 +1,10 @@
 #include "lesson/record_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cerrno>
 #include <ctime>
 #include <random>
@@ -21,34 +19,6 @@ double realSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// 0 when taken, EAGAIN when someone else holds a conflicting lock, or the errno.
-int tryLock(int fd, bool exclusive) {
-    struct flock range {};
-    range.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
-    range.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
-    bool fcntlLocks = true;
-    while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
-        if (errno == EINTR) continue;
-        // Locks of the open file not supported: a kernel older than they are, or the
-        // browser's file system (Emscripten answers EINVAL to every fcntl lock it lacks), where
-        // one page is the only writer. The flock below then decides alone, uncontended there.
-        if (errno == EINVAL || errno == ENOSYS) {
-            fcntlLocks = false;
-            break;
-        }
-        return errno == EACCES ? EAGAIN : errno;
-    }
-    // A file system that has no flock of its own (or maps it onto the lock just taken)
-    // leaves the fcntl lock to decide.
-    int taken;
-    while ((taken = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (taken == 0 || errno != EWOULDBLOCK) return 0;
-    range.l_type = F_UNLCK;
-    if (fcntlLocks) ::fcntl(fd, F_OFD_SETLK, &range);
-    return EAGAIN;
 }
 
 // Lets the window answer for about `seconds`, and as long in real time whatever clock the
@@ -82,71 +52,47 @@ private:
 
 }  // namespace
 
-int openRecordFile(const char* path, bool forWriting) {
-    // No blocking on a pipe or device put in its place; regular files ignore the flag.
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (forWriting ? O_RDWR | O_CREAT : O_RDONLY);
-    int fd;
-    do fd = ::open(path, flags, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    struct stat st {};
-    int error = 0;
-    if (::fstat(fd, &st) != 0) error = errno;
-    else if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
-    if (error) {
-        ::close(fd);
-        errno = error;
-        return -1;
+int lockRecordFile(rt::RecordFile& file, bool exclusive, double waitSeconds, const std::string& notice) {
+    int error = file.tryLock(exclusive);
+    if (error != EAGAIN) return error;
+    std::optional<SavedNoticeRow> saved;
+    if (!notice.empty()) {
+        saved.emplace();
+        rt::showNotice(notice);
     }
-    return fd;
-}
-
-bool lockRecordFile(int fd, bool exclusive, double waitSeconds) {
-    int error = tryLock(fd, exclusive);
-    if (error == 0) return true;
-    if (error != EAGAIN) {
-        errno = error;
-        return false;
-    }
-    SavedNoticeRow saved;
-    rt::showNotice("Waiting for the scores file...");
     // Tries spread out, so that a class finishing at once does not move in lockstep.
     std::minstd_rand chance(uint32_t(::getpid()) * 2654435761u + uint32_t(realSeconds() * 1e6));
     const double deadline = realSeconds() + waitSeconds;
     for (double pause = 0.01; realSeconds() < deadline; pause = std::min(pause * 1.5, 0.1)) {
         pauseBetweenTries(std::min(pause * (0.5 + double(chance() % 1000) / 1000), std::max(deadline - realSeconds(), 0.0)));
-        error = tryLock(fd, exclusive);
-        if (error == 0) return true;
-        if (error != EAGAIN) {
-            errno = error;
-            return false;
-        }
+        error = file.tryLock(exclusive);
+        if (error != EAGAIN) return error;
     }
-    errno = EBUSY;
-    return false;
+    return EBUSY;
 }
 
-bool writeOrUndo(int fd, const std::string& bytes, off_t offset, const std::string& previous, off_t lengthBefore) {
-    std::size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += std::size_t(n);
-    }
-    if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (!error) return true;
-    // Whatever part of the record reached the file goes again: the file ends where it did
+int readWholeRecordFile(rt::RecordFile& file, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    constexpr std::size_t chunk = 65536;
+    std::string part;
+    do {
+        if (int error = file.readAt(int64_t(bytes.size()), chunk, part)) return error;
+        bytes += part;
+        if (bytes.size() > limit) return EFBIG;
+    } while (part.size() == chunk);
+    return 0;
+}
+
+int writeOrUndo(rt::RecordFile& file, const std::string& bytes, int64_t offset, const std::string& previous,
+                int64_t lengthBefore) {
+    int error = file.writeAt(bytes, offset);
+    if (!error) error = file.flush();
+    if (!error) return 0;
+    // Whatever part of the bytes reached the file goes again: the file ends where it did
     // and holds what it held.
-    if (::ftruncate(fd, lengthBefore) == 0 && !previous.empty())
-        (void)!::pwrite(fd, previous.data(), previous.size(), offset);
-    ::fsync(fd);
-    errno = error;
-    return false;
+    if (file.truncate(lengthBefore) == 0 && !previous.empty()) (void)file.writeAt(previous, offset);
+    (void)file.flush();
+    return error;
 }
 
 }  // namespace lesson

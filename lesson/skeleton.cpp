@@ -96,7 +96,8 @@ void showSummary(const Lesson& lesson) {
         s.messageRow += 2;
         // The sentence stands whatever the record file does.
         Results results;
-        if (readRecord(results)) {
+        if (int number = readRecord(s.studentKey, s.studentName, results)) {
+            s.recordNumber = number;
             int mode = optionKind().recordPlace();
             results.at(lesson.programIndex, mode, 1) = int16_t(s.problemNumber);
             results.at(lesson.programIndex, mode, 2) = int16_t(s.score);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <functional>
 
-#include "lesson/detail/record_faults.h"
 #include "longprod/longprod.h"
 #include "runtime/runtime.h"
 #include "tests/support/case_names.h"
@@ -24,7 +23,7 @@ const std::string ana = std::string("Room 2         Ana    ") + std::string(32, 
 
 struct Damage {
     const char* name;
-    std::function<void(testkit::TemporaryWorkingDirectory&)> apply;
+    std::function<void(testkit::TemporaryWorkingDirectory&, rt::HeadlessPlatform&)> apply;
     const char* message;        // row 25 after the lesson ("" when the file was usable)
     std::string (*expected)();  // the file afterwards, or nullptr when it is no file
 };
@@ -32,30 +31,27 @@ struct Damage {
 std::string kimAfter() { return std::string("Room 4         Kim    ") + "00000000" "0000" "03" "00" + std::string(16, '0'); }
 
 const Damage damages[] = {
-    {"torn in the middle of a record", [](auto& d) { d.write("scores.DAT", ana + "Room 4    Ki"); }, "",
+    {"torn in the middle of a record", [](auto& d, auto&) { d.write("scores.DAT", ana + "Room 4    Ki"); }, "",
      [] { return ana + kimAfter(); }},
-    {"garbage", [](auto& d) { d.write("scores.DAT", ana + std::string(54, '\x7f') + "\x01\x02"); }, "",
+    {"garbage", [](auto& d, auto&) { d.write("scores.DAT", ana + std::string(54, '\x7f') + "\x01\x02"); }, "",
      [] { return ana + std::string(54, '\x7f') + kimAfter(); }},
-    {"a folder in its place", [](auto&) { ::mkdir("scores.DAT", 0755); }, "Scores not saved: a folder has its name.",
+    {"a folder in its place", [](auto&, auto&) { ::mkdir("scores.DAT", 0755); }, "Scores not saved: a folder has its name.",
      nullptr},
     {"a full disk",
-     [](auto& d) {
+     [](auto& d, auto& p) {
          d.write("scores.DAT", ana);
-         lesson::detail::failRecordWrites(ENOSPC);
+         p.setRecordFileFaults("scores.DAT", {.writeError = ENOSPC});
      },
      "Scores not saved: the disk is full.", [] { return ana; }},
 };
 
-class PackageDamagedFileTest : public ::testing::TestWithParam<Damage> {
-protected:
-    void TearDown() override { lesson::detail::failRecordWrites(0); }
-};
+class PackageDamagedFileTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(PackageDamagedFileTest, LessonEndsNormallyAndSaysWhatWentWrong) {
     const Damage& d = GetParam();
     testkit::TemporaryWorkingDirectory dir;
-    d.apply(dir);
     rt::HeadlessPlatform platform;
+    d.apply(dir, platform);
     rt::RunEnd end = testkit::runWrongAnswersLesson(platform);
     EXPECT_EQ(end.why, rt::RunEnd::Why::outOfKeys);  // waiting at the end menu
     const rt::Screen& s = rt::screen();

@@ -11,7 +11,6 @@
 #include <functional>
 #include <regex>
 
-#include "lesson/detail/record_faults.h"
 #include "lesson/history.h"
 #include "longprod/longprod.h"
 #include "runtime/runtime.h"
@@ -113,23 +112,20 @@ const std::string earlier = std::string(lesson::historyHeader) + "\r\n" + lesson
 
 struct LessonDamage {
     const char* name;
-    std::function<void(testkit::TemporaryWorkingDirectory&)> apply;
+    std::function<void(testkit::TemporaryWorkingDirectory&, rt::HeadlessPlatform&)> apply;
     const char* message;  // row 25 after the lesson
     bool earlierKept;     // the line that was there is there still
     bool newLine;         // the lesson's line is there
     bool recordWritten;
 };
 
-class HistoryLessonTest : public ::testing::TestWithParam<LessonDamage> {
-protected:
-    void TearDown() override { lesson::detail::failRecordWrites(0); }
-};
+class HistoryLessonTest : public ::testing::TestWithParam<LessonDamage> {};
 
 TEST_P(HistoryLessonTest, TheLineGoesWithTheRecord) {
     const LessonDamage& d = GetParam();
     testkit::TemporaryWorkingDirectory dir;
-    d.apply(dir);
     rt::HeadlessPlatform platform;
+    d.apply(dir, platform);
     rt::RunEnd end = testkit::runWrongAnswersLesson(platform);
     EXPECT_EQ(end.why, rt::RunEnd::Why::outOfKeys);
     EXPECT_EQ(testkit::rowText(rt::screen(), 25), d.message);
@@ -156,20 +152,20 @@ TEST_P(HistoryLessonTest, TheLineGoesWithTheRecord) {
 }
 
 const LessonDamage lessonDamages[] = {
-    {"NoHistoryYet", [](auto&) {}, "", false, true, true},
-    {"AppendedAfterTheLinesThere", [](auto& d) { d.write("history.csv", earlier); }, "", true, true, true},
-    {"ATornLineIsReplaced", [](auto& d) { d.write("history.csv", earlier + "2026-12-18T11:00:00+01:00,Room 12,K"); },
+    {"NoHistoryYet", [](auto&, auto&) {}, "", false, true, true},
+    {"AppendedAfterTheLinesThere", [](auto& d, auto&) { d.write("history.csv", earlier); }, "", true, true, true},
+    {"ATornLineIsReplaced", [](auto& d, auto&) { d.write("history.csv", earlier + "2026-12-18T11:00:00+01:00,Room 12,K"); },
      "", true, true, true},
     {"AFullDiskTakesTheLineBack",
-     [](auto& d) {
+     [](auto& d, auto& p) {
          d.write("history.csv", earlier);
-         lesson::detail::failRecordWrites(ENOSPC);
+         p.setRecordFileFaults("scores.DAT", {.writeError = ENOSPC});
      },
      "Scores not saved: the disk is full.", true, false, false},
-    {"HistoryIsAFolder", [](auto&) { ::mkdir("history.csv", 0755); }, "History not kept: a folder has its name.", false,
+    {"HistoryIsAFolder", [](auto&, auto&) { ::mkdir("history.csv", 0755); }, "History not kept: a folder has its name.", false,
      false, true},
     {"HistoryIsALink",
-     [](auto& d) {
+     [](auto& d, auto&) {
          d.write("elsewhere", "not ours");
          ::symlink("elsewhere", "history.csv");
      },
@@ -180,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Damages, HistoryLessonTest, ::testing::ValuesIn(lessonD
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistoryAppending, ALineNotKeptIsTakenBack) {
+    rt::HeadlessPlatform platform;
+    rt::startMachine(platform, "test");
     testkit::TemporaryWorkingDirectory dir;
     dir.write("history.csv", earlier);
     {

@@ -18,14 +18,12 @@ class LessonRecordAccessTest : public testkit::LessonTest {
 protected:
     void SetUp() override {
         LessonTest::SetUp();
-        lesson::state().studentName = "Kim";
-        lesson::state().studentKey = "Room 4";
         ::chmod(dir.path().c_str(), 0777);  // the ordinary user may enter and read it
     }
     // A scored lesson's record step; what it said on the screen, or "saved".
     static std::string finishLesson() {
         lesson::Results r;
-        if (!lesson::readRecord(r)) return testkit::rowText(rt::screen(), 25);
+        if (!lesson::readRecord("Room 4", "Kim", r)) return testkit::rowText(rt::screen(), 25);
         r.at(2, 1, 1) = 3;
         return lesson::writeRecord(r) ? "saved" : testkit::rowText(rt::screen(), 25);
     }

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <string>
 
-#include "lesson/detail/record_faults.h"
 #include "lesson/record.h"
 #include "menu/menu.h"
 #include "tests/support/filmed_platform.h"
@@ -38,19 +37,14 @@ protected:
         rt::startMachine(platform, "test");
         testkit::fillWordLists();
         lesson::beginProgram({});
-        lesson::state().studentName = "Kim";
-        lesson::state().studentKey = "Room 4";
         ::chmod(dir.path().c_str(), 0777);  // another account may reach the file
-        lesson::detail::setLockWaitSeconds(0.5);
+        platform.setLockPatience(0.5);
     }
-    void TearDown() override {
-        lesson::detail::setLockWaitSeconds(10);
-        ::umask(022);
-    }
+    void TearDown() override { ::umask(022); }
     // A scored lesson's record step; what row 25 then says, or "saved".
-    static std::string finishLesson() {
+    static std::string finishLesson(const std::string& name = "Kim") {
         lesson::Results r;
-        if (!lesson::readRecord(r)) return notice();
+        if (!lesson::readRecord("Room 4", name, r)) return notice();
         r.at(2, 1, 1) = 3;
         return lesson::writeRecord(r) ? "saved" : notice();
     }
@@ -86,7 +80,7 @@ TEST_P(LessonRecordLockTest, ALockHeldElsewhereIsWaitedForThenTheFileIsLeftAlone
 }
 
 TEST_P(LessonRecordLockTest, ALockLetGoDuringTheWaitIsTakenAndTheRecordSaved) {
-    lesson::detail::setLockWaitSeconds(20);
+    platform.setLockPatience(-1);  // the lesson's own wait
     dir.write("scores.DAT", ana);
     ::chmod("scores.DAT", 0666);
     LockHolder holder("scores.DAT", GetParam(), otherAccount, 0.3);
@@ -121,7 +115,7 @@ TEST_F(LessonRecordSharingTest, OtherProgramsSeeTheLessonsLockOfEitherKind) {
         return WEXITSTATUS(status);
     };
     lesson::Results r;
-    ASSERT_TRUE(lesson::readRecord(r));
+    ASSERT_TRUE(lesson::readRecord("Room 4", "Kim", r));
     EXPECT_EQ(othersCanLock(), 0) << "1: an fcntl lock was free, 2: a flock was free";
     ASSERT_TRUE(lesson::writeRecord(r));
     EXPECT_EQ(othersCanLock(), 3);
@@ -135,8 +129,6 @@ struct MenuLockCase {
 
 class MenuRecordLockTest : public ::testing::TestWithParam<MenuLockCase> {
 protected:
-    void SetUp() override { lesson::detail::setLockWaitSeconds(0.5); }
-    void TearDown() override { lesson::detail::setLockWaitSeconds(10); }
     testkit::TemporaryWorkingDirectory dir;
 };
 
@@ -146,6 +138,7 @@ TEST_P(MenuRecordLockTest, AWriterHoldingTheFileMakesTheStandingsUnknown) {
     LockHolder holder("scores.DAT", c.kind);
     ASSERT_TRUE(holder.held());
     testkit::FilmedPlatform platform;
+    platform.setLockPatience(0.5);
     platform.typeText("");
     testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("Kim", "Room 4"));
     const std::string screen = testkit::screenText(platform.lastFrame());
@@ -211,10 +204,8 @@ TEST_F(LessonRecordSharingTest, AStrangersTornTailIsNotWrittenOverButItsRecordsS
     const std::string before = ana + scoresRecord("Room 4", "Kim", noResults) + "Room 9  Zo";
     dir.write("scores.DAT", before);
     ASSERT_EQ(::chown("scores.DAT", otherAccount, otherAccount), 0);
-    lesson::state().studentName = "Lee";
-    EXPECT_EQ(finishLesson(), "Scores not saved: the file is damaged.");
+    EXPECT_EQ(finishLesson("Lee"), "Scores not saved: the file is damaged.");
     EXPECT_EQ(dir.read("scores.DAT"), before);
-    lesson::state().studentName = "Kim";
     EXPECT_EQ(finishLesson(), "saved") << "a whole record of a shared file is the lesson's to update";
     EXPECT_EQ(dir.read("scores.DAT"), ana + kimSaved() + "Room 9  Zo");
 }
@@ -233,7 +224,7 @@ std::string finishWithFileLimit(off_t limit) {
         rlimit size{rlim_t(limit), rlim_t(limit)};
         ::setrlimit(RLIMIT_FSIZE, &size);
         lesson::Results r;
-        std::string said = lesson::readRecord(r) ? "read" : testkit::rowText(rt::screen(), 25);
+        std::string said = lesson::readRecord("Room 4", "Kim", r) ? "read" : testkit::rowText(rt::screen(), 25);
         (void)!::write(ends[1], said.data(), said.size());
         ::_exit(0);
     }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "lesson/detail/record_faults.h"
 #include "lesson/record.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/scores_file.h"
@@ -19,18 +18,24 @@ using testkit::scoresRecord;
 class LessonRecordTest : public LessonTest {
 protected:
     void student(const std::string& name, const std::string& key) {
-        lesson::state().studentName = name;
-        lesson::state().studentKey = key;
+        name_ = name;
+        key_ = key;
     }
+    // The student's record read and locked; its number, or 0.
+    int read(Results& r) { return number = lesson::readRecord(key_, name_, r); }
     // A scored lesson's update: the pair of one program and mode.
     bool finish(int program, int mode, int problems, int right) {
         Results r;
-        if (!lesson::readRecord(r)) return false;
+        if (!read(r)) return false;
         r.at(program, mode, 1) = int16_t(problems);
         r.at(program, mode, 2) = int16_t(right);
         return lesson::writeRecord(r);
     }
     testkit::TemporaryWorkingDirectory dir;
+    int number = 0;
+
+private:
+    std::string name_ = "Kim", key_;
 };
 
 TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
@@ -38,7 +43,7 @@ TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
     ASSERT_TRUE(finish(2, 1, 10, 7));
     EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("Room 4", "Kim", "00000000" "1007" + std::string(20, '0')));
     Results r;
-    ASSERT_TRUE(lesson::readRecord(r));
+    ASSERT_TRUE(read(r));
     lesson::writeRecord(r);
     EXPECT_EQ(r.at(2, 1, 5), 2);
     for (int p = 1; p <= 4; ++p)
@@ -48,10 +53,10 @@ TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
             }
     ASSERT_TRUE(finish(2, 2, 10, 9));
     EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("Room 4", "Kim", "00000000" "1007" "1009" + std::string(16, '0')));
-    ASSERT_TRUE(lesson::readRecord(r));
+    ASSERT_TRUE(read(r));
     lesson::writeRecord(r);
     EXPECT_EQ(r.at(2, 2, 5), 1);
-    EXPECT_EQ(lesson::state().recordNumber, 1);
+    EXPECT_EQ(number, 1);
 }
 
 TEST_F(LessonRecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
@@ -62,7 +67,7 @@ TEST_F(LessonRecordTest, StoredBlanksMatchButOtherLetterCaseDoesNot) {
     student("ANN", "Room 4");
     ASSERT_TRUE(finish(1, 1, 5, 1));
     EXPECT_EQ(dir.read("scores.DAT").size(), 108u);
-    EXPECT_EQ(lesson::state().recordNumber, 2);
+    EXPECT_EQ(number, 2);
 }
 
 TEST_F(LessonRecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
@@ -75,7 +80,7 @@ TEST_F(LessonRecordTest, ThirteenthRecordIsAppendedAndWrittenThere) {
     ASSERT_EQ(after.size(), 13u * 54);
     EXPECT_EQ(after.substr(0, 12 * 54), file);
     EXPECT_EQ(after.substr(12 * 54), scoresRecord("Room 9", "Lee", std::string(16, '0') + "2015" + std::string(12, '0')));
-    EXPECT_EQ(lesson::state().recordNumber, 13);
+    EXPECT_EQ(number, 13);
 }
 
 TEST_F(LessonRecordTest, LongKeysAreCutAndFoundAgain) {
@@ -102,7 +107,7 @@ TEST_F(LessonRecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
     dir.write("scores.DAT", scoresRecord("C", "Kim", "0a05xx" + std::string(22, '0') + "\xff\x01" "12"));
     student("Kim", "C");
     Results r;
-    ASSERT_TRUE(lesson::readRecord(r));
+    ASSERT_TRUE(read(r));
     EXPECT_EQ(r.at(1, 1, 1), 0);   // "0a"
     EXPECT_EQ(r.at(1, 1, 2), 5);
     EXPECT_EQ(r.at(1, 2, 1), 0);   // "xx"
@@ -120,7 +125,7 @@ TEST_F(LessonRecordTest, ATornTailIsAllThatANewRecordReplaces) {
     std::string after = dir.read("scores.DAT");
     ASSERT_EQ(after.size(), 3u * 54);
     EXPECT_EQ(after.substr(0, 108), whole);
-    EXPECT_EQ(lesson::state().recordNumber, 3);
+    EXPECT_EQ(number, 3);
 }
 
 TEST_F(LessonRecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
@@ -136,12 +141,12 @@ TEST_F(LessonRecordTest, AFileThatCannotBeUsedIsLeftAloneAndSaysSo) {
 TEST_F(LessonRecordTest, AFullDiskLosesNoRecord) {
     const std::string before = scoresRecord("A", "One", noResults) + scoresRecord("Room 4", "Kim", std::string(32, '1'));
     dir.write("scores.DAT", before);
-    lesson::detail::failRecordWrites(ENOSPC);
+    platform.setRecordFileFaults("scores.DAT", {.writeError = ENOSPC});
     student("Kim", "Room 4");
     EXPECT_FALSE(finish(2, 1, 3, 3));  // the student's own record: the update fails
     student("New", "Room 4");
     EXPECT_FALSE(finish(2, 1, 3, 3));  // a new student: the append fails
-    lesson::detail::failRecordWrites(0);
+    platform.setRecordFileFaults("scores.DAT", {});
     EXPECT_EQ(row(25), "Scores not saved: the disk is full.");
     EXPECT_EQ(dir.read("scores.DAT"), before);
 }

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "lesson/detail/record_faults.h"
 #include "lesson/lesson.h"
 #include "lesson/record.h"
 #include "longprod/longprod.h"
@@ -66,13 +65,15 @@ void atTheBarrier() {
 // Runs in the child; its exit status says how the lesson ended.
 [[noreturn]] void runLesson(const Lesson& lesson, const std::vector<uint8_t>& block, const testkit::ClassAccount& account,
                             bool atBarrier = true) {
+    rt::HeadlessPlatform platform;
     if (atBarrier) {
         ::close(readyPipe[0]);
         ::close(goPipe[1]);
-        lesson::detail::setBeforeRecordStep(atTheBarrier);
+        platform.setBeforeRecordFileOpens([](const std::string& path) {
+            if (path == lesson::recordFileName) atTheBarrier();
+        });
     }
     if (!account.become()) ::_exit(10);
-    rt::HeadlessPlatform platform;
     rt::RunEnd end;
     if (lesson.longprod) {
         std::string keys = "2" "1" "4" + std::string(1, char('0' + lesson.problems / 10)) + char('0' + lesson.problems % 10);
@@ -196,10 +197,8 @@ TEST(PackageClassTest, WritersKilledAtAnyMomentLeaveWholeRecords) {
             rt::startMachine(platform, "longprod");
             lesson::beginProgram({});
             for (int j = 0;; ++j) {
-                lesson::state().studentName = "W" + std::to_string((seed + j) % 40);
-                lesson::state().studentKey = "Kill test";
                 lesson::Results r;
-                if (!lesson::readRecord(r)) ::_exit(1);
+                if (!lesson::readRecord("Kill test", "W" + std::to_string((seed + j) % 40), r)) ::_exit(1);
                 r.at(2, 1, 1) = int16_t(j % 21);
                 r.at(2, 1, 2) = int16_t(j % 21);
                 if (!lesson::writeRecord(r)) ::_exit(1);
