@@ -170,6 +170,19 @@ const LessonDamage lessonDamages[] = {
          ::symlink("elsewhere", "history.csv");
      },
      "History not kept: it is not a file.", false, false, true},
+    {"HistoryBusy",
+     [](auto& d, auto& p) {
+         d.write("history.csv", earlier);
+         p.setRecordFileFaults("history.csv", {.lockError = EAGAIN});
+         p.setLockPatience(0.2);
+     },
+     "History not kept: the file is busy.", true, false, true},
+    {"AHistoryLineCutShortIsTakenBack",
+     [](auto& d, auto& p) {
+         d.write("history.csv", earlier);
+         p.setRecordFileFaults("history.csv", {.sizeLimit = int64_t(earlier.size()) + 10});
+     },
+     "History not kept: the file is too large.", true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, HistoryLessonTest, ::testing::ValuesIn(lessonDamages),

@@ -151,6 +151,34 @@ TEST_F(LessonRecordTest, AFullDiskLosesNoRecord) {
     EXPECT_EQ(dir.read("scores.DAT"), before);
 }
 
+// Faults of the disk and of the class's other programs, injected through the platform: each
+// is named on the screen and leaves the file as it was, a write that got partly through too.
+TEST_F(LessonRecordTest, AnInjectedFaultIsNamedAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        rt::RecordFileFaults faults;
+        const char* student;  // "Kim" has a record to update, "New" is appended
+        const char* notice;
+    } cases[] = {
+        {"update cut short in its results", {.sizeLimit = 54 + 40}, "Kim", "Scores not saved: the file is too large."},
+        {"append cut short", {.sizeLimit = 108 + 10}, "New", "Scores not saved: the file is too large."},
+        {"lock held elsewhere", {.lockError = EAGAIN}, "Kim", "Scores not saved: the scores file is busy."},
+        {"no locks", {.lockError = ENOLCK}, "New", "Scores not saved: the file cannot be locked."},
+        {"link", {.openError = ELOOP}, "Kim", "Scores not saved: it is a link."},
+    };
+    const std::string before = scoresRecord("A", "One", noResults) + scoresRecord("Room 4", "Kim", std::string(32, '1'));
+    dir.write("scores.DAT", before);
+    platform.setLockPatience(0.2);
+    for (const auto& c : cases) {
+        platform.setRecordFileFaults("scores.DAT", c.faults);
+        student(c.student, "Room 4");
+        EXPECT_FALSE(finish(2, 1, 3, 3)) << c.name;
+        EXPECT_EQ(row(24).empty() ? row(25) : row(24) + " " + row(25), c.notice) << c.name;
+        EXPECT_EQ(dir.read("scores.DAT"), before) << c.name;
+        rt::clearScreen();
+    }
+}
+
 TEST_F(LessonRecordTest, AFileFarTooLargeToBeScoresIsLeftAloneAndNamedSo) {
     dir.write("scores.DAT", "");
     ASSERT_EQ(::truncate("scores.DAT", off_t(65) << 20), 0);  // sparse: costs no disk
