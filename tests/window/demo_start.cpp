@@ -1,6 +1,7 @@
 // The first of two small programs of the package's shape for the real-window test: it
 // draws a pattern that the next program must still show, then hands over on Space, or to a
-// program that is not there on "x"; "t" plays the praise tune, "w" takes a long step.
+// program that is not there on "x"; "t" plays the praise tune, "l" the same six times over
+// (two seconds, long enough to time against the clock), "w" takes a long step.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -41,6 +42,7 @@ void demoStart() {
         if (k == " ") handOver("Menu");
         if (k == "x") handOver("longprod");
         if (k == "t") playTune("mb L30 n35n40n45n40n45");
+        if (k == "l") playTune("mb L30 n35n40n45n40n45n35n40n45n40n45n35n40n45n40n45n35n40n45n40n45n35n40n45n40n45n35n40n45n40n45");
         if (k == "w") writeSlowly();
     }
 }

@@ -221,8 +221,10 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience))
             << "no sound device opened";
-        display->pressKeys(window, "t");
-        // The device's pace in samples a second of the clock, measured over a second and a half.
+        display->pressKeys(window, "l");
+        // The device's pace in samples a second of the clock, measured over the whole tune. The
+        // tune lasts two seconds, so a buffer the device writes late (a loaded machine) moves
+        // its span by half a per cent, well inside what tells the clock from the sample count.
         double since = wallSeconds();
         std::uintmax_t sizeThen = fs::file_size(stream);
         std::size_t written = 0;
@@ -231,19 +233,19 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
         ASSERT_TRUE(waitUntil(
             [&] {
                 t = xkit::recordedTones(stream.string(), written);
-                return t.size() == 5 && written > t.back().end + std::size_t(xkit::recordingRate * 0.03) &&
-                       wallSeconds() > since + 1.5;
+                return t.size() == 30 && written > t.back().end + std::size_t(xkit::recordingRate * 0.03);
             },
             patience))
             << t.size() << " tones in the stream";
         double pace = double(fs::file_size(stream) - sizeThen) / 2 / (wallSeconds() - since);
         // "L30": a note every 1/15 s, sounding for seven eighths of it.
         const double hz[] = {233.08, 311.13, 415.30, 311.13, 415.30};
+        ASSERT_EQ(t.size(), 30u);
         for (std::size_t i = 0; i < t.size(); ++i) {
             EXPECT_NEAR((t[i].end - t[i].start) / xkit::recordingRate, 7.0 / 8 / 15, 7.0 / 8 / 15 * 0.01) << "tone " << i + 1;
-            EXPECT_NEAR(t[i].hz(xkit::recordingRate), hz[i], hz[i] * 0.01) << "tone " << i + 1;
+            EXPECT_NEAR(t[i].hz(xkit::recordingRate), hz[i % 5], hz[i % 5] * 0.01) << "tone " << i + 1;
         }
-        EXPECT_NEAR((t.back().start - t.front().start) / pace, 4.0 / 15, 4.0 / 15 * 0.04)
+        EXPECT_NEAR((t.back().start - t.front().start) / pace, 29.0 / 15, 29.0 / 15 * 0.03)
             << "the tune's time on the clock, at " << pace << " samples a second";
         ASSERT_TRUE(display->closeWindow(window));
         EXPECT_EQ(waitForExit(), 0);
