@@ -75,11 +75,12 @@ constexpr const Picture* find(std::string_view name) {
     return nullptr;
 }
 
-// The row of a picture the code names: a name the catalogue lacks does not compile.
+// The row of a picture the code names: a name the catalogue lacks reads past the end of
+// the array, which is no constant expression, so it does not compile.
 consteval const Picture& picture(std::string_view name) {
-    const Picture* p = find(name);
-    if (p == nullptr) throw "a picture the catalogue does not list";
-    return *p;
+    std::size_t i = 0;
+    while (i < pictures.size() && pictures[i].name != name) ++i;
+    return pictures.at(i);
 }
 
 // The table lengths as the catalogue counts them, checked against the runs above.
