@@ -79,7 +79,7 @@ bool heldArrowBusy(ArrowKey arrow) {
 void routeKey(const KeyEvent& event) {
     Machine& mc = m();
     const KeyText& key = event.key;
-    if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
+    if (mc.trapsEnabled && isExtendedKey(key)) {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;

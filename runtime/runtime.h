@@ -49,8 +49,6 @@ constexpr char keyEnter = 13, keyEsc = 27, keyBackspace = 8;
 // Characters that print acts on instead of showing: the beep, the end of the line, and the
 // step one column left (to the end of the row above from column 1).
 constexpr char bell = 7, carriageReturn = 13, cursorLeft = 29;
-constexpr int scanLeft = 75, scanRight = 77, scanDelete = 83;
-inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan); }
 
 // The next key as its one- or two-character text, or "" at once when none is waiting.
 KeyText pollKey();

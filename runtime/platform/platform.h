@@ -22,6 +22,12 @@ struct Note {
 // A key as the programs read it: one character, or character 0 plus a scan code.
 using KeyText = std::string;
 
+// The scan codes a PC keyboard gives for the keys with no character of their own.
+constexpr int scanF1 = 59, scanHome = 71, scanUp = 72, scanPageUp = 73, scanLeft = 75, scanRight = 77,
+              scanEnd = 79, scanDown = 80, scanPageDown = 81, scanInsert = 82, scanDelete = 83;
+inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan); }
+inline bool isExtendedKey(const KeyText& key) { return key.size() == 2 && key[0] == '\0'; }
+
 // A key as it arrives: pressed, or sent again by the window system while it is held down.
 enum class KeyKind { press, repeat };
 struct KeyEvent {

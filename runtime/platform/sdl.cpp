@@ -53,24 +53,22 @@ double steadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-KeyText extended(int scan) { return std::string(1, '\0') + char(scan); }
-
 // The scan code a PC keyboard gives for a key with no character of its own.
 int pcScanCode(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_LEFT: return 75;
-        case SDL_SCANCODE_RIGHT: return 77;
-        case SDL_SCANCODE_UP: return 72;
-        case SDL_SCANCODE_DOWN: return 80;
-        case SDL_SCANCODE_HOME: return 71;
-        case SDL_SCANCODE_END: return 79;
-        case SDL_SCANCODE_PAGEUP: return 73;
-        case SDL_SCANCODE_PAGEDOWN: return 81;
-        case SDL_SCANCODE_INSERT: return 82;
-        case SDL_SCANCODE_DELETE: return 83;
+        case SDL_SCANCODE_LEFT: return scanLeft;
+        case SDL_SCANCODE_RIGHT: return scanRight;
+        case SDL_SCANCODE_UP: return scanUp;
+        case SDL_SCANCODE_DOWN: return scanDown;
+        case SDL_SCANCODE_HOME: return scanHome;
+        case SDL_SCANCODE_END: return scanEnd;
+        case SDL_SCANCODE_PAGEUP: return scanPageUp;
+        case SDL_SCANCODE_PAGEDOWN: return scanPageDown;
+        case SDL_SCANCODE_INSERT: return scanInsert;
+        case SDL_SCANCODE_DELETE: return scanDelete;
         default: break;
     }
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 59 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return scanF1 + (sc - SDL_SCANCODE_F1);
     return 0;
 }
 
@@ -530,7 +528,7 @@ struct SdlPlatform::Impl {
             keys.push_back({std::string(1, c), kind});
             keypadText = c;
         } else if (int scan = pcScanCode(sc)) {
-            keys.push_back({extended(scan), kind});
+            keys.push_back({extendedKey(scan), kind});
         }
     }
 
