@@ -114,14 +114,10 @@ void runTrapHandlers() {
     mc.inTrapHandler = false;
 }
 
-// What the program idles for: only a key (with a finished key script the headless run may
-// end), or the time.
-enum class Idle { forKey, forTime };
-
 // Sleeps in the platform until a key arrives or `deadline` passes.
 void idleUntil(double deadline, Idle idle) {
     presentIfChanged();
-    m().platform->sleepUntil(deadline, idle == Idle::forKey);
+    m().platform->sleepUntil(deadline, idle);
     collectKeys();
     runTrapHandlers();
 }

@@ -119,8 +119,8 @@ TEST_F(RuntimeTimeTest, WaitSecondsHoldsAcrossMidnight) {
 class ClockSetDuringWait : public rt::HeadlessPlatform {
 public:
     explicit ClockSetDuringWait(double jumpSeconds) : jump_(jumpSeconds) {}
-    void sleepUntil(double deadline, bool waitingForKey) override {
-        HeadlessPlatform::sleepUntil(deadline, waitingForKey);
+    void sleepUntil(double deadline, rt::Idle idle) override {
+        HeadlessPlatform::sleepUntil(deadline, idle);
         if (!jumped_) setWallClock(secondsSinceMidnight() + jump_);
         jumped_ = true;
     }

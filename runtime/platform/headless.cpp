@@ -54,10 +54,10 @@ void HeadlessPlatform::advanceTo(double t) {
     if (virtualNow_ > timeLimit_) throw RunEnd{RunEnd::Why::timeLimit, {}, 0, {}};
 }
 
-void HeadlessPlatform::sleepUntil(double deadline, bool waitingForKey) {
+void HeadlessPlatform::sleepUntil(double deadline, Idle idle) {
     visit();
     if (!immediate_.empty()) return;
-    if (waitingForKey) {
+    if (idle == Idle::forKey) {
         if (script_.empty()) throw RunEnd{RunEnd::Why::outOfKeys, {}, 0, {}};
         ScriptedKey next = script_.front();
         script_.pop_front();

@@ -79,7 +79,7 @@ public:
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
     void collectKeys(std::vector<KeyEvent>& keys) override;
-    void sleepUntil(double deadline, bool waitingForKey) override;
+    void sleepUntil(double deadline, Idle idle) override;
     void playNotes(const std::vector<Note>& notes) override;
     // A kept job is named as the window platform names it, from the virtual clock.
     PrintReceipt printJob(const PrintJob& job) override;

@@ -35,6 +35,9 @@ struct KeyEvent {
     KeyKind kind = KeyKind::press;
 };
 
+// What a program idles for: only a key, or the time.
+enum class Idle { forKey, forTime };
+
 // Where and how large the window is, carried across hand-overs.
 struct WindowPlace {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -76,9 +79,9 @@ public:
     // Moves keys that have arrived into `keys` (in order) and returns at once.
     virtual void collectKeys(std::vector<KeyEvent>& keys) = 0;
     // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
-    // virtual clock instead; waitingForKey tells it that the program has nothing to do but
+    // virtual clock instead; Idle::forKey tells it that the program has nothing to do but
     // wait for a key, so that a finished key script can end the run.
-    virtual void sleepUntil(double deadline, bool waitingForKey) = 0;
+    virtual void sleepUntil(double deadline, Idle idle) = 0;
 
     virtual void playNotes(const std::vector<Note>& notes) = 0;
 

@@ -747,7 +747,7 @@ void SdlPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     impl_->keys.clear();
 }
 
-void SdlPlatform::sleepUntil(double deadline, bool) {
+void SdlPlatform::sleepUntil(double deadline, Idle) {
     Impl& d = *impl_;
     d.showWithFirstFrame();
     // Opened at the first wait, after the first frame, so that the window shows at once.

@@ -24,7 +24,7 @@ public:
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
     void collectKeys(std::vector<KeyEvent>& keys) override;
-    void sleepUntil(double deadline, bool waitingForKey) override;
+    void sleepUntil(double deadline, Idle idle) override;
     void playNotes(const std::vector<Note>& notes) override;
     PrintReceipt printJob(const PrintJob& job) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;

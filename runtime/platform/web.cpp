@@ -109,8 +109,8 @@ public:
             keys.push_back({KeyText(text, std::size_t(n)), repeat ? KeyKind::repeat : KeyKind::press});
     }
 
-    void sleepUntil(double deadline, bool waitingForKey) override {
-        pageSleepUntil(deadline * 1000, waitingForKey ? 1 : 0);
+    void sleepUntil(double deadline, Idle idle) override {
+        pageSleepUntil(deadline * 1000, idle == Idle::forKey ? 1 : 0);
     }
 
     void playNotes(const std::vector<Note>& notes) override {
