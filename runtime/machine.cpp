@@ -47,6 +47,7 @@ struct Machine {
 
     double tuneEnd = 0;  // monotonic time at which the queued tunes end
     std::mt19937 generator{12345};
+    RandomSource fixedDraws;
 
     std::string printerStream;
     int printerColumn = 0;  // printable characters since the last line end
@@ -416,10 +417,13 @@ void seedRandom() {
     m().generator.seed(uint32_t(secondsClock() * ticksPerSecond) ^ 0x9E3779B9u);
 }
 
+void drawRandomFrom(RandomSource source) { m().fixedDraws = std::move(source); }
+
 double random() {
-    double r;
-    if (m().platform && m().platform->fixedRandom(r)) return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
-    return std::uniform_real_distribution<double>(0.0, 1.0)(m().generator);
+    Machine& mc = m();
+    if (mc.fixedDraws)
+        if (std::optional<double> r = mc.fixedDraws()) return std::clamp(*r, 0.0, std::nextafter(1.0, 0.0));
+    return std::uniform_real_distribution<double>(0.0, 1.0)(mc.generator);
 }
 
 std::string currentDate() {

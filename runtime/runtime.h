@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ double secondsClock();  // seconds since midnight, in ticks of 1/18.2 second
 void waitSeconds(double seconds);
 void seedRandom();
 double random();  // 0 <= r < 1
+// Where random() takes its values while this program runs: each call gives the next one, or
+// nothing to let the runtime's own generator decide. A test platform sets it.
+using RandomSource = std::function<std::optional<double>()>;
+void drawRandomFrom(RandomSource source);
 std::string currentDate();  // "mm-dd-yyyy"
 
 // ---- printer -------------------------------------------------------------------------------

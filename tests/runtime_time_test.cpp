@@ -162,6 +162,17 @@ TEST_F(RuntimeTimeTest, RandomComesFromTheTestsListThenStaysInRange) {
     }
 }
 
+// A handed-over program draws from the platform it runs on, never from the list of the
+// platform before it; a value out of range is kept below 1.
+TEST_F(RuntimeTimeTest, EachProgramDrawsFromItsOwnPlatformsList) {
+    platform.setRandomValues({0.25, 0.25, 0.25});
+    rt::HeadlessPlatform next;
+    rt::startMachine(next, "next");
+    next.setRandomValues({1.5});
+    EXPECT_LT(rt::random(), 1.0);
+    for (int i = 0; i < 100; ++i) ASSERT_NE(rt::random(), 0.25) << "draw " << i;
+}
+
 TEST_F(RuntimeTimeTest, DateHasTenCharacters) {
     platform.setDate(2026, 3, 7);
     EXPECT_EQ(rt::currentDate(), "03-07-2026");

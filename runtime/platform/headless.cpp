@@ -1,6 +1,7 @@
 #include "runtime/platform/headless.h"
 
 #include "runtime/platform/typed_text.h"
+#include "runtime/runtime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -89,11 +90,15 @@ std::string HeadlessPlatform::startProgram(const std::string& name, const std::v
 
 void HeadlessPlatform::exitProgram(int status) { throw RunEnd{RunEnd::Why::exited, {}, status, {}}; }
 
-bool HeadlessPlatform::fixedRandom(double& value) {
-    if (randoms_.empty()) return false;
-    value = randoms_.front();
+void HeadlessPlatform::openWindow(const std::string&, const WindowPlace&) {
+    drawRandomFrom([this] { return nextRandomValue(); });
+}
+
+std::optional<double> HeadlessPlatform::nextRandomValue() {
+    if (randoms_.empty()) return std::nullopt;
+    double value = randoms_.front();
     randoms_.pop_front();
-    return true;
+    return value;
 }
 
 }  // namespace rt

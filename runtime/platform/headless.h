@@ -86,11 +86,14 @@ public:
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;
-    bool fixedRandom(double& value) override;
+    // The program that starts here draws its random values from setRandomValues' list
+    // while it lasts.
+    void openWindow(const std::string& title, const WindowPlace& place) override;
 
 private:
     void advanceTo(double t);
     void visit();
+    std::optional<double> nextRandomValue();
 
     std::deque<ScriptedKey> script_;
     std::deque<KeyEvent> immediate_;

@@ -101,9 +101,6 @@ public:
     // the first frame is shown.
     virtual void openWindow(const std::string& title, const WindowPlace& place) { (void)title; (void)place; }
     virtual WindowPlace windowPlace() { return {}; }
-
-    // A test's own next value for random(); false lets the runtime's generator decide.
-    virtual bool fixedRandom(double& value) { (void)value; return false; }
 };
 
 }  // namespace rt
