@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "runtime/platform/printer_layout.h"
+#include "runtime/png.h"
 #include "runtime/runtime.h"
 
 // Each call below goes to the page object the page gave this instance (Module.page, see
@@ -25,6 +26,8 @@ EM_JS(void, pageToday, (int* year, int* month, int* day), {
     HEAP32[month >> 2] = d.getMonth() + 1;
     HEAP32[day >> 2] = d.getDate();
 });
+
+EM_JS(void, pageUsePalette, (const unsigned char* rgb), { Module.page.usePalette(HEAPU8.slice(rgb, rgb + 12)); });
 
 EM_JS(void, pagePresent, (const unsigned char* pixels, int size), {
     Module.page.present(HEAPU8.subarray(pixels, pixels + size));
@@ -92,7 +95,15 @@ std::string lowered(std::string text) {
 
 class WebPlatform : public Platform {
 public:
-    explicit WebPlatform(const std::vector<PageProgram>& programs) : programs_(programs) {}
+    explicit WebPlatform(const std::vector<PageProgram>& programs) : programs_(programs) {
+        unsigned char rgb[12];
+        for (int i = 0; i < 4; ++i) {
+            rgb[3 * i] = graphicsPalette[i].r;
+            rgb[3 * i + 1] = graphicsPalette[i].g;
+            rgb[3 * i + 2] = graphicsPalette[i].b;
+        }
+        pageUsePalette(rgb);
+    }
 
     double monotonicSeconds() override { return pageNowMs() / 1000; }
     double secondsSinceMidnight() override { return pageSecondsSinceMidnight(); }
