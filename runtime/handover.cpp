@@ -194,8 +194,8 @@ std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes) {
     if (!r.ok() || !r.done() || !textsValid(v)) return std::nullopt;
     if (block.keys.size() > keyQueueCapacity) return std::nullopt;
     for (const KeyText& k : block.keys) {
-        bool character = k.size() == 1 && k[0] != '\0', extended = k.size() == 2 && k[0] == '\0';
-        if (!character && !extended) return std::nullopt;
+        bool character = k.size() == 1 && k[0] != '\0';
+        if (!character && !isExtendedKey(k)) return std::nullopt;
     }
     if (block.cursorRow < 1 || block.cursorRow > textRows || block.cursorColumn < 1 ||
         block.cursorColumn > textColumns)

@@ -47,6 +47,7 @@ struct Machine {
 
     double tuneEnd = 0;  // monotonic time at which the queued tunes end
     std::mt19937 generator{12345};
+    RandomSource fixedDraws;
 
     std::string printerStream;
     int printerColumn = 0;  // printable characters since the last line end
@@ -79,7 +80,7 @@ bool heldArrowBusy(ArrowKey arrow) {
 void routeKey(const KeyEvent& event) {
     Machine& mc = m();
     const KeyText& key = event.key;
-    if (mc.trapsEnabled && key.size() == 2 && key[0] == '\0') {
+    if (mc.trapsEnabled && isExtendedKey(key)) {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
             ArrowKey arrow = index == 0 ? ArrowKey::left : ArrowKey::right;
@@ -114,14 +115,10 @@ void runTrapHandlers() {
     mc.inTrapHandler = false;
 }
 
-// What the program idles for: only a key (with a finished key script the headless run may
-// end), or the time.
-enum class Idle { forKey, forTime };
-
 // Sleeps in the platform until a key arrives or `deadline` passes.
 void idleUntil(double deadline, Idle idle) {
     presentIfChanged();
-    m().platform->sleepUntil(deadline, idle == Idle::forKey);
+    m().platform->sleepUntil(deadline, idle);
     collectKeys();
     runTrapHandlers();
 }
@@ -420,10 +417,13 @@ void seedRandom() {
     m().generator.seed(uint32_t(secondsClock() * ticksPerSecond) ^ 0x9E3779B9u);
 }
 
+void drawRandomFrom(RandomSource source) { m().fixedDraws = std::move(source); }
+
 double random() {
-    double r;
-    if (m().platform && m().platform->fixedRandom(r)) return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
-    return std::uniform_real_distribution<double>(0.0, 1.0)(m().generator);
+    Machine& mc = m();
+    if (mc.fixedDraws)
+        if (std::optional<double> r = mc.fixedDraws()) return std::clamp(*r, 0.0, std::nextafter(1.0, 0.0));
+    return std::uniform_real_distribution<double>(0.0, 1.0)(mc.generator);
 }
 
 std::string currentDate() {

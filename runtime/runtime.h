@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,6 @@ constexpr char keyEnter = 13, keyEsc = 27, keyBackspace = 8;
 // Characters that print acts on instead of showing: the beep, the end of the line, and the
 // step one column left (to the end of the row above from column 1).
 constexpr char bell = 7, carriageReturn = 13, cursorLeft = 29;
-constexpr int scanLeft = 75, scanRight = 77, scanDelete = 83;
-inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan); }
 
 // The next key as its one- or two-character text, or "" at once when none is waiting.
 KeyText pollKey();
@@ -68,6 +67,10 @@ double secondsClock();  // seconds since midnight, in ticks of 1/18.2 second
 void waitSeconds(double seconds);
 void seedRandom();
 double random();  // 0 <= r < 1
+// Where random() takes its values while this program runs: each call gives the next one, or
+// nothing to let the runtime's own generator decide. A test platform sets it.
+using RandomSource = std::function<std::optional<double>()>;
+void drawRandomFrom(RandomSource source);
 std::string currentDate();  // "mm-dd-yyyy"
 
 // ---- printer -------------------------------------------------------------------------------

@@ -119,8 +119,8 @@ TEST_F(RuntimeTimeTest, WaitSecondsHoldsAcrossMidnight) {
 class ClockSetDuringWait : public rt::HeadlessPlatform {
 public:
     explicit ClockSetDuringWait(double jumpSeconds) : jump_(jumpSeconds) {}
-    void sleepUntil(double deadline, bool waitingForKey) override {
-        HeadlessPlatform::sleepUntil(deadline, waitingForKey);
+    void sleepUntil(double deadline, rt::Idle idle) override {
+        HeadlessPlatform::sleepUntil(deadline, idle);
         if (!jumped_) setWallClock(secondsSinceMidnight() + jump_);
         jumped_ = true;
     }
@@ -160,6 +160,17 @@ TEST_F(RuntimeTimeTest, RandomComesFromTheTestsListThenStaysInRange) {
         ASSERT_GE(r, 0.0);
         ASSERT_LT(r, 1.0);
     }
+}
+
+// A handed-over program draws from the platform it runs on, never from the list of the
+// platform before it; a value out of range is kept below 1.
+TEST_F(RuntimeTimeTest, EachProgramDrawsFromItsOwnPlatformsList) {
+    platform.setRandomValues({0.25, 0.25, 0.25});
+    rt::HeadlessPlatform next;
+    rt::startMachine(next, "next");
+    next.setRandomValues({1.5});
+    EXPECT_LT(rt::random(), 1.0);
+    for (int i = 0; i < 100; ++i) ASSERT_NE(rt::random(), 0.25) << "draw " << i;
 }
 
 TEST_F(RuntimeTimeTest, DateHasTenCharacters) {

@@ -401,12 +401,12 @@ public:
     // Typed at the first pause once the script is down to `afterKeysLeft` keys.
     std::vector<rt::KeyText> duringPause;
     std::size_t afterKeysLeft = 0;
-    void sleepUntil(double deadline, bool waitingForKey) override {
-        if (!waitingForKey && !duringPause.empty() && keysLeft() <= afterKeysLeft) {
+    void sleepUntil(double deadline, rt::Idle idle) override {
+        if (idle == rt::Idle::forTime && !duringPause.empty() && keysLeft() <= afterKeysLeft) {
             for (const auto& k : duringPause) typeNow(k);
             duringPause.clear();
         }
-        FilmedPlatform::sleepUntil(deadline, waitingForKey);
+        FilmedPlatform::sleepUntil(deadline, idle);
     }
 };
 

@@ -10,8 +10,11 @@
   const context = canvas.getContext("2d", { alpha: false });
 
   // ---- the screen -------------------------------------------------------------------------
-  // The colour-graphics palette: black, cyan, magenta, white (as 0xAABBGGRR words).
-  const PALETTE = new Uint32Array([0xff000000, 0xffffff55, 0xffff55ff, 0xffffffff]);
+  // The colour-graphics palette as 0xAABBGGRR words, given by the module before its first frame.
+  const PALETTE = new Uint32Array(4);
+  function usePalette(rgb) {
+    for (let i = 0; i < 4; ++i) PALETTE[i] = (0xff000000 | (rgb[3 * i + 2] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i]) >>> 0;
+  }
   const frame = context.createImageData(320, 200);
   const frameWords = new Uint32Array(frame.data.buffer);
   let firstFrameShown = false;
@@ -458,6 +461,7 @@
   }
 
   const pageApi = {
+    usePalette,
     present,
     nextKey: () => (keyQueue.length ? keyQueue.shift() : null),
     sleepUntil,

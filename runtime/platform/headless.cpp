@@ -2,6 +2,7 @@
 
 #include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/typed_text.h"
+#include "runtime/runtime.h"
 
 #include <cerrno>
 #include <chrono>
@@ -103,10 +104,10 @@ void HeadlessPlatform::advanceTo(double t) {
     if (virtualNow_ > timeLimit_) throw RunEnd{RunEnd::Why::timeLimit, {}, 0, {}};
 }
 
-void HeadlessPlatform::sleepUntil(double deadline, bool waitingForKey) {
+void HeadlessPlatform::sleepUntil(double deadline, Idle idle) {
     visit();
     if (!immediate_.empty()) return;
-    if (waitingForKey) {
+    if (idle == Idle::forKey) {
         if (script_.empty()) throw RunEnd{RunEnd::Why::outOfKeys, {}, 0, {}};
         ScriptedKey next = script_.front();
         script_.pop_front();
@@ -152,11 +153,15 @@ std::string HeadlessPlatform::startProgram(const std::string& name, const std::v
 
 void HeadlessPlatform::exitProgram(int status) { throw RunEnd{RunEnd::Why::exited, {}, status, {}}; }
 
-bool HeadlessPlatform::fixedRandom(double& value) {
-    if (randoms_.empty()) return false;
-    value = randoms_.front();
+void HeadlessPlatform::openWindow(const std::string&, const WindowPlace&) {
+    drawRandomFrom([this] { return nextRandomValue(); });
+}
+
+std::optional<double> HeadlessPlatform::nextRandomValue() {
+    if (randoms_.empty()) return std::nullopt;
+    double value = randoms_.front();
     randoms_.pop_front();
-    return true;
+    return value;
 }
 
 }  // namespace rt

@@ -97,7 +97,7 @@ public:
     void today(int& year, int& month, int& day) override;
     void present(const Screen& screen) override;
     void collectKeys(std::vector<KeyEvent>& keys) override;
-    void sleepUntil(double deadline, bool waitingForKey) override;
+    void sleepUntil(double deadline, Idle idle) override;
     void playNotes(const std::vector<Note>& notes) override;
     // A kept job is named as the window platform names it, from the virtual clock.
     PrintReceipt printJob(const PrintJob& job) override;
@@ -106,11 +106,14 @@ public:
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;
-    bool fixedRandom(double& value) override;
+    // The program that starts here draws its random values from setRandomValues' list
+    // while it lasts.
+    void openWindow(const std::string& title, const WindowPlace& place) override;
 
 private:
     void advanceTo(double t);
     void visit();
+    std::optional<double> nextRandomValue();
 
     std::deque<ScriptedKey> script_;
     std::deque<KeyEvent> immediate_;

@@ -24,12 +24,21 @@ struct Note {
 // A key as the programs read it: one character, or character 0 plus a scan code.
 using KeyText = std::string;
 
+// The scan codes a PC keyboard gives for the keys with no character of their own.
+constexpr int scanF1 = 59, scanHome = 71, scanUp = 72, scanPageUp = 73, scanLeft = 75, scanRight = 77,
+              scanEnd = 79, scanDown = 80, scanPageDown = 81, scanInsert = 82, scanDelete = 83;
+inline KeyText extendedKey(int scan) { return std::string(1, '\0') + char(scan); }
+inline bool isExtendedKey(const KeyText& key) { return key.size() == 2 && key[0] == '\0'; }
+
 // A key as it arrives: pressed, or sent again by the window system while it is held down.
 enum class KeyKind { press, repeat };
 struct KeyEvent {
     KeyText key;
     KeyKind kind = KeyKind::press;
 };
+
+// What a program idles for: only a key, or the time.
+enum class Idle { forKey, forTime };
 
 // Where and how large the window is, carried across hand-overs.
 struct WindowPlace {
@@ -92,9 +101,9 @@ public:
     // Moves keys that have arrived into `keys` (in order) and returns at once.
     virtual void collectKeys(std::vector<KeyEvent>& keys) = 0;
     // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
-    // virtual clock instead; waitingForKey tells it that the program has nothing to do but
+    // virtual clock instead; Idle::forKey tells it that the program has nothing to do but
     // wait for a key, so that a finished key script can end the run.
-    virtual void sleepUntil(double deadline, bool waitingForKey) = 0;
+    virtual void sleepUntil(double deadline, Idle idle) = 0;
 
     virtual void playNotes(const std::vector<Note>& notes) = 0;
 
@@ -119,9 +128,6 @@ public:
     // the first frame is shown.
     virtual void openWindow(const std::string& title, const WindowPlace& place) { (void)title; (void)place; }
     virtual WindowPlace windowPlace() { return {}; }
-
-    // A test's own next value for random(); false lets the runtime's generator decide.
-    virtual bool fixedRandom(double& value) { (void)value; return false; }
 };
 
 }  // namespace rt

@@ -1,7 +1,8 @@
 // The real platform: an SDL2 window drawn by SDL's software renderer, keys translated to
 // the programs' key strings, square-wave notes through an SDL audio callback, printer jobs
 // as files under printouts/ and on the printer set up in CUPS, and hand-over by exec of the
-// package's own programs.
+// package's own programs. Each of those is a part of its own (sdl_window, sdl_keys,
+// sdl_sound, screenshots, window_place, ...); this class only wires them together.
 #pragma once
 
 #include <memory>
@@ -19,28 +20,25 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+    // The clocks.
     double monotonicSeconds() override;
     double secondsSinceMidnight() override;
     void today(int& year, int& month, int& day) override;
-    void present(const Screen& screen) override;
-    void collectKeys(std::vector<KeyEvent>& keys) override;
-    void sleepUntil(double deadline, bool waitingForKey) override;
-    void playNotes(const std::vector<Note>& notes) override;
-    PrintReceipt printJob(const PrintJob& job) override;
-    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override;
-    std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
-    std::vector<uint8_t> receivedBlock() override;
-    [[noreturn]] void exitProgram(int status) override;
+
+    // The window, its keys and its sound.
     void openWindow(const std::string& title, const WindowPlace& place) override;
     WindowPlace windowPlace() override;
+    void present(const Screen& screen) override;
+    void collectKeys(std::vector<KeyEvent>& keys) override;
+    void sleepUntil(double deadline, Idle idle) override;
+    void playNotes(const std::vector<Note>& notes) override;
 
-    // For the benchmarks: when recent notes were queued, were due, and had their first
-    // sample written into the audio stream (monotonicSeconds). Empty without a sound device.
-    struct NoteTiming {
-        double queuedSeconds, dueSeconds, firstSampleSeconds;
-    };
-    std::vector<NoteTiming> noteTimings();
-    bool hasSound();
+    // The printer, the scores files, the hand-over and the end.
+    PrintReceipt printJob(const PrintJob& job) override;
+    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override;
+    std::vector<uint8_t> receivedBlock() override;
+    std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
+    [[noreturn]] void exitProgram(int status) override;
 
     // Async-signal-safe: the program ends with `status` at its next call to the platform,
     // which happens only between the runtime's own steps (never inside a file write).

@@ -12,7 +12,7 @@ namespace rt {
 
 // Character 0 and scan code 0: a key the keyboard has no code for, refused by every prompt
 // as it refuses any key it does not want.
-inline const KeyText keyWithoutAsciiForm(2, '\0');
+inline const KeyText keyWithoutAsciiForm = extendedKey(0);
 
 // ASCII characters each as their own key; a mark typed after a letter goes with it.
 std::vector<KeyText> keysFromText(const std::string& utf8);

@@ -8,6 +8,7 @@
 
 #include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/printer_layout.h"
+#include "runtime/png.h"
 #include "runtime/runtime.h"
 
 // Each call below goes to the page object the page gave this instance (Module.page, see
@@ -26,6 +27,8 @@ EM_JS(void, pageToday, (int* year, int* month, int* day), {
     HEAP32[month >> 2] = d.getMonth() + 1;
     HEAP32[day >> 2] = d.getDate();
 });
+
+EM_JS(void, pageUsePalette, (const unsigned char* rgb), { Module.page.usePalette(HEAPU8.slice(rgb, rgb + 12)); });
 
 EM_JS(void, pagePresent, (const unsigned char* pixels, int size), {
     Module.page.present(HEAPU8.subarray(pixels, pixels + size));
@@ -93,7 +96,15 @@ std::string lowered(std::string text) {
 
 class WebPlatform : public Platform {
 public:
-    explicit WebPlatform(const std::vector<PageProgram>& programs) : programs_(programs) {}
+    explicit WebPlatform(const std::vector<PageProgram>& programs) : programs_(programs) {
+        unsigned char rgb[12];
+        for (int i = 0; i < 4; ++i) {
+            rgb[3 * i] = graphicsPalette[i].r;
+            rgb[3 * i + 1] = graphicsPalette[i].g;
+            rgb[3 * i + 2] = graphicsPalette[i].b;
+        }
+        pageUsePalette(rgb);
+    }
 
     double monotonicSeconds() override { return pageNowMs() / 1000; }
     double secondsSinceMidnight() override { return pageSecondsSinceMidnight(); }
@@ -110,8 +121,8 @@ public:
             keys.push_back({KeyText(text, std::size_t(n)), repeat ? KeyKind::repeat : KeyKind::press});
     }
 
-    void sleepUntil(double deadline, bool waitingForKey) override {
-        pageSleepUntil(deadline * 1000, waitingForKey ? 1 : 0);
+    void sleepUntil(double deadline, Idle idle) override {
+        pageSleepUntil(deadline * 1000, idle == Idle::forKey ? 1 : 0);
     }
 
     void playNotes(const std::vector<Note>& notes) override {

@@ -61,19 +61,22 @@ export async function openSite(t, contextOptions = {}) {
   }
 }
 
+// The four colours a screen may show, by "r,g,b", as the numbers the programs draw with.
+// Any other colour reads as 9.
+export const COLOUR_NUMBERS = { "0,0,0": 0, "85,255,255": 1, "255,85,255": 2, "255,255,255": 3 };
+
 // The page's screen as 64000 colour numbers, read from the canvas.
 export async function screenOf(page) {
-  const values = await page.evaluate(() => {
+  const values = await page.evaluate((colours) => {
     const canvas = document.getElementById("screen");
     const rgba = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
-    const colours = { "0,0,0": 0, "85,255,255": 1, "255,85,255": 2, "255,255,255": 3 };
     const out = new Array(320 * 200);
     for (let i = 0; i < out.length; ++i) {
       const key = `${rgba[4 * i]},${rgba[4 * i + 1]},${rgba[4 * i + 2]}`;
       out[i] = key in colours ? colours[key] : 9;
     }
     return out;
-  });
+  }, COLOUR_NUMBERS);
   return Uint8Array.from(values);
 }
 

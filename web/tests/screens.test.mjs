@@ -2,14 +2,14 @@
 // screen start hands over, menu's sign-in, and menu's list of programs.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { differingPixels, openSite, referenceScreens, samePixels, textOf, typeKeys, waitForScreen }
-  from "./harness.mjs";
+import {
+  COLOUR_NUMBERS, differingPixels, openSite, referenceScreens, samePixels, textOf, typeKeys, waitForScreen,
+} from "./harness.mjs";
 
 const NAME = "Ada", CLASS = "Class 3B";
 
 // Every frame the page draws, as colour numbers, caught where it reaches the canvas.
-function recordFrames() {
-  const colours = { "0,0,0": 0, "85,255,255": 1, "255,85,255": 2, "255,255,255": 3 };
+function recordFrames(colours) {
   window.shownFrames = [];
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
@@ -27,7 +27,7 @@ function recordFrames() {
 test("opening, sign-in and menu screens are the headless platform's pixels", async (t) => {
   const expected = referenceScreens(NAME, CLASS);
   const { page, url, problems } = await openSite(t);
-  await page.addInitScript(recordFrames);
+  await page.addInitScript(recordFrames, COLOUR_NUMBERS);
   await page.goto(url);
 
   const signin = await waitForScreen(page, "the sign-in", (s) => samePixels(s, expected.signin)).catch((e) => e);

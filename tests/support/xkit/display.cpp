@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/png.h"
 #include "tests/support/xkit/process.h"
 
 namespace xkit {
@@ -106,16 +107,7 @@ std::vector<TopWindow> topWindows(Display* d) {
     return found;
 }
 
-// The palette's four colours as the window shows them; -1 for any other.
-int paletteIndex(uint32_t rgb) {
-    switch (rgb & 0xFFFFFF) {
-        case 0x000000: return 0;
-        case 0x55FFFF: return 1;
-        case 0xFF55FF: return 2;
-        case 0xFFFFFF: return 3;
-        default: return -1;
-    }
-}
+int paletteIndex(uint32_t rgb) { return rt::graphicsPaletteIndex(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)); }
 
 double now() {
     using namespace std::chrono;

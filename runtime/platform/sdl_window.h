@@ -1,0 +1,67 @@
+// The window: where it opens and how large, its title, full screen and the pixel shape,
+// and the screen drawn in it.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "runtime/platform/platform.h"
+#include "runtime/platform/sdl_frame.h"
+
+namespace rt {
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow() { destroy(); }
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool isOpen() const { return window_ != nullptr; }
+    // Opens it hidden and untitled until its first frame is drawn: see showWithFirstFrame.
+    // `remembered`: the place was kept from an earlier run, not handed over.
+    void open(const std::string& title, const WindowPlace& place, bool remembered);
+    void showWithFirstFrame();
+    bool shown() const { return shown_; }
+    void show(const Screen& screen);
+    void render();
+    // Where it is now, outside full screen, with its full screen and pixel shape.
+    WindowPlace place();
+    // Keeps where it is and how large, as it is moved or resized.
+    void rememberWindowed();
+
+    void toggleFullScreen();
+    void togglePixelShape();
+
+    // Says `notice` in the title bar for a few seconds (expireTitleNotice takes it away).
+    void sayInTitle(const std::string& notice);
+    void expireTitleNotice();
+    void setSoundOff(bool off);
+
+    const std::string& title() const { return title_; }
+    const SdlFrame& frame() const { return frame_; }
+    void outputSize(int& width, int& height) const;
+
+    // Reports what failed with SDL's own reason and ends the program.
+    [[noreturn]] void fail(const char* what) const;
+    void destroy();
+
+private:
+    int rows() const { return shownRows(aspect43_); }
+    void showTitle();
+
+    std::string title_;
+    std::string titleNotice_;  // said in the title bar for a few seconds
+    double titleNoticeUntil_ = 0;
+    bool soundOff_ = false;
+    SDL_Window* window_ = nullptr;
+    bool shown_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    SdlFrame frame_;
+    bool aspect43_ = false;
+    bool fullScreen_ = false;
+    WindowPlace windowed_;  // the last place and size outside full screen
+};
+
+}  // namespace rt
