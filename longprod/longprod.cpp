@@ -2,9 +2,11 @@
 // digit counts, the problem loop, and the skeleton's summary and end menu.
 #include "longprod/longprod.h"
 
+#include "lesson/board.h"
 #include "lesson/skeleton.h"
 #include "longprod/problem.h"
-#include "longprod/teaching.h"
+#include "longprod/scored.h"
+#include "longprod/walkthrough.h"
 #include "runtime/builtin.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
@@ -16,7 +18,7 @@ namespace longprod {
 void readOwnData() {
     ProgramState& own = program();
     rt::DataReader data(builtin::longprod);
-    rt::buildPicture(own.timesSignPicture, catalogue::picture("timesSignPicture"), data);
+    lesson::buildTimesSign(own.timesSignPicture, data);
     rt::buildPicture(own.commaPicture, catalogue::picture("commaPicture"), data);
     lesson::readOptionNames(data, 4);
     for (int k = 1; k <= 5; ++k) own.columnNames[k] = data.readText();
@@ -24,6 +26,11 @@ void readOwnData() {
 }
 
 // ---- title screen --------------------------------------------------------------------------
+
+namespace {
+// Overwrite, so that it shows whole again after a clearing cut through it.
+void drawTitleGuide() { rt::drawImage(titleGuideX, titleGuideY, rt::shared().guidePicture, rt::actionOverwrite); }
+}  // namespace
 
 void askDigitCounts() {
     LongProblem& p = problem();
@@ -43,9 +50,8 @@ void askDigitCounts() {
     p.smallerCount = key[0] - '0';
     rt::printLine(key);
 
-    // The clearing cuts through the guide; draw it whole again.
     lesson::clearFromRow(13);
-    rt::drawImage(225, 80, rt::shared().guidePicture, rt::actionOverwrite);
+    drawTitleGuide();
 }
 
 namespace {
@@ -54,7 +60,7 @@ void showTitleScreen() {
     rt::clearScreen();
     rt::drawImage(5, 0, rt::shared().cornerPicture, rt::actionXor);
     rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor);
-    rt::drawImage(225, 80, rt::shared().guidePicture, rt::actionOverwrite);
+    drawTitleGuide();
     askDigitCounts();
 }
 

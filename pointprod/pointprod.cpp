@@ -6,9 +6,18 @@
 #include "lesson/skeleton.h"
 #include "pointprod/problem.h"
 #include "pointprod/teaching.h"
+#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 
 namespace pointprod {
+
+// ---- start-up ----------------------------------------------------------------------------------
+
+void readOwnData() {
+    rt::DataReader data(builtin::pointprod);
+    buildLessonPictures(data);
+    lesson::readOptionNames(data, 3);
+}
 
 namespace {
 

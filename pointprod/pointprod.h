@@ -12,5 +12,7 @@ void runPointprod();
 void runDecimalLesson();
 // How the shared routines behave in this program.
 const lesson::Form& form();
+// Start-up: the pictures, then the option names.
+void readOwnData();
 
 }  // namespace pointprod
