@@ -103,13 +103,12 @@ void showPraise(const std::string& sentence) {
     }
 }
 
-}  // namespace
-
 // ---- the whole program -------------------------------------------------------------------------
 
-const lesson::Form& form() {
-    using lesson::OptionKind;
-    static const lesson::Form longprodForm{
+// The program as the skeleton and the shared routines see it.
+using lesson::OptionKind;
+const lesson::Lesson longprodLesson{
+    .form = {
         .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
         .marksPromptedEntry = true,
         .anyKeyBeforeCount = true,
@@ -117,26 +116,17 @@ const lesson::Form& form() {
         .showPraise = showPraise,
         .bottomPrompt = {.x = 41, .y = 171, .action = rt::actionOverwrite,
                          .unscoredSound = lesson::playPromptTune, .clearFromY = 171},
-    };
-    return longprodForm;
-}
+    },
+    .programIndex = 2,
+    .rows = {.which = 13, .optionFirst = 15, .choice = 20, .count = 22},
+    .summaryClearY = 56,
+    .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen, .runProblemLoop = runProblemLoop},
+};
 
-void runLongprod() {
-    lesson::runLesson({
-        .form = form(),
-        .programIndex = 2,
-        .dotAfterLabel = false,
-        .whichRow = 13,
-        .optionFirstRow = 15,
-        .choiceRow = 20,
-        .countRow = 22,
-        .startUpOnRestart = true,
-        .menuProgram = "menu",
-        .summaryClearY = 56,
-        .readOwnData = readOwnData,
-        .showTitleScreen = showTitleScreen,
-        .runProblemLoop = runProblemLoop,
-    });
-}
+}  // namespace
+
+const lesson::Form& form() { return longprodLesson.form; }
+
+void runLongprod() { lesson::runLesson(longprodLesson); }
 
 }  // namespace longprod
