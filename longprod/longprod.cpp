@@ -28,28 +28,26 @@ void readOwnData() {
 // ---- title screen --------------------------------------------------------------------------
 
 namespace {
+void drawBanner() { rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor); }
 // Overwrite, so that it shows whole again after a clearing cut through it.
 void drawTitleGuide() { rt::drawImage(titleGuideX, titleGuideY, rt::shared().guidePicture, rt::actionOverwrite); }
+
+// One question from `row` down: the count typed, from low to high, echoed.
+int askDigitCount(int row, const char* number, char low, char high) {
+    rt::setCursor(row, 2);
+    rt::printLine("How many digits in the");
+    rt::setCursor(row + 1, 5);
+    rt::print(number);
+    rt::KeyText key = lesson::readKeyInRange(low, high);
+    rt::printLine(key);
+    return key[0] - '0';
+}
 }  // namespace
 
 void askDigitCounts() {
     LongProblem& p = problem();
-    rt::setCursor(13, 2);
-    rt::printLine("How many digits in the");
-    rt::setCursor(14, 5);
-    rt::print("larger number? (2-4)  ");
-    rt::KeyText key = lesson::readKeyInRange('2', '4');
-    p.largerCount = key[0] - '0';
-    rt::printLine(key);
-
-    rt::setCursor(16, 2);
-    rt::printLine("How many digits in the");
-    rt::setCursor(17, 5);
-    rt::print("smaller number? (1-2) ");
-    key = lesson::readKeyInRange('1', '2');
-    p.smallerCount = key[0] - '0';
-    rt::printLine(key);
-
+    p.largerCount = askDigitCount(13, "larger number? (2-4)  ", '2', '4');
+    p.smallerCount = askDigitCount(16, "smaller number? (1-2) ", '1', '2');
     lesson::clearFromRow(13);
     drawTitleGuide();
 }
@@ -59,7 +57,7 @@ namespace {
 void showTitleScreen() {
     rt::clearScreen();
     rt::drawImage(5, 0, rt::shared().cornerPicture, rt::actionXor);
-    rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor);
+    drawBanner();
     drawTitleGuide();
     askDigitCounts();
 }
@@ -79,7 +77,7 @@ void runProblemLoop() {
     lesson::State& s = lesson::state();
     if (s.option == 3 || s.option == 4) {
         rt::clearScreen();
-        rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor);
+        drawBanner();
         lesson::drawScoreBox();
     }
     for (s.problemNumber = 1;; ++s.problemNumber) {

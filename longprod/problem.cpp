@@ -63,16 +63,21 @@ void drawProductComma(int option) {
     rt::drawImage(x, commaY + boardShift(option), program().commaPicture, rt::actionXor);
 }
 
-// The carry row with the pixel row above it, from the thousands to the ones column.
+namespace {
+// The carry row over the larger number, as a pass clears it: with the pixel row above it.
+constexpr int carryRowLeft = 205, carryRowRight = 279, carryRowTop = 55, carryRowBottom = 63;
+// As the addition clears it: with the top two pixel rows of the larger number's cells.
+constexpr int carriesLeft = 200, carriesRight = 278, carriesTop = 56, carriesBottom = 65;
+}  // namespace
+
 void clearCarryRow(int option) {
     const int s = boardShift(option);
-    rt::drawLine(205, 55 + s, 279, 63 + s, 0, rt::LineShape::filledBox);
+    rt::drawLine(carryRowLeft, carryRowTop + s, carryRowRight, carryRowBottom + s, 0, rt::LineShape::filledBox);
 }
 
-// The carry row with the top of the larger number's cells.
 void clearCarriesBeforeAddition(int option) {
     const int s = boardShift(option);
-    rt::drawLine(200, 56 + s, 278, 65 + s, 0, rt::LineShape::filledBox);
+    rt::drawLine(carriesLeft, carriesTop + s, carriesRight, carriesBottom + s, 0, rt::LineShape::filledBox);
 }
 
 }  // namespace longprod

@@ -40,9 +40,20 @@ lesson::EntryKey readKeyPassingEnter(lesson::EntryKey (*read)()) {
     }
 }
 
+// The product cell just left of the tutoring x: a digit's width from one pitch left of
+// it, a digit's height from y.
+struct Cell {
+    int left, right, top, bottom;
+};
+Cell cellAt(int y) {
+    const int x = tutoring().x;
+    return {x - lesson::digitPitch, x - 5, y, y + 15};
+}
+
+// The marker is the cell's two bottom pixel rows.
 void drawCellMarker(int y, int colour) {
-    int x = tutoring().x;
-    rt::drawLine(x - 16, y + 15, x - 5, y + 14, colour, rt::LineShape::filledBox);
+    const Cell c = cellAt(y);
+    rt::drawLine(c.left, c.bottom, c.right, c.bottom - 1, colour, rt::LineShape::filledBox);
 }
 
 }  // namespace
@@ -156,8 +167,8 @@ FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int
 void eraseCellMarker(int y) { drawCellMarker(y, 0); }
 
 void clearCell(int y) {
-    int x = tutoring().x;
-    rt::drawLine(x - 16, y, x - 5, y + 15, 0, rt::LineShape::filledBox);
+    const Cell c = cellAt(y);
+    rt::drawLine(c.left, c.top, c.right, c.bottom, 0, rt::LineShape::filledBox);
 }
 
 void writeProductDigit(int digit, int y) {
@@ -176,7 +187,8 @@ lesson::EntryKey readProductKey(int y) {
     lesson::EntryKey key = readKeyPassingEnter(lesson::readDigit);
     if (key.isErase()) {
         rt::setCursor(row, column);
-        rt::drawLine(tutoring().x - 16, y, productEntryX, y + 15, 0, rt::LineShape::filledBox);
+        const Cell c = cellAt(y);
+        rt::drawLine(c.left, c.top, productEntryX, c.bottom, 0, rt::LineShape::filledBox);
         tutoring().x = productEntryX;
     }
     return key;
