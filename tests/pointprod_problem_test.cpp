@@ -170,15 +170,8 @@ TEST_P(PointprodFrame, SetsOutTheFactorsWithTheirMarks) {
         EXPECT_EQ(others, 0);
     }
     EXPECT_EQ(countColour(screen(), 229, 96, 290, 97, 3), 62 * 2);
-    EXPECT_EQ(pixelArt(screen(), 246, 85, 253, 92),
-              ".33...33\n"
-              ".33...33\n"
-              "..33.33.\n"
-              "...333..\n"
-              "..33.33.\n"
-              ".33...33\n"
-              ".33...33\n"
-              "........\n");
+    // Its art is checked with the pictures; here, its place.
+    EXPECT_TRUE(testkit::pictureAt(screen(), pointprod::program().timesSignPicture, 246, 85));
 }
 
 INSTANTIATE_TEST_SUITE_P(
