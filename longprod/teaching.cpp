@@ -9,6 +9,12 @@ namespace longprod {
 
 namespace {
 
+// The pixel row of the partial product the pass in hand writes.
+int partialProductY(int option) { return boardY(firstPartialRow, option) + lesson::digitPitch * tutoring().passNumber; }
+
+// The column messages stand under the work area, or above the lower board.
+int columnMessageRow(int option) { return option == 3 ? 8 : 20; }
+
 void noPause() {}
 // Only the demonstration pauses inside a column.
 using Wait = void (*)();
@@ -55,6 +61,7 @@ void drawCellMarker(int y, int colour) {
     const Cell c = cellAt(y);
     rt::drawLine(c.left, c.bottom, c.right, c.bottom - 1, colour, rt::LineShape::filledBox);
 }
+void eraseCellMarker(int y) { drawCellMarker(y, 0); }
 
 }  // namespace
 
@@ -64,8 +71,6 @@ void resetTutoring(int headingRow) {
     t.smallerIndex = problem().smallerCount;
     t.headingRow = headingRow;
 }
-
-int partialProductY(int option) { return boardY(firstPartialRow, option) + lesson::digitPitch * tutoring().passNumber; }
 
 // ---- a pass -----------------------------------------------------------------------------------
 
@@ -101,8 +106,6 @@ void endPass(int option) {
 }
 
 // ---- a column ---------------------------------------------------------------------------------
-
-int columnMessageRow(int option) { return option == 3 ? 8 : 20; }
 
 void startColumn(int j, int option) {
     const Tutoring& t = tutoring();
@@ -163,8 +166,6 @@ FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int
 }
 
 // ---- the product cells ------------------------------------------------------------------------
-
-void eraseCellMarker(int y) { drawCellMarker(y, 0); }
 
 void clearCell(int y) {
     const Cell c = cellAt(y);

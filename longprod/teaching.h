@@ -11,9 +11,6 @@ namespace longprod {
 
 // Starts the tutoring state of a problem, the first pass heading on `headingRow`.
 void resetTutoring(int headingRow);
-// The pixel row of the partial product the pass in hand writes.
-int partialProductY(int option);
-
 // ---- a pass ---------------------------------------------------------------------------------
 // After its heading: the next heading row and zeros, the smaller digit highlighted, the carry
 // row cleared.
@@ -27,8 +24,6 @@ void writePlaceholder(int option);
 void endPass(int option);
 
 // ---- a column -------------------------------------------------------------------------------
-// The column messages stand under the work area, or above the lower board.
-int columnMessageRow(int option);
 // Names the column of larger digit j and highlights that digit.
 void startColumn(int j, int option);
 // `digit` into the column's cell, the larger digit white again, the message row blanked; a
@@ -51,12 +46,12 @@ FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int
 // Marks the product cell in hand and reads its key. On the erase, the entry so far is
 // cleared and the tutoring x is back at the ones cell; the caller starts again there.
 lesson::EntryKey readProductKey(int y);
-// The product cell just left of the tutoring x, at pixel row y.
-void eraseCellMarker(int y);
+// The product cell just left of the tutoring x, at pixel row y, blank again.
 void clearCell(int y);
 // `digit` into the marked cell, the marker gone, the tutoring x on the next cell left.
 void writeProductDigit(int digit, int y);
 
+// ---- the work area ----------------------------------------------------------------------------
 void clearWorkArea();
 
 }  // namespace longprod
