@@ -76,10 +76,12 @@ constexpr const Picture* find(std::string_view name) {
 }
 
 // The row of a picture the code names: a name the catalogue lacks does not compile.
+// (No pointer is compared with null here: under the undefined-behaviour sanitizer GCC does
+// not take such a comparison as a constant expression.)
 consteval const Picture& picture(std::string_view name) {
-    const Picture* p = find(name);
-    if (p == nullptr) throw "a picture the catalogue does not list";
-    return *p;
+    for (const Picture& p : pictures)
+        if (p.name == name) return p;
+    throw "a picture the catalogue does not list";
 }
 
 // The table lengths as the catalogue counts them, checked against the runs above.
