@@ -21,26 +21,40 @@ void startUp(const Lesson& lesson) {
     s.recordNumber = v.recordNumber;
     rt::displaySetup(0);
     rt::seedRandom();
-    if (lesson.readOwnData) lesson.readOwnData();
+    if (lesson.steps.readOwnData) lesson.steps.readOwnData();
     s.pauseLength = 2;
 }
 
+namespace {
+
+// Lines 1 to `count` from `row` down at `column`: each choice's label, then its name, with
+// ". " between where `separator` says so.
+template <std::size_t N>
+void printChoices(int row, int column, const std::array<std::string, N>& names, int count, const char* separator) {
+    const auto& labels = rt::shared().choiceLabels;
+    for (int i = 1; i <= count; ++i) {
+        rt::setCursor(row + i - 1, column);
+        rt::printLine(labels[std::size_t(i)], separator, names[std::size_t(i)]);
+    }
+}
+
+// "Your choice? (1-n) " at the row and column, then the key, echoed; its value in digitValue.
+void askChoice(int row, int column, int count, const std::function<void()>& beforeKey) {
+    rt::setCursor(row, column);
+    rt::print("Your choice? (1-", char('0' + count), ") ");
+    if (beforeKey) beforeKey();
+    rt::printLine(readChoiceKey(count));
+}
+
+}  // namespace
+
 void chooseOption(const Lesson& lesson) {
     State& s = state();
-    const auto& v = rt::shared();
-    rt::setCursor(lesson.whichRow, 2);
+    rt::setCursor(lesson.rows.which, 2);
     rt::printLine("Which option do you want:");
     const int optionCount = int(lesson.form.options.size());
-    for (int i = 1; i <= optionCount; ++i) {
-        rt::setCursor(lesson.optionFirstRow + i - 1, 5);
-        if (lesson.dotAfterLabel) rt::printLine(v.choiceLabels[std::size_t(i)], ". ", v.optionNames[std::size_t(i)]);
-        else rt::printLine(v.choiceLabels[std::size_t(i)], v.optionNames[std::size_t(i)]);
-    }
-    rt::setCursor(lesson.choiceRow, 2);
-    rt::print("Your choice? (1-", char('0' + optionCount), ") ");
-    if (lesson.beforeChoiceKey) lesson.beforeChoiceKey();
-    rt::KeyText key = readChoiceKey(optionCount);
-    rt::printLine(key);
+    printChoices(lesson.rows.optionFirst, 5, rt::shared().optionNames, optionCount, lesson.dotAfterLabel ? ". " : "");
+    askChoice(lesson.rows.choice, 2, optionCount, lesson.steps.beforeChoiceKey);
     s.option = s.digitValue;
 }
 
@@ -52,8 +66,8 @@ void askProblemCount(const Lesson& lesson) {
     const int keys = demonstration ? 1 : 2;
     for (;;) {
         s.problemCount = 0;
-        if (lesson.beforeCountPrompt) lesson.beforeCountPrompt();
-        rt::setCursor(lesson.countRow, 2);
+        if (lesson.steps.beforeCountPrompt) lesson.steps.beforeCountPrompt();
+        rt::setCursor(lesson.rows.count, 2);
         rt::print("How many problems ", rangeText, "?  ");
         const int answerColumn = rt::cursorColumn();
         s.countText.clear();
@@ -62,7 +76,7 @@ void askProblemCount(const Lesson& lesson) {
             if (k.isErase()) {
                 // The erase steps back over what it blanks; with nothing typed yet that
                 // would be the prompt itself, one column more at every press.
-                rt::setCursor(lesson.countRow, answerColumn);
+                rt::setCursor(lesson.rows.count, answerColumn);
                 s.countText.clear();
                 typed = 0;
                 continue;
@@ -78,7 +92,7 @@ void askProblemCount(const Lesson& lesson) {
             return;
         }
         rt::beep();
-        clearFromRow(lesson.countRow);
+        clearFromRow(lesson.rows.count);
     }
 }
 
@@ -113,23 +127,15 @@ void showSummary(const Lesson& lesson) {
 
 bool showEndMenu(const Lesson& lesson) {
     State& s = state();
-    const auto& v = rt::shared();
     rt::setCursor(s.messageRow, 5);
     rt::printLine("What do you want to do? ");
     s.messageRow += 2;
-    for (int i = 1; i <= 4; ++i) {
-        rt::setCursor(s.messageRow, 8);
-        rt::printLine(v.choiceLabels[std::size_t(i)], ". ", v.endChoices[std::size_t(i)]);
-        ++s.messageRow;
-    }
-    ++s.messageRow;
+    printChoices(s.messageRow, 8, rt::shared().endChoices, 4, ". ");
+    s.messageRow += 4 + 1;
     s.problemNumber = s.score = s.option = 0;
     s.restarting = false;
     int promptRow = s.messageRow;
-    rt::setCursor(promptRow, 5);
-    rt::print("Your choice? (1-4) ");
-    rt::KeyText key = readChoiceKey(4);
-    rt::printLine(key);
+    askChoice(promptRow, 5, 4, {});
     switch (s.digitValue) {
         case 1:
             clearFromRow(8);
@@ -155,11 +161,11 @@ void runLesson(const Lesson& lesson) {
     for (;;) {
         if (firstStart || lesson.startUpOnRestart) startUp(lesson);
         firstStart = false;
-        if (lesson.showTitleScreen) lesson.showTitleScreen();
+        if (lesson.steps.showTitleScreen) lesson.steps.showTitleScreen();
         chooseOption(lesson);
         askProblemCount(lesson);
         beginLessonHistory();
-        if (lesson.runProblemLoop) lesson.runProblemLoop();
+        if (lesson.steps.runProblemLoop) lesson.steps.runProblemLoop();
         showSummary(lesson);
         showEndMenu(lesson);
     }

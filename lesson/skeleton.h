@@ -10,23 +10,34 @@
 
 namespace lesson {
 
-// What a lesson program supplies to the skeleton; its form gives the options.
-struct Lesson {
-    Form form;
-    int programIndex = 0;  // in the progress record
-    bool dotAfterLabel = false;  // menu lines read label, ". ", name
-    int whichRow = 0, optionFirstRow = 0, choiceRow = 0, countRow = 0;
-    bool startUpOnRestart = true;
-    std::string menuProgram;  // where the end menu's "another game" and "someone else" go
-    // The summary clears the screen from this pixel row down, keeping what stands above it
-    // through the end menu.
-    int summaryClearY = 0;
+// The text rows of the option menu and the problem count.
+struct MenuRows {
+    int which = 0;        // "Which option do you want:"
+    int optionFirst = 0;  // the line of option 1, the others below it
+    int choice = 0, count = 0;
+};
 
+// The program's own steps, each called at its place in the skeleton's order.
+struct LessonSteps {
     std::function<void()> readOwnData = {};       // start-up: own pictures and texts
     std::function<void()> showTitleScreen = {};   // everything up to the option menu
     std::function<void()> beforeChoiceKey = {};   // after the choice prompt, before its key
     std::function<void()> beforeCountPrompt = {}; // every time the count prompt is printed
     std::function<void()> runProblemLoop = {};    // the problem loop with its screen set-up
+};
+
+// What a lesson program supplies to the skeleton; its form gives the options.
+struct Lesson {
+    Form form;
+    int programIndex = 0;  // in the progress record
+    MenuRows rows;
+    bool dotAfterLabel = false;  // menu lines read label, ". ", name
+    bool startUpOnRestart = true;
+    std::string menuProgram = "menu";  // where the end menu's "another game" and "someone else" go
+    // The summary clears the screen from this pixel row down, keeping what stands above it
+    // through the end menu.
+    int summaryClearY = 0;
+    LessonSteps steps;
 };
 
 // Runs the lesson from start-up until it hands over or ends; never returns.

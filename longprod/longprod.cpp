@@ -2,9 +2,11 @@
 // digit counts, the problem loop, and the skeleton's summary and end menu.
 #include "longprod/longprod.h"
 
+#include "lesson/board.h"
 #include "lesson/skeleton.h"
 #include "longprod/problem.h"
-#include "longprod/teaching.h"
+#include "longprod/scored.h"
+#include "longprod/walkthrough.h"
 #include "runtime/builtin.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
@@ -16,7 +18,7 @@ namespace longprod {
 void readOwnData() {
     ProgramState& own = program();
     rt::DataReader data(builtin::longprod);
-    rt::buildPicture(own.timesSignPicture, catalogue::picture("timesSignPicture"), data);
+    lesson::buildTimesSign(own.timesSignPicture, data);
     rt::buildPicture(own.commaPicture, catalogue::picture("commaPicture"), data);
     lesson::readOptionNames(data, 4);
     for (int k = 1; k <= 5; ++k) own.columnNames[k] = data.readText();
@@ -25,27 +27,29 @@ void readOwnData() {
 
 // ---- title screen --------------------------------------------------------------------------
 
+namespace {
+void drawBanner() { rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor); }
+// Overwrite, so that it shows whole again after a clearing cut through it.
+void drawTitleGuide() { rt::drawImage(titleGuideX, titleGuideY, rt::shared().guidePicture, rt::actionOverwrite); }
+
+// One question from `row` down: the count typed, from low to high, echoed.
+int askDigitCount(int row, const char* number, char low, char high) {
+    rt::setCursor(row, 2);
+    rt::printLine("How many digits in the");
+    rt::setCursor(row + 1, 5);
+    rt::print(number);
+    rt::KeyText key = lesson::readKeyInRange(low, high);
+    rt::printLine(key);
+    return key[0] - '0';
+}
+}  // namespace
+
 void askDigitCounts() {
     LongProblem& p = problem();
-    rt::setCursor(13, 2);
-    rt::printLine("How many digits in the");
-    rt::setCursor(14, 5);
-    rt::print("larger number? (2-4)  ");
-    rt::KeyText key = lesson::readKeyInRange('2', '4');
-    p.largerCount = key[0] - '0';
-    rt::printLine(key);
-
-    rt::setCursor(16, 2);
-    rt::printLine("How many digits in the");
-    rt::setCursor(17, 5);
-    rt::print("smaller number? (1-2) ");
-    key = lesson::readKeyInRange('1', '2');
-    p.smallerCount = key[0] - '0';
-    rt::printLine(key);
-
-    // The clearing cuts through the guide; draw it whole again.
+    p.largerCount = askDigitCount(13, "larger number? (2-4)  ", '2', '4');
+    p.smallerCount = askDigitCount(16, "smaller number? (1-2) ", '1', '2');
     lesson::clearFromRow(13);
-    rt::drawImage(225, 80, rt::shared().guidePicture, rt::actionOverwrite);
+    drawTitleGuide();
 }
 
 namespace {
@@ -53,8 +57,8 @@ namespace {
 void showTitleScreen() {
     rt::clearScreen();
     rt::drawImage(5, 0, rt::shared().cornerPicture, rt::actionXor);
-    rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor);
-    rt::drawImage(225, 80, rt::shared().guidePicture, rt::actionOverwrite);
+    drawBanner();
+    drawTitleGuide();
     askDigitCounts();
 }
 
@@ -73,7 +77,7 @@ void runProblemLoop() {
     lesson::State& s = lesson::state();
     if (s.option == 3 || s.option == 4) {
         rt::clearScreen();
-        rt::drawImage(70, 15, rt::shared().bannerPicture, rt::actionXor);
+        drawBanner();
         lesson::drawScoreBox();
     }
     for (s.problemNumber = 1;; ++s.problemNumber) {
@@ -97,13 +101,12 @@ void showPraise(const std::string& sentence) {
     }
 }
 
-}  // namespace
-
 // ---- the whole program -------------------------------------------------------------------------
 
-const lesson::Form& form() {
-    using lesson::OptionKind;
-    static const lesson::Form longprodForm{
+// The program as the skeleton and the shared routines see it.
+using lesson::OptionKind;
+const lesson::Lesson longprodLesson{
+    .form = {
         .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
         .marksPromptedEntry = true,
         .anyKeyBeforeCount = true,
@@ -111,26 +114,17 @@ const lesson::Form& form() {
         .showPraise = showPraise,
         .bottomPrompt = {.x = 41, .y = 171, .action = rt::actionOverwrite,
                          .unscoredSound = lesson::playPromptTune, .clearFromY = 171},
-    };
-    return longprodForm;
-}
+    },
+    .programIndex = 2,
+    .rows = {.which = 13, .optionFirst = 15, .choice = 20, .count = 22},
+    .summaryClearY = 56,
+    .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen, .runProblemLoop = runProblemLoop},
+};
 
-void runLongprod() {
-    lesson::runLesson({
-        .form = form(),
-        .programIndex = 2,
-        .dotAfterLabel = false,
-        .whichRow = 13,
-        .optionFirstRow = 15,
-        .choiceRow = 20,
-        .countRow = 22,
-        .startUpOnRestart = true,
-        .menuProgram = "menu",
-        .summaryClearY = 56,
-        .readOwnData = readOwnData,
-        .showTitleScreen = showTitleScreen,
-        .runProblemLoop = runProblemLoop,
-    });
-}
+}  // namespace
+
+const lesson::Form& form() { return longprodLesson.form; }
+
+void runLongprod() { lesson::runLesson(longprodLesson); }
 
 }  // namespace longprod

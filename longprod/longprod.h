@@ -11,4 +11,10 @@ void runLongprod();
 // How the shared routines behave in this program.
 const lesson::Form& form();
 
+// Start-up: the two pictures, the option names, column names and check messages of the
+// built-in data.
+void readOwnData();
+// The title screen's two questions, the digit counts of the whole lesson.
+void askDigitCounts();
+
 }  // namespace longprod

@@ -1,7 +1,7 @@
 // Drawing a problem at random, working it out in advance, and placing it on the board.
 #include "longprod/problem.h"
 
-#include "lesson/lesson.h"
+#include "lesson/board.h"
 #include "runtime/runtime.h"
 
 namespace longprod {
@@ -11,26 +11,15 @@ ProgramState& program() {
     return state;
 }
 
-namespace {
-
-// A factor never holds the digit 0, so every column has a fact worth doing.
-std::string randomDigits(int count) {
-    std::string digits;
-    for (int k = 0; k < count; ++k) digits += char('0' + int(9 * rt::random()) + 1);
-    return digits;
-}
-
-}  // namespace
-
 void newLongProblem() {
     LongProblem& p = problem();
     LongProblem next;
     next.largerCount = p.largerCount;
     next.smallerCount = p.smallerCount;
     // Times 1 teaches nothing; 11 and up are fine.
-    do next.smallerText = randomDigits(next.smallerCount);
+    do next.smallerText = lesson::randomDigits(next.smallerCount);
     while (next.smallerText == "1");
-    next.largerText = randomDigits(next.largerCount);
+    next.largerText = lesson::randomDigits(next.largerCount);
     next.productText = std::to_string(std::stol(next.largerText) * std::stol(next.smallerText));
 
     for (int i = next.smallerCount; i >= 1; --i) {
@@ -44,34 +33,51 @@ void newLongProblem() {
     p = next;
 }
 
-int boardShift(int option) { return option == 3 ? 8 : 0; }
+int boardShift(int option) { return option == 3 ? stepByStepShift : 0; }
 
 int boardY(BoardRow row, int option) {
-    static constexpr int rowY[] = {64, 80, 99, 115, 137};
+    static constexpr int rowY[] = {lesson::upperFactorY, lesson::lowerFactorY, lesson::firstPartialY,
+                                   lesson::secondPartialY, lesson::productY};
     return rowY[row] + boardShift(option);
 }
 
-int factorDigitX(int count, int k) { return 293 - 16 * count + 16 * (k - 1); }
-
-void writeDigit(int digit, int x, int y) {
-    lesson::toggleDigit(digit, x, y);
-    lesson::fillDigit(x, y);
-}
+int factorDigitX(int count, int k) { return lesson::digitX(count - k); }
 
 void drawLongProblem(int option) {
     const LongProblem& p = problem();
     for (int k = 1; k <= p.largerCount; ++k)
-        writeDigit(p.largerDigit(k), factorDigitX(p.largerCount, k), boardY(largerRow, option));
+        lesson::writeDigit(p.largerDigit(k), factorDigitX(p.largerCount, k), boardY(largerRow, option));
     for (int k = 1; k <= p.smallerCount; ++k)
-        writeDigit(p.smallerDigit(k), factorDigitX(p.smallerCount, k), boardY(smallerRow, option));
-    int s = boardShift(option);
-    rt::drawLine(293 - 16 * p.largerCount, 96 + s, 290, 97 + s, 3, rt::LineShape::filledBox);
-    rt::drawImage(246, 85 + s, program().timesSignPicture, rt::actionXor);
+        lesson::writeDigit(p.smallerDigit(k), factorDigitX(p.smallerCount, k), boardY(smallerRow, option));
+    lesson::drawFactorsLine(p.largerCount, boardShift(option));
+    lesson::drawTimesSign(program().timesSignPicture, boardShift(option));
 }
 
 void drawPartialProductsLine(int option) {
-    int s = boardShift(option), digits = int(problem().productText.size());
-    rt::drawLine(290 - 16 * digits, 129 + s, 290, 130 + s, 3, rt::LineShape::filledBox);
+    lesson::drawPartialProductsLine(int(problem().productText.size()), boardShift(option));
+}
+
+void drawProductComma(int option) {
+    if (problem().productText.size() <= 3) return;
+    const int x = option == 2 ? examplesCommaX : commaX;
+    rt::drawImage(x, commaY + boardShift(option), program().commaPicture, rt::actionXor);
+}
+
+namespace {
+// The carry row over the larger number, as a pass clears it: with the pixel row above it.
+constexpr int carryRowLeft = 205, carryRowRight = 279, carryRowTop = 55, carryRowBottom = 63;
+// As the addition clears it: with the top two pixel rows of the larger number's cells.
+constexpr int carriesLeft = 200, carriesRight = 278, carriesTop = 56, carriesBottom = 65;
+}  // namespace
+
+void clearCarryRow(int option) {
+    const int s = boardShift(option);
+    rt::drawLine(carryRowLeft, carryRowTop + s, carryRowRight, carryRowBottom + s, 0, rt::LineShape::filledBox);
+}
+
+void clearCarriesBeforeAddition(int option) {
+    const int s = boardShift(option);
+    rt::drawLine(carriesLeft, carriesTop + s, carriesRight, carriesBottom + s, 0, rt::LineShape::filledBox);
 }
 
 }  // namespace longprod

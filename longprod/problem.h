@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "lesson/board.h"
 #include "runtime/image.h"
 
 namespace longprod {
@@ -27,9 +28,9 @@ struct Tutoring {
     int passNumber = 0;    // 0 for the smaller number's ones digit, 1 for its tens digit
     int smallerIndex = 1;  // digit i of the smaller number worked in this pass
     int columnShift = 0;   // pixels the partial product stands left of the larger number
-    int x = 277;           // the current partial-product cell
+    int x = lesson::onesDigitX;  // the current partial-product cell
     int columnNameIndex = 1;
-    int carryOffset = 0;   // the next carry prints from text column 33 + carryOffset
+    int carryOffset = 0;   // the next carry prints from carryColumn + carryOffset
     int headingRow = 14;   // where the pass heading goes
     std::string zerosText;
     int tries = 0;         // wrong answers to the question in hand
@@ -50,25 +51,45 @@ ProgramState& program();
 inline LongProblem& problem() { return program().problem; }
 inline Tutoring& tutoring() { return program().tutoring; }
 
-// ---- start-up ------------------------------------------------------------------------------
-// The two pictures, the option names, column names and check messages of the built-in data.
-void readOwnData();
-void askDigitCounts();
-
 // ---- the problem ----------------------------------------------------------------------------
 void newLongProblem();
 void drawLongProblem(int option);
 
 // ---- the board ------------------------------------------------------------------------------
 enum BoardRow { largerRow, smallerRow, firstPartialRow, secondPartialRow, productRow };
-// The step-by-step problems stand 8 pixels lower, to make room for their messages.
+// The step-by-step problems stand this much lower, to make room for their messages.
+constexpr int stepByStepShift = 8;
 int boardShift(int option);
 int boardY(BoardRow row, int option);
-// Digit k (1 = leftmost) of a factor with `count` digits; the ones digit stands at 277.
+// Digit k (1 = leftmost) of a factor with `count` digits; its ones digit stands in the
+// ones column.
 int factorDigitX(int count, int k);
-// The filled line under the partial products, as wide as the product.
+// The demonstration writes the product's ones digit here. The product entry starts with
+// the tutoring x here, its ones cell one pitch further left.
+constexpr int shownProductOnesX = 279, productEntryX = 294;
+// The carries stand on text row 8 (9 on the lower board), from this column leftwards.
+constexpr int carryRow = 8, carryColumn = 33;
+// Below the product, between its thousands and hundreds digits; one pixel further left
+// under the product the examples enter.
+constexpr int commaX = 244, examplesCommaX = 243, commaY = 148;
+// The work area left of the board, where the messages and the guide stand.
+constexpr int workAreaTop = 72, workAreaRight = 195;
+// The guide beside the work of the step-by-step problems: while the passes are worked,
+// while the partial products are added, and at the judgement; the done picture in its
+// place after a right answer.
+constexpr int passGuideX = 130, additionGuideX = 110, judgementGuideX = 120, stepGuideY = 86;
+constexpr int stepDoneX = 110, stepDoneY = 84;
+// The guide or the done picture after an answer alone.
+constexpr int answerPictureX = 125, answerPictureY = 80;
+// The guide on the title screen, right of the questions.
+constexpr int titleGuideX = 225, titleGuideY = 80;
+
+// The partial products' line, as wide as the product.
 void drawPartialProductsLine(int option);
-// toggleDigit then fillDigit: a white digit on the board.
-void writeDigit(int digit, int x, int y);
+// The comma of a product of more than three digits.
+void drawProductComma(int option);
+// The carries over the larger number: at the start of a pass, and before the addition.
+void clearCarryRow(int option);
+void clearCarriesBeforeAddition(int option);
 
 }  // namespace longprod

@@ -1,7 +1,10 @@
 // The scored options: the step-by-step problems, where the student's own digits and carries
 // stand until the judgement, and the answers only.
-#include "lesson/lesson.h"
+#include "longprod/scored.h"
+
+#include "lesson/board.h"
 #include "lesson/history.h"
+#include "lesson/lesson.h"
 #include "longprod/problem.h"
 #include "longprod/teaching.h"
 #include "runtime/runtime.h"
@@ -14,6 +17,12 @@ enum Check { firstProduct = 1, secondProduct = 2, addition = 5, multiplication =
 
 rt::ImageBlock& guide() { return rt::shared().guidePicture; }
 
+// The product with a comma before its last three digits when it has more than three.
+std::string productWithComma(const std::string& product) {
+    if (product.size() <= 3) return product;
+    return product.substr(0, product.size() - 3) + "," + product.substr(product.size() - 3);
+}
+
 // The step-by-step board stands lower, to make room for the messages above it.
 constexpr int stepOption = 3;
 int rowY(BoardRow row) { return boardY(row, stepOption); }
@@ -21,33 +30,14 @@ int rowY(BoardRow row) { return boardY(row, stepOption); }
 void stepColumn(int j) {
     const LongProblem& p = problem();
     Tutoring& t = tutoring();
-    ProgramState& own = program();
-    int y = rowY(firstPartialRow) + 16 * t.passNumber;
-    rt::setCursor(8, 1);
-    rt::printLine("Multiply the ", own.columnNames[t.columnNameIndex], " column.");
-    lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, rowY(largerRow));
-
+    startColumn(j, stepOption);
     FactAnswer answer = readFactAnswer(p.smallerDigit(t.smallerIndex), p.largerDigit(j), t.studentCarry, j);
-    if (answer.typed != answer.correct) own.errorFlags[t.passNumber + 1] = true;
+    if (answer.typed != answer.correct) program().errorFlags[t.passNumber + 1] = true;
     // The student's answer stands: its ones digit goes in the cell, its tens digit is carried.
     int written = answer.typed.back() - '0';
     bool carried = answer.typed.size() == 2;
     t.studentCarry = carried ? answer.typed[0] - '0' : 0;
-
-    writeDigit(written, t.x, y);
-    lesson::fillDigit(t.x + t.columnShift, rowY(largerRow));
-    t.x -= 16;
-    lesson::blankRow8();
-    if (carried) {
-        lesson::state().messageRow = 8;
-        lesson::printCentred("Carry the " + std::to_string(t.studentCarry) + ".");
-        rt::setCursor(9, 33 + t.carryOffset);
-        rt::printLine(t.studentCarry);
-        lesson::pause();
-        lesson::blankRow8();
-    }
-    t.carryOffset -= 2;
-    ++t.columnNameIndex;
+    finishColumn(j, written, carried ? std::optional(t.studentCarry) : std::nullopt, stepOption);
 }
 
 // Returns false when the student left the problem with Esc.
@@ -59,18 +49,15 @@ bool stepPass() {
     lesson::blankRow8();
     rt::setCursor(t.headingRow, 1);
     rt::print("Multiply ", std::to_string(d) + t.zerosText, " x ", p.largerText);
-    rt::drawImage(130, 86, guide(), rt::actionOr);
+    rt::drawImage(passGuideX, stepGuideY, guide(), rt::actionOr);
     rt::setCursor(10, 1);
     rt::print(rt::Spaces{9});
-    t.headingRow += 2;
-    t.zerosText += "0";
-    lesson::toggleDigit(d, t.x, rowY(smallerRow));
-    rt::drawLine(205, 63, 279, 71, 0, rt::LineShape::filledBox);
+    startPass(stepOption);
 
     for (int j = p.largerCount; j >= 1; --j) stepColumn(j);
     int leading = t.studentCarry;
     t.studentCarry = 0;
-    if (leading != 0) writeDigitAfter(lesson::pauseHalf, leading, t.x, rowY(firstPartialRow) + 16 * t.passNumber);
+    writeLeadingDigit(leading, stepOption);
     rt::setCursor(factLine(), 1);
     rt::print(rt::Spaces{18});
     if (p.smallerCount == 1) {
@@ -90,20 +77,20 @@ bool stepPass() {
         lesson::blankRow8();
         rt::setCursor(8, 1);
         rt::printLine("Put in a placeholder.");
-        writeDigitAfter(lesson::pause, 0, 277, rowY(secondPartialRow));
+        writePlaceholder(stepOption);
     }
-    endPass(rowY(smallerRow));
-    rt::drawImage(130, 86, guide(), rt::actionXor);
+    endPass(stepOption);
+    rt::drawImage(passGuideX, stepGuideY, guide(), rt::actionXor);
     return true;
 }
 
 void addPartialProducts() {
     const std::string& product = problem().productText;
     Tutoring& t = tutoring();
-    rt::drawImage(130, 86, guide(), rt::actionXor);
+    rt::drawImage(passGuideX, stepGuideY, guide(), rt::actionXor);
     clearWorkArea();
-    rt::drawImage(110, 86, guide(), rt::actionXor);
-    rt::drawLine(200, 64, 278, 73, 0, rt::LineShape::filledBox);
+    rt::drawImage(additionGuideX, stepGuideY, guide(), rt::actionXor);
+    clearCarriesBeforeAddition(stepOption);
     lesson::blankRow8();
     rt::setCursor(8, 5);
     rt::printLine("Add the partial products.");
@@ -111,7 +98,7 @@ void addPartialProducts() {
 
     const int y = rowY(productRow), digits = int(product.size());
     std::string typed;
-    t.x = 294;
+    t.x = productEntryX;
     for (int k = digits; k >= 1;) {
         lesson::EntryKey key = readProductKey(y);
         if (key.isErase()) {
@@ -119,26 +106,24 @@ void addPartialProducts() {
             k = digits;
             continue;
         }
-        eraseCellMarker(y);
-        t.x -= 16;
-        writeDigit(lesson::state().digitValue, t.x, y);
+        writeProductDigit(lesson::state().digitValue, y);
         typed = key.text + typed;
         --k;
     }
-    if (digits > 3) rt::drawImage(244, 156, program().commaPicture, rt::actionXor);
+    drawProductComma(stepOption);
     if (std::stol(typed) != std::stol(product)) program().errorFlags[addition] = true;
 }
 
 void judgeSteps() {
     ProgramState& own = program();
     lesson::blankRow8();
-    rt::drawImage(120, 86, guide(), rt::actionXor);
+    rt::drawImage(judgementGuideX, stepGuideY, guide(), rt::actionXor);
     for (int f = 1; f <= 6; ++f) {
         if (!own.errorFlags[f]) continue;
         lesson::noteMissed(problem().largerText + "x" + problem().smallerText);
         lesson::clearFromRow(21);
         clearWorkArea();
-        rt::drawImage(120, 86, guide(), rt::actionOverwrite);
+        rt::drawImage(judgementGuideX, stepGuideY, guide(), rt::actionOverwrite);
         rt::setCursor(9, 1);
         rt::printLine(own.checkMessages[f]);
         lesson::playPraiseTune();
@@ -149,7 +134,7 @@ void judgeSteps() {
         return;
     }
     clearWorkArea();
-    rt::drawImage(110, 84, rt::shared().donePicture, rt::actionOverwrite);
+    rt::drawImage(stepDoneX, stepDoneY, rt::shared().donePicture, rt::actionOverwrite);
     lesson::praise();
     lesson::playShortTune();
 }
@@ -206,10 +191,10 @@ void runAnswersOnly() {
 
     if (typed == product) {
         lesson::clearFromRow(18);
-        rt::drawImage(125, 80, rt::shared().donePicture, rt::actionOverwrite);
+        rt::drawImage(answerPictureX, answerPictureY, rt::shared().donePicture, rt::actionOverwrite);
         lesson::praise();
     } else {
-        rt::drawImage(125, 80, guide(), rt::actionOverwrite);
+        rt::drawImage(answerPictureX, answerPictureY, guide(), rt::actionOverwrite);
         lesson::noteMissed(problem().largerText + "x" + problem().smallerText);
         lesson::playWrongTune();
         rt::setCursor(9, 2);

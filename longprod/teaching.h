@@ -1,28 +1,38 @@
-// The four teaching routines of the options and the pieces of the board work they share:
-// the fact line, the product cells and the work area.
+// The board work the teaching routines share: the passes and their columns, the fact line,
+// the product cells and the work area.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "lesson/lesson.h"
 
 namespace longprod {
 
-void runDemonstration();  // option 1
-void runExamples();       // option 2
-void runStepByStep();     // option 3
-void runAnswersOnly();    // option 4
-
 // Starts the tutoring state of a problem, the first pass heading on `headingRow`.
 void resetTutoring(int headingRow);
-// Ends a pass whose smaller digit stands highlighted on pixel row `smallerY`: the digit is
-// white again, the tutoring moves on under the next smaller digit, the heading row is blanked.
-void endPass(int smallerY);
+// ---- a pass ---------------------------------------------------------------------------------
+// After its heading: the next heading row and zeros, the smaller digit highlighted, the carry
+// row cleared.
+void startPass(int option);
+// The leading digit of the partial product, when it is not 0, one column left of the rest.
+void writeLeadingDigit(int digit, int option);
+// The placeholder 0 in the ones column of the second partial product.
+void writePlaceholder(int option);
+// Ends a pass: the smaller digit white again, the tutoring moved on under the next smaller
+// digit, the heading row blanked.
+void endPass(int option);
 
-// A digit that shows in colour 1 for `wait` before it turns white (leading digits, the
-// placeholder).
-void writeDigitAfter(void (*wait)(), int digit, int x, int y);
+// ---- a column -------------------------------------------------------------------------------
+// Names the column of larger digit j and highlights that digit.
+void startColumn(int j, int option);
+// `digit` into the column's cell, the larger digit white again, the message row blanked; a
+// carry, when there is one, is told, printed over the next column to the left and left to
+// stand; then the tutoring moves on to that column. The demonstration pauses after the
+// cell and before the carry.
+void finishColumn(int j, int digit, std::optional<int> carry, int option);
 
+// ---- the fact line --------------------------------------------------------------------------
 // The text row where a pass asks its facts.
 int factLine();
 struct FactAnswer {
@@ -32,21 +42,16 @@ struct FactAnswer {
 // the correct answer counts the true carry into that column.
 FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int column);
 
-// A key for an answer cell: a digit or an erase. Enter, which the digit entry returns
-// while the problem count is a single digit, is no answer to a cell and is passed over
-// rather than printed off the line or taken for a digit.
-lesson::EntryKey readKeyPassingEnter(lesson::EntryKey (*read)());
+// ---- the product cells ----------------------------------------------------------------------
 // Marks the product cell in hand and reads its key. On the erase, the entry so far is
 // cleared and the tutoring x is back at the ones cell; the caller starts again there.
 lesson::EntryKey readProductKey(int y);
-
-// The product cell just left of the tutoring x, at pixel row y.
-void drawCellMarker(int y);
-void eraseCellMarker(int y);
+// The product cell just left of the tutoring x, at pixel row y, blank again.
 void clearCell(int y);
-void clearWorkArea();
+// `digit` into the marked cell, the marker gone, the tutoring x on the next cell left.
+void writeProductDigit(int digit, int y);
 
-// The product with a comma before its last three digits when it has more than three.
-std::string productWithComma(const std::string& product);
+// ---- the work area ----------------------------------------------------------------------------
+void clearWorkArea();
 
 }  // namespace longprod

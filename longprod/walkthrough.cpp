@@ -1,5 +1,8 @@
 // The demonstration and the examples with help: one pass per digit of the smaller number,
 // column by column, then the addition of the partial products.
+#include "longprod/walkthrough.h"
+
+#include "lesson/board.h"
 #include "lesson/lesson.h"
 #include "longprod/problem.h"
 #include "longprod/teaching.h"
@@ -12,7 +15,8 @@ namespace {
 enum class Walk { demonstration, examples };
 
 // Options 1 and 2 keep the board at its first place.
-int rowY(BoardRow row) { return boardY(row, lesson::state().option); }
+int option() { return lesson::state().option; }
+int rowY(BoardRow row) { return boardY(row, option()); }
 
 void askFact(int j) {
     const LongProblem& p = problem();
@@ -34,41 +38,16 @@ void askFact(int j) {
 
 void workColumn(Walk walk, int j) {
     const LongProblem& p = problem();
-    Tutoring& t = tutoring();
-    int i = t.smallerIndex, y = rowY(firstPartialRow) + 16 * t.passNumber;
-    rt::setCursor(20, 1);
-    rt::printLine("Multiply the ", program().columnNames[t.columnNameIndex], " column.");
-    lesson::toggleDigit(p.largerDigit(j), t.x + t.columnShift, rowY(largerRow));
+    const int i = tutoring().smallerIndex;
+    startColumn(j, option());
     if (walk == Walk::demonstration) {
         lesson::pause();
     } else {
-        t.tries = 0;
+        tutoring().tries = 0;
         askFact(j);
     }
-    writeDigit(p.resultDigit[i][j], t.x, y);
-    if (walk == Walk::demonstration) lesson::pause();
-    lesson::fillDigit(t.x + t.columnShift, rowY(largerRow));
-    t.x -= 16;
-    lesson::blankRow20();
-
-    int carry = p.carryIn[i][j - 1];
-    if (carry != 0) {
-        rt::setCursor(20, 1);
-        rt::printLine("Carry the ", std::to_string(carry), ".");
-        rt::setCursor(8, 33 + t.carryOffset);
-        if (walk == Walk::demonstration) lesson::pause();
-        rt::printLine(carry);
-        lesson::pause();
-        lesson::blankRow20();
-    }
-    t.carryOffset -= 2;
-    ++t.columnNameIndex;
-}
-
-void writeLeadingDigit() {
-    const Tutoring& t = tutoring();
-    int leading = problem().resultDigit[t.smallerIndex][0];
-    if (leading != 0) writeDigitAfter(lesson::pauseHalf, leading, t.x, rowY(firstPartialRow) + 16 * t.passNumber);
+    const int carry = p.carryIn[i][j - 1];
+    finishColumn(j, p.resultDigit[i][j], carry != 0 ? std::optional(carry) : std::nullopt, option());
 }
 
 // Returns false when the student left the problem with Esc.
@@ -78,13 +57,10 @@ bool workPass(Walk walk) {
     int d = p.smallerDigit(t.smallerIndex);
     rt::setCursor(t.headingRow, 1);
     rt::printLine("Multiply ", p.largerText, " by ", std::to_string(d) + t.zerosText);
-    t.headingRow += 2;
-    t.zerosText += "0";
-    lesson::toggleDigit(d, t.x, rowY(smallerRow));
-    rt::drawLine(205, 55, 279, 63, 0, rt::LineShape::filledBox);
+    startPass(option());
 
     for (int j = p.largerCount; j >= 1; --j) workColumn(walk, j);
-    writeLeadingDigit();
+    writeLeadingDigit(p.resultDigit[t.smallerIndex][0], option());
     if (walk == Walk::examples) {
         rt::setCursor(factLine(), 1);
         rt::print(rt::Spaces{30});
@@ -100,9 +76,9 @@ bool workPass(Walk walk) {
     if (t.passNumber == 0) {
         rt::setCursor(t.headingRow, 1);
         rt::printLine("Put in a placeholder.");
-        writeDigitAfter(lesson::pause, 0, 277, rowY(secondPartialRow));
+        writePlaceholder(option());
     }
-    endPass(rowY(smallerRow));
+    endPass(option());
     return true;
 }
 
@@ -110,10 +86,10 @@ void showProduct() {
     const std::string& product = problem().productText;
     int digits = int(product.size());
     for (int k = digits; k >= 1; --k) {
-        writeDigit(product[k - 1] - '0', 279 - 16 * (digits - k), rowY(productRow));
+        lesson::writeDigit(product[k - 1] - '0', shownProductOnesX - lesson::digitPitch * (digits - k), rowY(productRow));
         lesson::pause();
     }
-    if (digits > 3) rt::drawImage(244, 148, program().commaPicture, rt::actionXor);
+    drawProductComma(option());
     lesson::pause();
 }
 
@@ -123,7 +99,7 @@ void enterProductWithHelp() {
     const std::string& product = problem().productText;
     Tutoring& t = tutoring();
     const int y = rowY(productRow), digits = int(product.size());
-    t.x = 294;
+    t.x = productEntryX;
     for (int k = digits; k >= 1;) {
         lesson::EntryKey key = readProductKey(y);
         if (key.isErase()) {
@@ -138,13 +114,11 @@ void enterProductWithHelp() {
                 continue;
             }
         }
-        eraseCellMarker(y);
-        t.x -= 16;
-        writeDigit(product[k - 1] - '0', t.x, y);
+        writeProductDigit(product[k - 1] - '0', y);
         t.tries = 0;
         --k;
     }
-    if (digits > 3) rt::drawImage(243, 148, program().commaPicture, rt::actionXor);
+    drawProductComma(option());
 }
 
 void walkThrough(Walk walk) {
@@ -154,115 +128,16 @@ void walkThrough(Walk walk) {
         if (!workPass(walk)) return;
     if (p.smallerCount == 1) return;
 
-    rt::drawLine(200, 56, 278, 65, 0, rt::LineShape::filledBox);
+    clearCarriesBeforeAddition(option());
     lesson::blankRow20();
     rt::setCursor(20, 1);
     rt::printLine("Add the partial products.");
-    drawPartialProductsLine(lesson::state().option);
+    drawPartialProductsLine(option());
     if (walk == Walk::demonstration) showProduct();
     else enterProductWithHelp();
 }
 
 }  // namespace
-
-void resetTutoring(int headingRow) {
-    Tutoring& t = tutoring();
-    t = Tutoring{};
-    t.smallerIndex = problem().smallerCount;
-    t.headingRow = headingRow;
-}
-
-void endPass(int smallerY) {
-    Tutoring& t = tutoring();
-    lesson::fillDigit(277 - 16 * t.passNumber, smallerY);
-    ++t.passNumber;
-    t.smallerIndex = problem().smallerCount - t.passNumber;
-    t.columnShift = 16;
-    t.x = 277 - 16 * t.passNumber;
-    t.carryOffset = 0;
-    t.columnNameIndex = 1;
-    t.studentCarry = 0;
-    rt::setCursor(t.headingRow, 1);
-    rt::printLine(rt::Spaces{23});
-}
-
-void writeDigitAfter(void (*wait)(), int digit, int x, int y) {
-    lesson::toggleDigit(digit, x, y);
-    wait();
-    lesson::fillDigit(x, y);
-}
-
-int factLine() { return 17 + tutoring().passNumber; }
-
-FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int column) {
-    FactAnswer answer;
-    answer.correct = std::to_string(smallerDigit * largerDigit + problem().carryIn[tutoring().smallerIndex][column]);
-    std::string fact = std::to_string(smallerDigit) + " X " + std::to_string(largerDigit);
-    if (shownCarry != 0) fact += " + " + std::to_string(shownCarry);
-    fact += " = ";
-    rt::setCursor(factLine(), 1);
-    rt::print(rt::Spaces{17});
-    rt::setCursor(factLine(), 3);
-    rt::print(fact);
-    lesson::saveCursor();
-
-    lesson::restoreCursor();
-    while (answer.typed.size() < answer.correct.size()) {
-        lesson::EntryKey key = readKeyPassingEnter(lesson::readDigitPrompted);
-        if (key.isErase()) {
-            answer.typed.clear();
-            lesson::restoreCursor();
-            continue;
-        }
-        rt::print(key.text);
-        answer.typed += key.text;
-    }
-    return answer;
-}
-
-void drawCellMarker(int y) {
-    int x = tutoring().x;
-    rt::drawLine(x - 16, y + 15, x - 5, y + 14, 1, rt::LineShape::filledBox);
-}
-
-void eraseCellMarker(int y) {
-    int x = tutoring().x;
-    rt::drawLine(x - 16, y + 15, x - 5, y + 14, 0, rt::LineShape::filledBox);
-}
-
-void clearCell(int y) {
-    int x = tutoring().x;
-    rt::drawLine(x - 16, y, x - 5, y + 15, 0, rt::LineShape::filledBox);
-}
-
-lesson::EntryKey readKeyPassingEnter(lesson::EntryKey (*read)()) {
-    for (;;) {
-        lesson::EntryKey key = read();
-        if (!lesson::isEnter(key.text)) return key;
-    }
-}
-
-lesson::EntryKey readProductKey(int y) {
-    drawCellMarker(y);
-    // The erase blanks the text cell at the cursor and the one before it, and leaves the
-    // cursor one cell further left; the product cells are pictures, so the cursor goes
-    // back, or a held Backspace would blank its way up through the board.
-    const int row = rt::cursorRow(), column = rt::cursorColumn();
-    lesson::EntryKey key = readKeyPassingEnter(lesson::readDigit);
-    if (key.isErase()) {
-        rt::setCursor(row, column);
-        rt::drawLine(tutoring().x - 16, y, 294, y + 15, 0, rt::LineShape::filledBox);
-        tutoring().x = 294;
-    }
-    return key;
-}
-
-void clearWorkArea() { rt::drawLine(0, 72, 195, 199, 0, rt::LineShape::filledBox); }
-
-std::string productWithComma(const std::string& product) {
-    if (product.size() <= 3) return product;
-    return product.substr(0, product.size() - 3) + "," + product.substr(product.size() - 3);
-}
 
 void runDemonstration() { walkThrough(Walk::demonstration); }
 void runExamples() { walkThrough(Walk::examples); }

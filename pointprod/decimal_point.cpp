@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "lesson/board.h"
 #include "lesson/lesson.h"
 #include "lesson/history.h"
 #include "pointprod/teaching.h"
@@ -52,7 +53,7 @@ void placePointWithHelp(const DecimalProblem& p) {
     tellPlaces(p, 19);
     rt::waitSeconds(0.5);
     hidePointMark(n);
-    drawDecimalMark(p.productPlaces, productRowY, MarkRow::product, 2);
+    drawDecimalMark(p.productPlaces, lesson::productY, MarkRow::product, 2);
     stepPointToPlace(p);
 }
 
@@ -76,12 +77,12 @@ void placePointAlone(const DecimalProblem& p) {
 
 void showPointMark(int n) {
     rt::drawImage(pointerX(n), 150, program().pointerPicture, rt::actionXor);
-    drawDecimalMark(n, productRowY, MarkRow::product, 2);
+    drawDecimalMark(n, lesson::productY, MarkRow::product, 2);
 }
 
 void hidePointMark(int n) {
     rt::drawImage(pointerX(n), 150, program().pointerPicture, rt::actionXor);
-    drawDecimalMark(n, productRowY, MarkRow::product, 0);
+    drawDecimalMark(n, lesson::productY, MarkRow::product, 0);
 }
 
 void stepPointToPlace(const DecimalProblem& p) {
@@ -91,7 +92,7 @@ void stepPointToPlace(const DecimalProblem& p) {
         rt::waitSeconds(0.5);
         hidePointMark(i);
     }
-    drawDecimalMark(p.productPlaces, productRowY, MarkRow::product, 2);
+    drawDecimalMark(p.productPlaces, lesson::productY, MarkRow::product, 2);
 }
 
 namespace {

@@ -6,9 +6,18 @@
 #include "lesson/skeleton.h"
 #include "pointprod/problem.h"
 #include "pointprod/teaching.h"
+#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 
 namespace pointprod {
+
+// ---- start-up ----------------------------------------------------------------------------------
+
+void readOwnData() {
+    rt::DataReader data(builtin::pointprod);
+    buildLessonPictures(data);
+    lesson::readOptionNames(data, 3);
+}
 
 namespace {
 
@@ -68,13 +77,12 @@ bool mayErase() {
     return s.problemCount == 0 || lesson::optionKind().isDemonstration();
 }
 
-}  // namespace
-
 // ---- the whole program ---------------------------------------------------------------------------
 
-const lesson::Form& form() {
-    using lesson::OptionKind;
-    static const lesson::Form pointprodForm{
+// The program as the skeleton and the shared routines see it.
+using lesson::OptionKind;
+const lesson::Lesson decimalLesson{
+    .form = {
         .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1)},
         .marksPromptedEntry = true,
         .escapeEndsEntry = true,
@@ -82,32 +90,21 @@ const lesson::Form& form() {
         .showPraise = showPraise,
         .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionOverwrite,
                          .unscoredSound = lesson::playPromptTune, .clearFromY = 177},
-    };
-    return pointprodForm;
-}
+    },
+    .programIndex = 3,
+    .rows = {.which = 10, .optionFirst = 12, .choice = 16, .count = 18},
+    .startUpOnRestart = false,
+    // Below the corner picture, which reaches pixel row 61; text row 8 above it holds
+    // nothing at the end of a problem.
+    .summaryClearY = 62,
+    .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen,
+              .beforeChoiceKey = drawGuide, .beforeCountPrompt = drawGuide, .runProblemLoop = runProblemLoop},
+};
 
-void runDecimalLesson() {
-    lesson::runLesson({
-        .form = form(),
-        .programIndex = 3,
-        .dotAfterLabel = false,
-        .whichRow = 10,
-        .optionFirstRow = 12,
-        .choiceRow = 16,
-        .countRow = 18,
-        .startUpOnRestart = false,
-        .menuProgram = "menu",
-        // Below the corner picture, which reaches pixel row 61; text row 8 above it holds
-        // nothing at the end of a problem.
-        .summaryClearY = 62,
-        .readOwnData = readOwnData,
-        .showTitleScreen = showTitleScreen,
-        .beforeChoiceKey = drawGuide,
-        .beforeCountPrompt = drawGuide,
-        .runProblemLoop = runProblemLoop,
-    });
-}
+}  // namespace
 
-void runPointprod() { runDecimalLesson(); }
+const lesson::Form& form() { return decimalLesson.form; }
+
+void runPointprod() { lesson::runLesson(decimalLesson); }
 
 }  // namespace pointprod

@@ -8,9 +8,9 @@ namespace pointprod {
 
 // The whole program, from start-up to the hand-over to the menu.
 void runPointprod();
-// The lesson itself on the lesson skeleton; the program is nothing else.
-void runDecimalLesson();
 // How the shared routines behave in this program.
 const lesson::Form& form();
+// Start-up: the pictures, then the option names.
+void readOwnData();
 
 }  // namespace pointprod

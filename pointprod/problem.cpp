@@ -1,8 +1,7 @@
 // Drawing a decimal problem at random, working it out, and setting it out on the screen.
 #include "pointprod/problem.h"
 
-#include "lesson/skeleton.h"
-#include "runtime/builtin.h"
+#include "lesson/board.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
@@ -17,27 +16,14 @@ ProgramState& program() {
 
 void buildLessonPictures(rt::DataReader& data) {
     ProgramState& own = program();
-    rt::buildPicture(own.timesSignPicture, catalogue::picture("timesSignPicture"), data);
+    lesson::buildTimesSign(own.timesSignPicture, data);
     rt::buildPicture(own.pointerPicture, catalogue::picture("pointerPicture"), data);
     rt::buildPicture(rt::shared().programTitlePicture, catalogue::picture("decimalsTitlePicture"), data);
-}
-
-void readOwnData() {
-    rt::DataReader data(builtin::pointprod);
-    buildLessonPictures(data);
-    lesson::readOptionNames(data, 3);
 }
 
 // ---- the problem ---------------------------------------------------------------------------------
 
 namespace {
-// No digit of a factor is ever 0.
-std::string randomDigits(int count) {
-    std::string digits;
-    for (int k = 0; k < count; ++k) digits += char('0' + int(9 * rt::random()) + 1);
-    return digits;
-}
-
 // The product and partial products of the drawn digits and places.
 void workOutProblem(DecimalProblem& p) {
     p.productPlaces = p.topPlaces + p.bottomPlaces;
@@ -67,26 +53,14 @@ std::string DecimalProblem::factorText() const {
 void newDecimalProblem() {
     DecimalProblem next;
     next.bottomPlaces = int(2 * rt::random()) + 1;
-    next.bottomDigits = randomDigits(2);
+    next.bottomDigits = lesson::randomDigits(2);
     next.topPlaces = int(4 * rt::random()) + 1;
-    next.topDigits = randomDigits(4);
+    next.topDigits = lesson::randomDigits(4);
     workOutProblem(next);
     problem() = next;
 }
 
-// ---- digits and marks ------------------------------------------------------------------------------
-
-void showDigit(int digit, int x, int y) {
-    lesson::toggleDigit(digit, x, y);
-    lesson::fillDigit(x, y);
-}
-
-void highlightDigit(int digit, int x, int y) { lesson::toggleDigit(digit, x, y); }
-
-// A fill from inside the digit would also run into a decimal mark of the same colour that
-// touches its strokes (the lower factor's mark at one place touches its left digit);
-// drawing the digit once more turns exactly its strokes back.
-void unhighlightDigit(int digit, int x, int y) { lesson::toggleDigit(digit, x, y); }
+// ---- marks -----------------------------------------------------------------------------------------
 
 void drawDecimalMark(int n, int rowTop, MarkRow row, int colour) {
     int e = (row == MarkRow::product ? 294 : 292) - 16 * n;
@@ -95,12 +69,12 @@ void drawDecimalMark(int n, int rowTop, MarkRow row, int colour) {
 
 void drawProblemFrame(const DecimalProblem& p, int option) {
     const int markColour = option == 3 ? 3 : 2;
-    for (int j = 1; j <= 4; ++j) showDigit(p.topDigit(j), topDigitX(j), topRowY);
-    drawDecimalMark(p.topPlaces, topRowY, MarkRow::factor, markColour);
-    for (int i = 1; i <= 2; ++i) showDigit(p.bottomDigit(i), bottomDigitX(i), bottomRowY);
-    drawDecimalMark(p.bottomPlaces, bottomRowY, MarkRow::factor, markColour);
-    rt::drawLine(229, 96, 290, 97, 3, rt::LineShape::filledBox);
-    rt::drawImage(246, 85, program().timesSignPicture, rt::actionXor);
+    for (int j = 1; j <= 4; ++j) lesson::writeDigit(p.topDigit(j), topDigitX(j), lesson::upperFactorY);
+    drawDecimalMark(p.topPlaces, lesson::upperFactorY, MarkRow::factor, markColour);
+    for (int i = 1; i <= 2; ++i) lesson::writeDigit(p.bottomDigit(i), bottomDigitX(i), lesson::lowerFactorY);
+    drawDecimalMark(p.bottomPlaces, lesson::lowerFactorY, MarkRow::factor, markColour);
+    lesson::drawFactorsLine(4, 0);
+    lesson::drawTimesSign(program().timesSignPicture, 0);
 }
 
 }  // namespace pointprod

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "lesson/board.h"
 #include "runtime/data.h"
 #include "runtime/image.h"
 
@@ -40,27 +41,21 @@ ProgramState& program();
 inline DecimalProblem& problem() { return program().problem; }
 
 // ---- the layout ------------------------------------------------------------------------------
-constexpr int topRowY = 64, bottomRowY = 80, firstPartialY = 99, secondPartialY = 115, productRowY = 137;
-constexpr int topDigitX(int j) { return 213 + 16 * j; }     // upper digit j, 1-4
-constexpr int bottomDigitX(int i) { return 245 + 16 * i; }  // lower digit i, 1-2
-constexpr int productDigitX(int k) { return 295 - 16 * k; } // k-th product digit from the right
+constexpr int topDigitX(int j) { return lesson::digitX(4 - j); }     // upper digit j, 1-4
+constexpr int bottomDigitX(int i) { return lesson::digitX(2 - i); }  // lower digit i, 1-2
+constexpr int productDigitX(int k) { return 295 - 16 * k; }          // k-th product digit from the right
 
 enum class MarkRow { factor, product };
 
 // ---- start-up --------------------------------------------------------------------------------
 // The times sign, the pointer and the title, read from the front of the built-in data.
 void buildLessonPictures(rt::DataReader& data);
-// The pictures, then the option names.
-void readOwnData();
 
 // ---- the problem -----------------------------------------------------------------------------
 void newDecimalProblem();
 void drawProblemFrame(const DecimalProblem& p, int option);
 
-// ---- digits and marks --------------------------------------------------------------------------
-void showDigit(int digit, int x, int y);
-void highlightDigit(int digit, int x, int y);
-void unhighlightDigit(int digit, int x, int y);
+// ---- marks -------------------------------------------------------------------------------------
 // The 3 x 3 point on the base line of a row, n digits from its right end; colour 0 erases.
 void drawDecimalMark(int n, int rowTop, MarkRow row, int colour);
 

@@ -23,13 +23,9 @@ protected:
         for (int i = 1; i <= 4; ++i) rt::shared().optionNames[std::size_t(i)] = ". Option " + std::to_string(i);
         fake.form = longprod::form();
         fake.programIndex = 2;
-        fake.whichRow = 13;
-        fake.optionFirstRow = 15;
-        fake.choiceRow = 20;
-        fake.countRow = 22;
+        fake.rows = {.which = 13, .optionFirst = 15, .choice = 20, .count = 22};
         fake.summaryClearY = 56;
-        fake.menuProgram = "menu";
-        fake.runProblemLoop = [] {
+        fake.steps.runProblemLoop = [] {
             lesson::State& s = lesson::state();
             for (s.problemNumber = 1;; ++s.problemNumber) {
                 if (lesson::waitKey() == "r") lesson::praise();
@@ -163,7 +159,7 @@ TEST_F(LessonSkeletonTest, EndMenuChoices) {
 
 TEST_F(LessonSkeletonTest, PlayAgainRunsTheWholeOrderAgainWithTheScoreAtZero) {
     int startUps = 0;
-    fake.readOwnData = [&] { ++startUps; };
+    fake.steps.readOwnData = [&] { ++startUps; };
     play("303r r r 1303r w w ");
     EXPECT_EQ(startUps, 2);  // this form repeats start-up
     EXPECT_NE((row(10) + row(11)).find("1 right in 3"), std::string::npos);

@@ -11,14 +11,8 @@ namespace {
 
 using testkit::PrintTo;
 
-using longprodtest::digitAt;
-using longprodtest::digitsAt;
-using longprodtest::draws;
-using longprodtest::LongprodScenario;
-using longprodtest::praiseTune;
-using longprodtest::shortTune;
-using longprodtest::textOf;
-using longprodtest::wrongTune;
+// The scenario kit of these tests: the run, its draws, and what it reads off the screen.
+using namespace longprodtest;
 using testkit::cellCharacter;
 
 std::vector<int> joined(std::initializer_list<std::vector<int>> tunes) {

@@ -12,11 +12,8 @@ namespace {
 
 using testkit::PrintTo;
 
-using longprodtest::digitAt;
-using longprodtest::digitsAt;
-using longprodtest::draws;
-using longprodtest::LongprodScenario;
-using longprodtest::textOf;
+// The scenario kit of these tests: the run, its draws, and what it reads off the screen.
+using namespace longprodtest;
 using testkit::cellCharacter;
 
 // Keys up to the first problem: the digit counts, the option and the problem count.

@@ -115,17 +115,18 @@ TEST_F(PointprodStep, BuildsItsPicturesToTheirSizes) {
 // ---- big digits ----------------------------------------------------------------------------------
 
 TEST_F(PointprodStep, DigitsShowWhiteHighlightAndTurnWhiteAgain) {
-    for (int d = 0; d <= 9; ++d) {
-        SCOPED_TRACE(d);
-        const int x = 100, y = 100;
-        rt::clearScreen();
-        pointprod::showDigit(d, x, y);
-        EXPECT_EQ(digitAt(screen(), x, y), char('0' + d));
-        pointprod::highlightDigit(d, x, y);
-        EXPECT_EQ(digitAt(screen(), x, y), 'h');
-        pointprod::unhighlightDigit(d, x, y);
-        EXPECT_EQ(digitAt(screen(), x, y), char('0' + d));
-    }
+    for (auto how : {lesson::Unhighlight::byFill, lesson::Unhighlight::byRedraw})
+        for (int d = 0; d <= 9; ++d) {
+            SCOPED_TRACE(d);
+            const int x = 100, y = 100;
+            rt::clearScreen();
+            lesson::writeDigit(d, x, y);
+            EXPECT_EQ(digitAt(screen(), x, y), char('0' + d));
+            lesson::highlightDigit(d, x, y);
+            EXPECT_EQ(digitAt(screen(), x, y), 'h');
+            lesson::unhighlightDigit(d, x, y, how);
+            EXPECT_EQ(digitAt(screen(), x, y), char('0' + d));
+        }
 }
 
 // The white point of Answers only stands in the gap after a digit's picture: one black
@@ -134,7 +135,7 @@ TEST_F(PointprodStep, AWhitePointStandsApartFromTheDigitBeforeIt) {
     for (int d = 0; d <= 9; ++d) {
         SCOPED_TRACE(d);
         rt::clearScreen();
-        pointprod::showDigit(d, 261, 64);  // the third digit of the upper factor
+        lesson::writeDigit(d, 261, 64);  // the third digit of the upper factor
         pointprod::drawDecimalMark(1, 64, pointprod::MarkRow::factor, 3);
         EXPECT_EQ(countColour(screen(), 274, 73, 276, 75, 3), 9);
         EXPECT_EQ(countColour(screen(), 273, 64, 273, 77, 0), 14) << pixelArt(screen(), 261, 64, 277, 77);
@@ -169,15 +170,8 @@ TEST_P(PointprodFrame, SetsOutTheFactorsWithTheirMarks) {
         EXPECT_EQ(others, 0);
     }
     EXPECT_EQ(countColour(screen(), 229, 96, 290, 97, 3), 62 * 2);
-    EXPECT_EQ(pixelArt(screen(), 246, 85, 253, 92),
-              ".33...33\n"
-              ".33...33\n"
-              "..33.33.\n"
-              "...333..\n"
-              "..33.33.\n"
-              ".33...33\n"
-              ".33...33\n"
-              "........\n");
+    // Its art is checked with the pictures; here, its place.
+    EXPECT_TRUE(testkit::pictureAt(screen(), pointprod::program().timesSignPicture, 246, 85));
 }
 
 INSTANTIATE_TEST_SUITE_P(

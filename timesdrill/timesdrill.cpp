@@ -110,13 +110,12 @@ void praiseAndWait() {
     lesson::pauseLong();
 }
 
-}  // namespace
-
 // ---- the whole program ----------------------------------------------------------------------------
 
-const lesson::Form& form() {
-    using lesson::OptionKind;
-    static const lesson::Form timesdrillForm{
+// The program as the skeleton and the shared routines see it.
+using lesson::OptionKind;
+const lesson::Lesson timesdrillLesson{
+    .form = {
         .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
         .refusedChoiceKey = lesson::Refusal::silent,
         .praise = praise,
@@ -126,27 +125,20 @@ const lesson::Form& form() {
         .scoreBoxLeft = 8,
         .scoreBoxClearsFirst = false,
         .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
-    };
-    return timesdrillForm;
-}
+    },
+    .programIndex = 1,
+    .rows = {.which = 10, .optionFirst = 12, .choice = 17, .count = 19},
+    .dotAfterLabel = true,
+    .startUpOnRestart = false,
+    .summaryClearY = 56,
+    .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen,
+              .beforeCountPrompt = beforeCountPrompt, .runProblemLoop = runSeries},
+};
 
-void runTimesdrill() {
-    lesson::runLesson({
-        .form = form(),
-        .programIndex = 1,
-        .dotAfterLabel = true,
-        .whichRow = 10,
-        .optionFirstRow = 12,
-        .choiceRow = 17,
-        .countRow = 19,
-        .startUpOnRestart = false,
-        .menuProgram = "menu",
-        .summaryClearY = 56,
-        .readOwnData = readOwnData,
-        .showTitleScreen = showTitleScreen,
-        .beforeCountPrompt = beforeCountPrompt,
-        .runProblemLoop = runSeries,
-    });
-}
+}  // namespace
+
+const lesson::Form& form() { return timesdrillLesson.form; }
+
+void runTimesdrill() { lesson::runLesson(timesdrillLesson); }
 
 }  // namespace timesdrill
