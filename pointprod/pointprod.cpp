@@ -97,8 +97,11 @@ const lesson::Lesson decimalLesson{
     // Below the corner picture, which reaches pixel row 61; text row 8 above it holds
     // nothing at the end of a problem.
     .summaryClearY = 62,
-    .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen,
-              .beforeChoiceKey = drawGuide, .beforeCountPrompt = drawGuide, .runProblemLoop = runProblemLoop},
+    .steps = {.readOwnData = readOwnData,
+              .showTitleScreen = showTitleScreen,
+              .beforeChoiceKey = drawGuide,
+              .beforeCountPrompt = drawGuide,
+              .runProblemLoop = runProblemLoop},
 };
 
 }  // namespace

@@ -131,8 +131,10 @@ const lesson::Lesson timesdrillLesson{
     .dotAfterLabel = true,
     .startUpOnRestart = false,
     .summaryClearY = 56,
-    .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen,
-              .beforeCountPrompt = beforeCountPrompt, .runProblemLoop = runSeries},
+    .steps = {.readOwnData = readOwnData,
+              .showTitleScreen = showTitleScreen,
+              .beforeCountPrompt = beforeCountPrompt,
+              .runProblemLoop = runSeries},
 };
 
 }  // namespace
