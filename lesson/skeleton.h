@@ -33,7 +33,7 @@ struct Lesson {
     MenuRows rows;
     bool dotAfterLabel = false;  // menu lines read label, ". ", name
     bool startUpOnRestart = true;
-    std::string menuProgram = "menu";  // where the end menu's "another game" and "someone else" go
+    std::string menuProgram;  // where the end menu's "another game" and "someone else" go
     // The summary clears the screen from this pixel row down, keeping what stands above it
     // through the end menu.
     int summaryClearY = 0;

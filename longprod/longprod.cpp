@@ -117,6 +117,7 @@ const lesson::Lesson longprodLesson{
     },
     .programIndex = 2,
     .rows = {.which = 13, .optionFirst = 15, .choice = 20, .count = 22},
+    .menuProgram = "menu",
     .summaryClearY = 56,
     .steps = {.readOwnData = readOwnData, .showTitleScreen = showTitleScreen, .runProblemLoop = runProblemLoop},
 };

@@ -94,6 +94,7 @@ const lesson::Lesson decimalLesson{
     .programIndex = 3,
     .rows = {.which = 10, .optionFirst = 12, .choice = 16, .count = 18},
     .startUpOnRestart = false,
+    .menuProgram = "menu",
     // Below the corner picture, which reaches pixel row 61; text row 8 above it holds
     // nothing at the end of a problem.
     .summaryClearY = 62,

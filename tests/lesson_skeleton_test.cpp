@@ -24,6 +24,7 @@ protected:
         fake.form = longprod::form();
         fake.programIndex = 2;
         fake.rows = {.which = 13, .optionFirst = 15, .choice = 20, .count = 22};
+        fake.menuProgram = "menu";
         fake.summaryClearY = 56;
         fake.steps.runProblemLoop = [] {
             lesson::State& s = lesson::state();

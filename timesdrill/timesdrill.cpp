@@ -130,6 +130,7 @@ const lesson::Lesson timesdrillLesson{
     .rows = {.which = 10, .optionFirst = 12, .choice = 17, .count = 19},
     .dotAfterLabel = true,
     .startUpOnRestart = false,
+    .menuProgram = "menu",
     .summaryClearY = 56,
     .steps = {.readOwnData = readOwnData,
               .showTitleScreen = showTitleScreen,
