@@ -308,6 +308,7 @@ TEST(ArtDigitPicturesTest, AreTenDifferentPictures) {
 
 // ---- the PNG writer of the gallery and the icon ------------------------------------------
 
+#include "runtime/checksum.h"
 #include "runtime/png.h"
 
 namespace {
