@@ -8,6 +8,7 @@
 #include "runtime/builtin.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
+#include "runtime/trim.h"
 
 namespace menu {
 
@@ -77,12 +78,6 @@ void drawAnswerField(int row, int column, int length, const std::string& answer,
     rt::print(shown);
 }
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Reads one answer of up to `length` printable characters: Backspace takes back the last
 // one, Enter ends the answer; an answer of nothing but blanks is asked again.
 std::string readAnswer(int row, int column, int length) {
@@ -92,7 +87,7 @@ std::string readAnswer(int row, int column, int length) {
         rt::KeyText key = lesson::waitKey();
         const bool printable = key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
         if (lesson::isEnter(key)) {
-            std::string text = trimmed(answer);
+            std::string text = rt::trimmed(answer);
             if (!text.empty()) return text;
             answer.clear();
             rt::beep();

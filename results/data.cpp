@@ -7,6 +7,7 @@
 #include <map>
 
 #include "results/results.h"
+#include "runtime/trim.h"
 
 namespace results {
 
@@ -36,11 +37,6 @@ std::string standingWords(int problems, int right) {
 }
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
 
 bool isScored(const lesson::HistoryEntry& e) { return e.right >= 0; }
 
@@ -76,8 +72,8 @@ bool readDataFolder(const std::string& folder, const std::string& classFilter, D
     const std::size_t records = scores.size() / lesson::recordLength;
     for (std::size_t n = 0; n < records; ++n) {
         const std::string r = scores.substr(n * lesson::recordLength, lesson::recordLength);
-        const std::string key1 = trimmed(r.substr(0, lesson::key1Length));
-        const std::string key2 = trimmed(r.substr(lesson::key1Length, lesson::key2Length));
+        const std::string key1 = rt::withoutTrailingBlanks(r.substr(0, lesson::key1Length));
+        const std::string key2 = rt::withoutTrailingBlanks(r.substr(lesson::key1Length, lesson::key2Length));
         if (key1.empty() && key2.empty()) continue;
         // The first record of a student is the one the lessons find and write.
         if (children.count({key1, key2})) continue;
