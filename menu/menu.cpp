@@ -16,29 +16,23 @@ namespace {
 
 constexpr int cyan = 1, magenta = 2;
 
-// A scored mode of a lesson, as the record file keeps it, with the name the child saw
-// on that lesson's option menu.
-struct ScoredMode {
-    int programIndex, mode;
-    const char* label;
-};
-
-// One choice of the menu; `program` is empty for the two that start nothing.
+// One choice of the menu; `program` is empty for the two that start nothing, and
+// `programIndex` (in the record) 0 for the choices without scored modes.
 struct Choice {
     const char* title;
     const char* program;
-    std::vector<ScoredMode> modes;
+    int programIndex;
 };
 
 const std::vector<Choice>& choices() {
     static const std::vector<Choice> list{
-        {"Times Tables", "timesdrill", {{1, 1, "Do it yourself"}, {1, 2, "Speed Drill"}}},
-        {"Long Multiplication", "longprod", {{2, 1, "Step-by-Step"}, {2, 2, "Answers Only"}}},
-        {"Multiplying Decimals", "pointprod", {{3, 1, "Answers only"}}},
-        {"Facts Worksheets", "factsheet", {}},
-        {"Multiplication Worksheets", "prodsheet", {}},
-        {"Someone else plays", "", {}},
-        {"Exit", "", {}},
+        {"Times Tables", "timesdrill", 1},
+        {"Long Multiplication", "longprod", 2},
+        {"Multiplying Decimals", "pointprod", 3},
+        {"Facts Worksheets", "factsheet", 0},
+        {"Multiplication Worksheets", "prodsheet", 0},
+        {"Someone else plays", "", 0},
+        {"Exit", "", 0},
     };
     return list;
 }
@@ -156,7 +150,7 @@ void keepOpeningScreen() { (void)rt::waitKeyFor(2); }
 // ---- the choices -----------------------------------------------------------------------
 
 // How the student stands in one scored mode, in words for a child and a teacher.
-std::string standingWords(const lesson::Results& results, const ScoredMode& mode) {
+std::string standingWords(const lesson::Results& results, const lesson::ScoredMode& mode) {
     const int problems = results.at(mode.programIndex, mode.mode, 1);
     const int right = results.at(mode.programIndex, mode.mode, 2);
     const lesson::Standing standing = lesson::standing(problems, right);
@@ -193,7 +187,8 @@ int listChoices() {
         rt::setCursor(row, titleColumn);
         rt::print(choice.title);
         ++row;
-        for (const ScoredMode& mode : choice.modes) {
+        for (const lesson::ScoredMode& mode : lesson::scoredModes) {
+            if (mode.programIndex != choice.programIndex) continue;
             rt::setCursor(row, modeColumn);
             rt::print(mode.label);
             rt::setCursor(row, standingColumn);

@@ -12,13 +12,20 @@
 namespace results {
 
 const std::vector<ScoredLesson>& scoredLessons() {
-    static const std::vector<ScoredLesson> list{
-        {"timesdrill", "Do it yourself", 1, 1, "Times Tables", "Do it yourself"},
-        {"timesdrill", "Speed Drill", 1, 2, "Times Tables", "Speed Drill"},
-        {"longprod", "Step-by-Step Problems", 2, 1, "Long Multiplication", "Step-by-Step"},
-        {"longprod", "Answers Only", 2, 2, "Long Multiplication", "Answers Only"},
-        {"pointprod", "Answers only", 3, 1, "Multiplying Decimals", "Answers only"},
+    struct Program {
+        int index;
+        const char* name;
+        const char* title;
     };
+    static constexpr Program programs[] = {
+        {1, "timesdrill", "Times Tables"}, {2, "longprod", "Long Multiplication"}, {3, "pointprod", "Multiplying Decimals"}};
+    static const std::vector<ScoredLesson> list = [] {
+        std::vector<ScoredLesson> all;
+        for (const lesson::ScoredMode& m : lesson::scoredModes)
+            for (const Program& p : programs)
+                if (p.index == m.programIndex) all.push_back({p.name, m.programIndex, m.mode, p.title, m.label});
+        return all;
+    }();
     return list;
 }
 
