@@ -6,7 +6,9 @@
 #include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "timesdrill/facts.h"
-#include "timesdrill/problems.h"
+#include "timesdrill/counting.h"
+#include "timesdrill/drill.h"
+#include "timesdrill/steps.h"
 
 namespace timesdrill {
 
@@ -66,7 +68,8 @@ bool runOneProblem() {
         case 2: runExamplesWithHelp(); break;
         default: runDoItYourself(); break;
     }
-    return bottomPrompt();
+    lesson::bottomPrompt();
+    return lesson::isEsc(lesson::state().keyText);
 }
 
 void runSeries() {
