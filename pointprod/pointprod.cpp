@@ -80,7 +80,7 @@ const lesson::Form& form() {
         .escapeEndsEntry = true,
         .mayErase = mayErase,
         .showPraise = showPraise,
-        .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionOverwrite,
+        .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionOverwrite,
                          .unscoredSound = lesson::playPromptTune, .clearFromY = 177},
     };
     return pointprodForm;

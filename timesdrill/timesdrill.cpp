@@ -128,7 +128,7 @@ const lesson::Form& form() {
         .longPause = 0.1,
         .scoreBoxLeft = 8,
         .scoreBoxClearsFirst = false,
-        .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
+        .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
     };
     return timesdrillForm;
 }

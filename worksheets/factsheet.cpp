@@ -203,7 +203,7 @@ void shuffleOrder(int n) {
 const std::array<int, 101>& order() { return sheets.order; }
 
 const lesson::Form& form() {
-    static const lesson::Form factsheetForm{.bottomPrompt = {.x = 40, .y = 177, .clearFromY = 177}};
+    static const lesson::Form factsheetForm{.bottomPromptForm = {.x = 40, .y = 177, .clearFromY = 177}};
     return factsheetForm;
 }
 

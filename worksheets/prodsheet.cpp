@@ -211,7 +211,7 @@ Choices& choices() { return theChoices; }
 const lesson::Form& form() {
     static const lesson::Form prodsheetForm{
         .refusedDigitKey = lesson::Refusal::beep,
-        .bottomPrompt = {.x = 40, .y = 177, .refusal = lesson::Refusal::beep},
+        .bottomPromptForm = {.x = 40, .y = 177, .refusal = lesson::Refusal::beep},
     };
     return prodsheetForm;
 }
