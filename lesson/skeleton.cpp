@@ -19,7 +19,6 @@ void startUp(const Lesson& lesson) {
     s.studentName = v.studentName;
     s.studentKey = v.studentKey;
     s.recordNumber = v.recordNumber;
-    rt::displaySetup(0);
     rt::seedRandom();
     if (lesson.readOwnData) lesson.readOwnData();
     s.pauseLength = 2;

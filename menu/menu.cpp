@@ -221,7 +221,6 @@ void buildMenuPictures() {
 void runMenu() {
     // The menu's choice key and messages are the routines' plain form.
     lesson::beginProgram({});
-    rt::displaySetup(0);
     if (handedOverByStart()) keepOpeningScreen();
     // Built once a run: nothing changes them before the run's one hand-over.
     buildMenuPictures();

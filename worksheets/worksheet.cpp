@@ -37,7 +37,6 @@ void showWhereSaved(int warningRow, int warningEnd) {
 
 void startUp(const lesson::Form& form) {
     lesson::beginProgram(form);
-    rt::displaySetup(0);
     rt::seedRandom();
 }
 
