@@ -145,7 +145,6 @@ bool showEndMenu(const Lesson& lesson) {
         default:
             rt::endProgram(0);
     }
-    return false;
 }
 
 void runLesson(const Lesson& lesson) {
