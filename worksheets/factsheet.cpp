@@ -53,7 +53,7 @@ void readFacts(rt::DataReader& data) {
 }
 
 void startUp() {
-    worksheet::startUp(form());
+    worksheet::setUpProgram(form());
     rt::DataReader data(builtin::factsheet);
     lesson::readOptionNames(data, 3);
     readFacts(data);

@@ -21,7 +21,7 @@ constexpr const char* so = worksheet::doubleWidth;
 // ---- start-up and introduction -------------------------------------------------------------------
 
 void startUp() {
-    worksheet::startUp(form());
+    worksheet::setUpProgram(form());
     rt::DataReader data(builtin::prodsheet);
     worksheet::buildWorksheetsTitle(data);
 }

@@ -35,7 +35,7 @@ void showWhereSaved(int warningRow, int warningEnd) {
 
 }  // namespace
 
-void startUp(const lesson::Form& form) {
+void setUpProgram(const lesson::Form& form) {
     lesson::beginProgram(form);
     rt::seedRandom();
 }
