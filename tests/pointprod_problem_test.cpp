@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/case_names.h"
+#include "tests/support/known_pictures.h"
 #include "tests/support/pointprod_scenario.h"
 
 namespace {
@@ -169,15 +170,7 @@ TEST_P(PointprodFrame, SetsOutTheFactorsWithTheirMarks) {
         EXPECT_EQ(others, 0);
     }
     EXPECT_EQ(countColour(screen(), 229, 96, 290, 97, 3), 62 * 2);
-    EXPECT_EQ(pixelArt(screen(), 246, 85, 253, 92),
-              ".33...33\n"
-              ".33...33\n"
-              "..33.33.\n"
-              "...333..\n"
-              "..33.33.\n"
-              ".33...33\n"
-              ".33...33\n"
-              "........\n");
+    EXPECT_EQ(pixelArt(screen(), 246, 85, 253, 92), testkit::timesSignArt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
