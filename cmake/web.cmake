@@ -11,9 +11,11 @@ set(HOST_ARTGEN ${CMAKE_BINARY_DIR}/host/artgen)
 add_custom_command(OUTPUT ${HOST_ARTGEN}.built BYPRODUCTS ${HOST_ARTGEN}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}
-          ${CMAKE_SOURCE_DIR}/tools/artgen.cpp ${CMAKE_SOURCE_DIR}/runtime/png.cpp -o ${HOST_ARTGEN}
+          ${CMAKE_SOURCE_DIR}/tools/artgen.cpp ${CMAKE_SOURCE_DIR}/runtime/png.cpp
+          ${CMAKE_SOURCE_DIR}/runtime/checksum.cpp -o ${HOST_ARTGEN}
   COMMAND ${CMAKE_COMMAND} -E touch ${HOST_ARTGEN}.built
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen.cpp ${CMAKE_SOURCE_DIR}/runtime/png.cpp
+          ${CMAKE_SOURCE_DIR}/runtime/checksum.cpp
   COMMENT "Building artgen for the build machine"
   VERBATIM)
 add_custom_target(host_artgen DEPENDS ${HOST_ARTGEN}.built)

@@ -275,7 +275,7 @@ void waitForSpaceOrEsc(Refusal refusal) {
 }  // namespace
 
 void bottomPrompt() {
-    const BottomPromptForm& form = theState.form.bottomPrompt;
+    const BottomPromptForm& form = theState.form.bottomPromptForm;
     rt::drawImage(form.x, form.y, rt::shared().pressKeyPicture, form.action);
     if (form.unscoredSound && !optionIsScored()) form.unscoredSound();
     waitForSpaceOrEsc(form.refusal);

@@ -68,7 +68,7 @@ struct Form {
     int scoreBoxLeft = 0;
     bool scoreBoxClearsFirst = true;
 
-    BottomPromptForm bottomPrompt = {};
+    BottomPromptForm bottomPromptForm = {};
 };
 
 // The program-wide state the routines share with their callers.

@@ -9,6 +9,7 @@
 
 #include "lesson/record_file.h"
 #include "runtime/runtime.h"
+#include "runtime/trim.h"
 
 namespace lesson {
 
@@ -33,11 +34,6 @@ std::string field(const std::string& key, std::size_t width) {
     std::string f = key.substr(0, width);
     f.resize(width, ' ');
     return f;
-}
-
-std::string withoutTrailingBlanks(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 std::string reason(int error) {
@@ -78,8 +74,8 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 std::size_t findMatch(const std::string& bytes, const std::string& key1, const std::string& key2,
                       KeyCase keyCase = KeyCase::exact) {
     // Keys are compared as stored: cut to their fields, so a long key finds its record again.
-    const std::string want1 = withoutTrailingBlanks(key1.substr(0, key1Length));
-    const std::string want2 = withoutTrailingBlanks(key2.substr(0, key2Length));
+    const std::string want1 = rt::withoutTrailingBlanks(key1.substr(0, key1Length));
+    const std::string want2 = rt::withoutTrailingBlanks(key2.substr(0, key2Length));
     std::size_t records = bytes.size() / recordLength;
     // An exact match first, so that of "Ann" and "ann" each still finds its own record.
     for (bool exact : {true, false}) {
@@ -87,8 +83,8 @@ std::size_t findMatch(const std::string& bytes, const std::string& key1, const s
         auto same = [&](const std::string& a, const std::string& b) { return exact ? a == b : sameIgnoringCase(a, b); };
         for (std::size_t n = 0; n < records; ++n) {
             const char* r = bytes.data() + n * recordLength;
-            if (same(withoutTrailingBlanks(std::string(r, key1Length)), want1) &&
-                same(withoutTrailingBlanks(std::string(r + key1Length, key2Length)), want2))
+            if (same(rt::withoutTrailingBlanks(std::string(r, key1Length)), want1) &&
+                same(rt::withoutTrailingBlanks(std::string(r + key1Length, key2Length)), want2))
                 return n + 1;
         }
     }
@@ -205,8 +201,8 @@ FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCa
     if (n != std::string::npos) {
         const std::string record = bytes.substr((n - 1) * recordLength, recordLength);
         found.number = int(n);
-        found.key1 = withoutTrailingBlanks(record.substr(0, key1Length));
-        found.key2 = withoutTrailingBlanks(record.substr(key1Length, key2Length));
+        found.key1 = rt::withoutTrailingBlanks(record.substr(0, key1Length));
+        found.key2 = rt::withoutTrailingBlanks(record.substr(key1Length, key2Length));
         found.results = decodeResults(record.substr(key1Length + key2Length));
     }
     return found;

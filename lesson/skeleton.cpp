@@ -19,7 +19,6 @@ void startUp(const Lesson& lesson) {
     s.studentName = v.studentName;
     s.studentKey = v.studentKey;
     s.recordNumber = v.recordNumber;
-    rt::displaySetup(0);
     rt::seedRandom();
     if (lesson.steps.readOwnData) lesson.steps.readOwnData();
     s.pauseLength = 2;
@@ -152,7 +151,6 @@ bool showEndMenu(const Lesson& lesson) {
         default:
             rt::endProgram(0);
     }
-    return false;
 }
 
 void runLesson(const Lesson& lesson) {

@@ -112,7 +112,7 @@ const lesson::Lesson longprodLesson{
         .anyKeyBeforeCount = true,
         .mayErase = [] { return true; },
         .showPraise = showPraise,
-        .bottomPrompt = {.x = 41, .y = 171, .action = rt::actionOverwrite,
+        .bottomPromptForm = {.x = 41, .y = 171, .action = rt::actionOverwrite,
                          .unscoredSound = lesson::playPromptTune, .clearFromY = 171},
     },
     .programIndex = 2,

@@ -159,7 +159,6 @@ void runAnswersOnly() {
     const int digits = int(product.size());
     std::string typed;
 
-    lesson::restoreCursor();
     for (int k = 1; k <= digits;) {
         lesson::EntryKey key = lesson::readDigitPrompted();
         if (lesson::isEnter(key.text)) break;

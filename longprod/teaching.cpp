@@ -151,7 +151,6 @@ FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int
     rt::print(fact);
     lesson::saveCursor();
 
-    lesson::restoreCursor();
     while (answer.typed.size() < answer.correct.size()) {
         lesson::EntryKey key = readKeyPassingEnter(lesson::readDigitPrompted);
         if (key.isErase()) {

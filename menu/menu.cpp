@@ -8,6 +8,7 @@
 #include "runtime/builtin.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
+#include "runtime/trim.h"
 
 namespace menu {
 
@@ -15,29 +16,23 @@ namespace {
 
 constexpr int cyan = 1, magenta = 2;
 
-// A scored mode of a lesson, as the record file keeps it, with the name the child saw
-// on that lesson's option menu.
-struct ScoredMode {
-    int programIndex, mode;
-    const char* label;
-};
-
-// One choice of the menu; `program` is empty for the two that start nothing.
+// One choice of the menu; `program` is empty for the two that start nothing, and
+// `programIndex` (in the record) 0 for the choices without scored modes.
 struct Choice {
     const char* title;
     const char* program;
-    std::vector<ScoredMode> modes;
+    int programIndex;
 };
 
 const std::vector<Choice>& choices() {
     static const std::vector<Choice> list{
-        {"Times Tables", "timesdrill", {{1, 1, "Do it yourself"}, {1, 2, "Speed Drill"}}},
-        {"Long Multiplication", "longprod", {{2, 1, "Step-by-Step"}, {2, 2, "Answers Only"}}},
-        {"Multiplying Decimals", "pointprod", {{3, 1, "Answers only"}}},
-        {"Facts Worksheets", "factsheet", {}},
-        {"Multiplication Worksheets", "prodsheet", {}},
-        {"Someone else plays", "", {}},
-        {"Exit", "", {}},
+        {"Times Tables", "timesdrill", 1},
+        {"Long Multiplication", "longprod", 2},
+        {"Multiplying Decimals", "pointprod", 3},
+        {"Facts Worksheets", "factsheet", 0},
+        {"Multiplication Worksheets", "prodsheet", 0},
+        {"Someone else plays", "", 0},
+        {"Exit", "", 0},
     };
     return list;
 }
@@ -77,12 +72,6 @@ void drawAnswerField(int row, int column, int length, const std::string& answer,
     rt::print(shown);
 }
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Reads one answer of up to `length` printable characters: Backspace takes back the last
 // one, Enter ends the answer; an answer of nothing but blanks is asked again.
 std::string readAnswer(int row, int column, int length) {
@@ -92,7 +81,7 @@ std::string readAnswer(int row, int column, int length) {
         rt::KeyText key = lesson::waitKey();
         const bool printable = key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
         if (lesson::isEnter(key)) {
-            std::string text = trimmed(answer);
+            std::string text = rt::trimmed(answer);
             if (!text.empty()) return text;
             answer.clear();
             rt::beep();
@@ -161,7 +150,7 @@ void keepOpeningScreen() { (void)rt::waitKeyFor(2); }
 // ---- the choices -----------------------------------------------------------------------
 
 // How the student stands in one scored mode, in words for a child and a teacher.
-std::string standingWords(const lesson::Results& results, const ScoredMode& mode) {
+std::string standingWords(const lesson::Results& results, const lesson::ScoredMode& mode) {
     const int problems = results.at(mode.programIndex, mode.mode, 1);
     const int right = results.at(mode.programIndex, mode.mode, 2);
     const lesson::Standing standing = lesson::standing(problems, right);
@@ -198,7 +187,8 @@ int listChoices() {
         rt::setCursor(row, titleColumn);
         rt::print(choice.title);
         ++row;
-        for (const ScoredMode& mode : choice.modes) {
+        for (const lesson::ScoredMode& mode : lesson::scoredModes) {
+            if (mode.programIndex != choice.programIndex) continue;
             rt::setCursor(row, modeColumn);
             rt::print(mode.label);
             rt::setCursor(row, standingColumn);
@@ -231,7 +221,6 @@ void buildMenuPictures() {
 void runMenu() {
     // The menu's choice key and messages are the routines' plain form.
     lesson::beginProgram({});
-    rt::displaySetup(0);
     if (handedOverByStart()) keepOpeningScreen();
     // Built once a run: nothing changes them before the run's one hand-over.
     buildMenuPictures();

@@ -88,7 +88,7 @@ const lesson::Lesson decimalLesson{
         .escapeEndsEntry = true,
         .mayErase = mayErase,
         .showPraise = showPraise,
-        .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionOverwrite,
+        .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionOverwrite,
                          .unscoredSound = lesson::playPromptTune, .clearFromY = 177},
     },
     .programIndex = 3,

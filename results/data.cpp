@@ -7,17 +7,25 @@
 #include <map>
 
 #include "results/results.h"
+#include "runtime/trim.h"
 
 namespace results {
 
 const std::vector<ScoredLesson>& scoredLessons() {
-    static const std::vector<ScoredLesson> list{
-        {"timesdrill", "Do it yourself", 1, 1, "Times Tables", "Do it yourself"},
-        {"timesdrill", "Speed Drill", 1, 2, "Times Tables", "Speed Drill"},
-        {"longprod", "Step-by-Step Problems", 2, 1, "Long Multiplication", "Step-by-Step"},
-        {"longprod", "Answers Only", 2, 2, "Long Multiplication", "Answers Only"},
-        {"pointprod", "Answers only", 3, 1, "Multiplying Decimals", "Answers only"},
+    struct Program {
+        int index;
+        const char* name;
+        const char* title;
     };
+    static constexpr Program programs[] = {
+        {1, "timesdrill", "Times Tables"}, {2, "longprod", "Long Multiplication"}, {3, "pointprod", "Multiplying Decimals"}};
+    static const std::vector<ScoredLesson> list = [] {
+        std::vector<ScoredLesson> all;
+        for (const lesson::ScoredMode& m : lesson::scoredModes)
+            for (const Program& p : programs)
+                if (p.index == m.programIndex) all.push_back({p.name, m.programIndex, m.mode, p.title, m.label});
+        return all;
+    }();
     return list;
 }
 
@@ -36,11 +44,6 @@ std::string standingWords(int problems, int right) {
 }
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
 
 bool isScored(const lesson::HistoryEntry& e) { return e.right >= 0; }
 
@@ -76,8 +79,8 @@ bool readDataFolder(const std::string& folder, const std::string& classFilter, D
     const std::size_t records = scores.size() / lesson::recordLength;
     for (std::size_t n = 0; n < records; ++n) {
         const std::string r = scores.substr(n * lesson::recordLength, lesson::recordLength);
-        const std::string key1 = trimmed(r.substr(0, lesson::key1Length));
-        const std::string key2 = trimmed(r.substr(lesson::key1Length, lesson::key2Length));
+        const std::string key1 = rt::withoutTrailingBlanks(r.substr(0, lesson::key1Length));
+        const std::string key2 = rt::withoutTrailingBlanks(r.substr(lesson::key1Length, lesson::key2Length));
         if (key1.empty() && key2.empty()) continue;
         // The first record of a student is the one the lessons find and write.
         if (children.count({key1, key2})) continue;

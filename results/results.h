@@ -14,10 +14,9 @@
 
 namespace results {
 
-// A scored lesson as scores.DAT keeps it and as history.csv names it.
+// A scored mode of the record with the program it belongs to, as history.csv names it.
 struct ScoredLesson {
     const char* program;
-    const char* option;  // as the lesson names it in the history
     int programIndex, mode;
     const char* title;  // the program, for the report
     const char* label;  // the option, for the report

@@ -3,17 +3,9 @@
 #include <cmath>
 
 #include "runtime/format.h"
+#include "runtime/trim.h"
 
 namespace rt {
-
-namespace {
-std::string trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-    return std::string(s.substr(a, b - a));
-}
-}  // namespace
 
 DataReader::DataReader(std::string_view text) {
     std::size_t pos = 0;

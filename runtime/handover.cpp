@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/checksum.h"
+
 namespace rt {
 
 namespace {
 
 constexpr char magic[8] = {'M', 'U', 'L', 'T', 'H', 'A', 'N', 'D'};
 constexpr uint32_t version = 2;
-
-uint32_t crc32(const uint8_t* data, std::size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 class Writer {
 public:

@@ -236,8 +236,6 @@ void setCursor(int row, int column) {
     mc.justWrapped = false;
 }
 
-void setCursorShape(bool, int) {}
-void displaySetup(int) {}
 int cursorRow() { return m().row; }
 int cursorColumn() { return m().column; }
 

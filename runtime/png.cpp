@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "runtime/checksum.h"
+
 namespace rt {
 
 namespace {
@@ -95,30 +97,6 @@ std::vector<uint8_t> zlibDeflate(const std::vector<uint8_t>& raw, std::size_t st
 }
 
 }  // namespace
-
-uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-uint32_t adler32(const uint8_t* data, std::size_t size) {
-    uint32_t a = 1, b = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        a = (a + data[i]) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
 
 std::vector<uint8_t> encodePng(const uint8_t* indices, int width, int height, int scale, bool transparentZero) {
     if (scale < 1) scale = 1;

@@ -35,7 +35,4 @@ std::vector<uint8_t> encodePng(const uint8_t* indices, int width, int height, in
 bool writePng(const std::string& path, const uint8_t* indices, int width, int height, int scale,
               bool transparentZero = false);
 
-uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0);
-uint32_t adler32(const uint8_t* data, std::size_t size);
-
 }  // namespace rt

@@ -30,10 +30,8 @@ const std::string& programName();
 void clearScreen();
 // Rows 1-25, columns 1-40; 0 keeps the current value. Out of range: refused.
 void setCursor(int row, int column = 0);
-void setCursorShape(bool visible, int firstLine);
 int cursorRow();
 int cursorColumn();
-void displaySetup(int argument);  // the early set-up call every program makes
 
 // A print statement: items written at the cursor; printLine ends with a new line.
 void printItems(const std::vector<PrintItem>& list, bool newLine);

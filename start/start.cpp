@@ -34,19 +34,6 @@ constexpr std::size_t cornerLine = 0;                         // 352 values: lin
 constexpr std::size_t bannerLine = cornerLine + (352 + 9) / 10;  // 727 values: lines 36-108
 constexpr std::size_t headerLine = bannerLine + (727 + 9) / 10;  // 2038 values from line 109
 
-// 1. Clear the screen, then the display set-up call every program makes.
-void clearAndSetUpDisplay() {
-    rt::clearScreen();
-    rt::displaySetup(0);
-}
-
-// 2. 40-column text, then 320 x 200 four-colour graphics with colour shown. The screen
-// model has exactly this one mode, so selecting it leaves the screen as it is.
-void selectDisplayMode() {}
-
-// 3. The text cursor visible as an underline: one scan line, line 7 of the cell.
-void showUnderlineCursor() { rt::setCursorShape(true, 7); }
-
 // 4. "Loading. . ." at row 10, column 15, with a new line.
 void showLoading() {
     rt::setCursor(10, 15);
@@ -114,9 +101,9 @@ void showBanner() { rt::drawImage(43, 120, rt::shared().bannerPicture, rt::actio
 }  // namespace
 
 void runStart() {
-    clearAndSetUpDisplay();      // 1
-    selectDisplayMode();         // 2
-    showUnderlineCursor();       // 3
+    rt::clearScreen();           // 1
+    // 2 and 3, the display mode and the cursor's shape: the screen model has the one mode
+    // and draws no text cursor, so neither changes anything.
     showLoading();               // 4
     buildBannerPicture();        // 5
     buildCornerPicture();        // 6

@@ -1,5 +1,5 @@
-// The launcher `start`: display set-up, the opening screen, the shared picture
-// set and word lists, then the hand-over to `menu`. It never returns and asks nothing.
+// The launcher `start`: the opening screen, the shared picture set and word lists, then
+// the hand-over to `menu`. It never returns and asks nothing.
 #pragma once
 
 namespace start {

@@ -12,6 +12,7 @@
 #include "runtime/image.h"
 #include "runtime/screen.h"
 #include "tests/support/case_names.h"
+#include "tests/support/known_pictures.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
@@ -110,13 +111,7 @@ TEST(ArtPointerPictureTest, IsTheWorkedExample) {
     data.restore(1);
     rt::ImageBlock b = build(pointer, data);
     EXPECT_EQ(b.word(0), 20);
-    EXPECT_EQ(blockArt(b),
-              "..........\n"
-              "....11....\n"
-              "...1111...\n"
-              "..11..11..\n"
-              ".11....11.\n"
-              "..........\n");
+    EXPECT_EQ(blockArt(b), testkit::pointerArt);
     const std::vector<int> table{6, 0, 0, 80, 21505, 1280, 5, 276, 64};
     data.restore(1);
     for (int v : table) EXPECT_EQ(data.readNumber(), v);
@@ -128,15 +123,7 @@ TEST(ArtTimesSignPictureTest, IsTheGivenTableInBothPrograms) {
         rt::DataReader data(program);
         for (int v : table) EXPECT_EQ(data.readNumber(), v);
         data.restore(0);
-        EXPECT_EQ(blockArt(build(timesSign, data)),
-                  ".33...33\n"
-                  ".33...33\n"
-                  "..33.33.\n"
-                  "...333..\n"
-                  "..33.33.\n"
-                  ".33...33\n"
-                  ".33...33\n"
-                  "........\n");
+        EXPECT_EQ(blockArt(build(timesSign, data)), testkit::timesSignArt);
     }
 }
 
@@ -308,6 +295,7 @@ TEST(ArtDigitPicturesTest, AreTenDifferentPictures) {
 
 // ---- the PNG writer of the gallery and the icon ------------------------------------------
 
+#include "runtime/checksum.h"
 #include "runtime/png.h"
 
 namespace {

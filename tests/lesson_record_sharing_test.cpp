@@ -34,8 +34,9 @@ const std::string ana = scoresRecord("Room 2", "Ana", std::string(32, '1'));
 class LessonRecordSharingTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const rt::HandOverValues& started = testkit::startValues();
         rt::startMachine(platform, "test");
-        testkit::fillWordLists();
+        testkit::fillWordLists(started);
         lesson::beginProgram({});
         ::chmod(dir.path().c_str(), 0777);  // another account may reach the file
         platform.setLockPatience(0.5);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/case_names.h"
+#include "tests/support/known_pictures.h"
 #include "tests/support/pointprod_scenario.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "runtime/data.h"
 #include "runtime/image.h"
 #include "runtime/screen.h"
+#include "tests/support/known_pictures.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
@@ -16,13 +17,7 @@ TEST(RuntimeImageBlockTest, WorkedExampleGivesTheCaret) {
     rt::buildPicture(pointer, 40, 109, 49, 114, -1, {{10, 30}}, {{1, 9}}, data);
     EXPECT_EQ(pointer.word(0), 20);
     EXPECT_EQ(pointer.word(1), 6);
-    EXPECT_EQ(blockArt(pointer),
-              "..........\n"
-              "....11....\n"
-              "...1111...\n"
-              "..11..11..\n"
-              ".11....11.\n"
-              "..........\n");
+    EXPECT_EQ(blockArt(pointer), testkit::pointerArt);
     EXPECT_EQ(data.itemsLeft(), 0u);
 }
 

@@ -1,3 +1,6 @@
+#include <utility>
+
+#include "runtime/trim.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -81,6 +84,22 @@ TEST_F(RuntimeTextTest, PrintingPastTheLastRowScrollsInsteadOfLosingText) {
     rt::print("next");
     EXPECT_EQ(row(24), "bottom");
     EXPECT_EQ(row(25), "next");
+}
+
+TEST(RuntimeTrimTest, TrimmedCutsSpacesTabsAndReturnsAtBothEndsOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {" \t\r ", ""}, {"  Room 4 ", "Room 4"}, {"\tGood work\r", "Good work"}, {"a , b", "a , b"},
+        {"x\n", "x\n"},  // a line's end is no blank: the reader splits lines before it trims
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(rt::trimmed(text), expected) << '"' << text << '"';
+}
+
+TEST(RuntimeTrimTest, APaddedFieldKeepsItsLeadingBlanksAndOtherCharacters) {
+    // Record keys are compared as typed: " Ann" and "Ann" are two students.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ann    ", "Ann"}, {" Ann   ", " Ann"}, {"       ", ""}, {"Ann\t  ", "Ann\t"}, {"Room 4", "Room 4"},
+    };
+    for (auto [field, expected] : cases) EXPECT_EQ(rt::withoutTrailingBlanks(field), expected) << '"' << field << '"';
 }
 
 }  // namespace

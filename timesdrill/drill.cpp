@@ -1,9 +1,11 @@
 // The speed drill: one fact after another in a fixed line inside the frame, nothing to
 // count and no key press between facts.
-#include "lesson/lesson.h"
+#include "timesdrill/drill.h"
+
 #include "lesson/history.h"
+#include "lesson/lesson.h"
 #include "runtime/runtime.h"
-#include "timesdrill/problems.h"
+#include "timesdrill/steps.h"
 
 namespace timesdrill {
 
@@ -23,7 +25,7 @@ void runSpeedDrillProblem(int problemNumber) {
     // A spare digit typed for the last fact is no answer to this one.
     lesson::discardWaitingKeys();
 
-    printAt(9, 20, "Your answer?");
+    printAtCell(9, 20, "Your answer?");
     const bool wrong = enterWholeAnswer(drillAnswer, CursorRemoval::coveredByDigit);
     clearPromptRow();
     if (!wrong) {
@@ -31,7 +33,7 @@ void runSpeedDrillProblem(int problemNumber) {
         return;
     }
     lesson::noteMissed(f.firstDigits + "x" + f.secondDigits);
-    printAt(9, 20, "The answer is " + f.productDigits + ".");
+    printAtCell(9, 20, "The answer is " + f.productDigits + ".");
     lesson::state().pauseLength = 1;
     lesson::pause();
 }

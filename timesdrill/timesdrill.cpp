@@ -6,7 +6,9 @@
 #include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "timesdrill/facts.h"
-#include "timesdrill/problems.h"
+#include "timesdrill/counting.h"
+#include "timesdrill/drill.h"
+#include "timesdrill/steps.h"
 
 namespace timesdrill {
 
@@ -66,7 +68,8 @@ bool runOneProblem() {
         case 2: runExamplesWithHelp(); break;
         default: runDoItYourself(); break;
     }
-    return bottomPrompt();
+    lesson::bottomPrompt();
+    return lesson::isEsc(lesson::state().keyText);
 }
 
 void runSeries() {
@@ -124,7 +127,7 @@ const lesson::Lesson timesdrillLesson{
         .longPause = 0.1,
         .scoreBoxLeft = 8,
         .scoreBoxClearsFirst = false,
-        .bottomPrompt = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
+        .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
     },
     .programIndex = 1,
     .rows = {.which = 10, .optionFirst = 12, .choice = 17, .count = 19},

@@ -20,6 +20,7 @@
 
 #include "runtime/png.h"
 #include "runtime/picture_catalogue.h"
+#include "runtime/trim.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-std::string trim(const std::string& s) {
-    std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 // ---- font ----------------------------------------------------------------------------------
 
 void makeFont(const std::string& source, const std::string& outPath) {
@@ -74,7 +70,7 @@ void makeFont(const std::string& source, const std::string& outPath) {
     uint8_t glyphs[128][8] = {};
     bool seen[128] = {};
     for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string line = trim(text[i]);
+        std::string line = rt::trimmed(text[i]);
         if (line.empty() || line[0] == '#') continue;
         int code = -1;
         if (std::sscanf(line.c_str(), "char %d", &code) != 1 || code < 0 || code > 127)
@@ -128,7 +124,7 @@ Art readArt(const std::string& path, const std::string& name) {
     Art art;
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
-        std::string line = trim(text[i]);
+        std::string line = rt::trimmed(text[i]);
         if (line.empty() || line[0] == '#') continue;
         if (std::sscanf(line.c_str(), "size %d %d", &art.width, &art.height) != 2 || art.width <= 0 ||
             art.height <= 0)
@@ -153,7 +149,7 @@ Art readArt(const std::string& path, const std::string& name) {
         }
     }
     for (; i < text.size(); ++i)
-        if (!trim(text[i]).empty())
+        if (!rt::trimmed(text[i]).empty())
             fail(name + ": " + path + ":" + std::to_string(i + 1) + ": more rows than the size line says");
     return art;
 }
@@ -330,11 +326,11 @@ void makeData(const std::string& program, const std::string& manifest, const std
         ++dataLine;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string line = trim(text[i]);
+        std::string line = rt::trimmed(text[i]);
         if (line.empty() || line[0] == '#') continue;
         std::string where = manifest + ":" + std::to_string(i + 1) + ": ";
         std::size_t space = line.find(' ');
-        std::string kind = line.substr(0, space), rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
+        std::string kind = line.substr(0, space), rest = space == std::string::npos ? "" : rt::trimmed(line.substr(space + 1));
         map << "//   line " << dataLine << ": " << line.substr(0, 60) << "\n";
         if (kind == "picture") {
             BuiltPicture built = pictureTables(artDir, rest);
@@ -352,7 +348,7 @@ void makeData(const std::string& program, const std::string& manifest, const std
                 std::istringstream items(rest);
                 std::string item;
                 while (std::getline(items, item, ',')) {
-                    item = trim(item);
+                    item = rt::trimmed(item);
                     char* end = nullptr;
                     long v = std::strtol(item.c_str(), &end, 10);
                     if (item.empty() || *end || v < -32768 || v > 32767) fail(where + "'" + item + "' is not a number");

@@ -53,7 +53,7 @@ void readFacts(rt::DataReader& data) {
 }
 
 void startUp() {
-    worksheet::startUp(form());
+    worksheet::setUpProgram(form());
     rt::DataReader data(builtin::factsheet);
     lesson::readOptionNames(data, 3);
     readFacts(data);
@@ -203,7 +203,7 @@ void shuffleOrder(int n) {
 const std::array<int, 101>& order() { return sheets.order; }
 
 const lesson::Form& form() {
-    static const lesson::Form factsheetForm{.bottomPrompt = {.x = 40, .y = 177, .clearFromY = 177}};
+    static const lesson::Form factsheetForm{.bottomPromptForm = {.x = 40, .y = 177, .clearFromY = 177}};
     return factsheetForm;
 }
 

@@ -21,7 +21,7 @@ constexpr const char* so = worksheet::doubleWidth;
 // ---- start-up and introduction -------------------------------------------------------------------
 
 void startUp() {
-    worksheet::startUp(form());
+    worksheet::setUpProgram(form());
     rt::DataReader data(builtin::prodsheet);
     worksheet::buildWorksheetsTitle(data);
 }
@@ -211,7 +211,7 @@ Choices& choices() { return theChoices; }
 const lesson::Form& form() {
     static const lesson::Form prodsheetForm{
         .refusedDigitKey = lesson::Refusal::beep,
-        .bottomPrompt = {.x = 40, .y = 177, .refusal = lesson::Refusal::beep},
+        .bottomPromptForm = {.x = 40, .y = 177, .refusal = lesson::Refusal::beep},
     };
     return prodsheetForm;
 }

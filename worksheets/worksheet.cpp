@@ -35,9 +35,8 @@ void showWhereSaved(int warningRow, int warningEnd) {
 
 }  // namespace
 
-void startUp(const lesson::Form& form) {
+void setUpProgram(const lesson::Form& form) {
     lesson::beginProgram(form);
-    rt::displaySetup(0);
     rt::seedRandom();
 }
 

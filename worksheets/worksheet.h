@@ -15,9 +15,9 @@ namespace worksheet {
 inline constexpr const char* doubleWidth = "\x0e";
 inline constexpr const char* pageEject = "\x0c";
 
-// The start-up both programs make before reading their data: the routines in the
-// program's form, the display set-up call and the random seed.
-void startUp(const lesson::Form& form);
+// What both programs set up before reading their data: the routines in the program's
+// form and the random seed.
+void setUpProgram(const lesson::Form& form);
 // programTitlePicture as the Worksheets title, from the next 647 values of `data`.
 void buildWorksheetsTitle(rt::DataReader& data);
 

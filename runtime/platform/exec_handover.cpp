@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "package/programs.h"
+#include "runtime/platform/files.h"
 
 namespace rt {
 
@@ -39,17 +40,6 @@ std::string reasonFor(int error) {
     }
 }
 
-bool writeAll(int fd, const uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 // The next program must inherit the channel and nothing else: an inherited X connection
 // would keep this program's window on the screen after the exec.
 void closeOthersOnExec(int keep) {
@@ -72,8 +62,9 @@ int sealedChannel(const std::vector<uint8_t>& block, int& error) {
         error = errno;
         return -1;
     }
-    if (!writeAll(fd, block.data(), block.size()) || fcntl(fd, F_ADD_SEALS, requiredSeals) != 0) {
-        error = errno ? errno : EIO;
+    error = writeAll(fd, block.data(), block.size());
+    if (!error && fcntl(fd, F_ADD_SEALS, requiredSeals) != 0) error = errno ? errno : EIO;
+    if (error) {
         close(fd);
         return -1;
     }

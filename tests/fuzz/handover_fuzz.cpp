@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/handover.h"
-#include "runtime/png.h"
+#include "runtime/checksum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

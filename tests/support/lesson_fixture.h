@@ -2,26 +2,42 @@
 // that do not need whole programs.
 #pragma once
 
+#include <optional>
+#include <stdexcept>
+
 #include "lesson/lesson.h"
 #include "longprod/longprod.h"
+#include "runtime/handover.h"
 #include "tests/support/machine_fixture.h"
+#include "tools/package_run.h"
 
 namespace testkit {
 
-inline void fillWordLists() {
+// What `start` hands over, from its own data. Running start installs a machine of its own,
+// so a test takes this before it starts its machine, then fills the lists from it.
+inline const rt::HandOverValues& startValues() {
+    static const rt::HandOverValues values = [] {
+        const std::optional<rt::HandOverBlock> started = rt::decodeHandOver(packagerun::startBlock());
+        if (!started) throw std::runtime_error("start's hand-over block does not decode");
+        return started->values;
+    }();
+    return values;
+}
+
+// The word lists as start leaves them: the choice labels, praise words and end choices.
+inline void fillWordLists(const rt::HandOverValues& started) {
     auto& v = rt::shared();
-    for (int i = 1; i <= 9; ++i) v.choiceLabels[std::size_t(i)] = std::to_string(i);
-    const char* praise[] = {"Good work", "Good job", "That's it", "Nice work", "Well done", "Fantastic!"};
-    for (int i = 0; i < 6; ++i) v.praiseWords[std::size_t(i + 1)] = praise[i];
-    const char* ends[] = {"Play this game again.", "Play another game.", "Let someone else play.", "Exit to DOS."};
-    for (int i = 0; i < 4; ++i) v.endChoices[std::size_t(i + 1)] = ends[i];
+    v.choiceLabels = started.choiceLabels;
+    v.praiseWords = started.praiseWords;
+    v.endChoices = started.endChoices;
 }
 
 class LessonTest : public MachineTest {
 protected:
     void SetUp() override {
+        const rt::HandOverValues& started = startValues();
         MachineTest::SetUp();
-        fillWordLists();
+        fillWordLists(started);
         lesson::beginProgram(longprod::form());
         lesson::state().studentName = "Kim";
     }
