@@ -263,7 +263,7 @@ bool readHistory(const std::string& path, History& history) {
 
 HistoryAppend::HistoryAppend(const HistoryEntry& entry) {
     int error = 0;
-    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, true, error);
+    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, rt::FileAccess::readWrite, error);
     if (!file && error == ELOOP) error = ENOTSUP;
     if (file) error = lockRecordFile(*file, true, lockWaitSeconds, "");
     // The size under the lock: another program may have appended while we waited.

@@ -139,7 +139,7 @@ std::string encodeRecord(const std::string& key1, const std::string& key2, const
 int readRecord(const std::string& key1, const std::string& key2, Results& results) {
     lockedFile.reset();
     int error = 0;
-    lockedFile = rt::platform().openRecordFile(recordFileName, true, error);
+    lockedFile = rt::platform().openRecordFile(recordFileName, rt::FileAccess::readWrite, error);
     if (!lockedFile) return fault(error);
     rt::RecordFile& file = *lockedFile;
     // Two programs finishing at once take turns instead of writing over each other.
@@ -184,7 +184,7 @@ bool writeRecord(const Results& results) {
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase) {
     FoundRecord found;
     int error = 0;
-    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(recordFileName, false, error);
+    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(recordFileName, rt::FileAccess::read, error);
     if (!file) {
         found.readable = error == ENOENT;  // no file yet is no fault
         return found;

@@ -62,12 +62,15 @@ std::string localStamp(std::time_t when) {
 
 // ---- drawing helpers ---------------------------------------------------------------------------
 
+enum class Weight { regular, bold };
+
 struct Page {
     cairo_t* cr;
 
     void colour(Colour c) const { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-    void font(double size, bool bold = false) const {
-        cairo_select_font_face(cr, sans, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    void font(double size, Weight weight = Weight::regular) const {
+        cairo_select_font_face(cr, sans, CAIRO_FONT_SLANT_NORMAL,
+                               weight == Weight::bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, size);
     }
     double width(const std::string& text) const {
@@ -107,7 +110,7 @@ struct Page {
     }
     void heading(const std::string& title, const std::string& subtitle) const {
         colour({0, 0, 0});
-        font(18, true);
+        font(18, Weight::bold);
         text(margin, margin + 14, title);
         font(9);
         colour({0.3, 0.3, 0.3});
@@ -148,14 +151,14 @@ double lessonColumnWidth() { return (contentWidth - nameWidth - doneWidth) / dou
 void tableHeader(const Page& p, double y) {
     p.box(margin, y, contentWidth, headerHeight, {0.88, 0.90, 0.95});
     p.colour({0, 0, 0});
-    p.font(8, true);
+    p.font(8, Weight::bold);
     p.text(margin + 4, y + 20, "Name");
     double x = margin + nameWidth;
     const double w = lessonColumnWidth();
     for (const ScoredLesson& l : scoredLessons()) {
         p.font(7);
         p.text(x + w / 2, y + 13, l.title, 0.5);
-        p.font(8, true);
+        p.font(8, Weight::bold);
         p.text(x + w / 2, y + 25, l.label, 0.5);
         x += w;
     }
@@ -166,7 +169,7 @@ void tableHeader(const Page& p, double y) {
 void tableRow(const Page& p, const Child& c, double y, bool shaded) {
     if (shaded) p.box(margin, y, contentWidth, rowHeight, {0.96, 0.96, 0.96});
     p.colour({0, 0, 0});
-    p.font(9, true);
+    p.font(9, Weight::bold);
     p.text(margin + 4, y + 16, p.fitted(c.name, nameWidth - 8));
     double x = margin + nameWidth;
     const double w = lessonColumnWidth();
@@ -176,7 +179,7 @@ void tableRow(const Page& p, const Child& c, double y, bool shaded) {
         if (problems > 0) {
             if (lesson::status(problems, right) == 1) p.box(x + 1, y + 1, w - 2, rowHeight - 2, {0.85, 0.94, 0.85});
             p.colour({0, 0, 0});
-            p.font(9, true);
+            p.font(9, Weight::bold);
             p.text(x + w / 2, y + 11, std::to_string(right) + "/" + std::to_string(problems) + "  " +
                                           std::to_string(percentOf(right, problems)) + "%",
                    0.5);
@@ -221,7 +224,7 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
             total += n;
         }
     p.colour({0, 0, 0});
-    p.font(cell * 0.38, true);
+    p.font(cell * 0.38, Weight::bold);
     p.text(x0 + cell / 2, y0 + cell * 0.62, "x", 0.5);
     for (int k = 0; k < 10; ++k) {
         p.box(x0 + cell * (k + 1), y0, cell, cell, {0.88, 0.90, 0.95});
@@ -239,7 +242,7 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
             if (n == 0) continue;
             const double light = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
             p.colour(light > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
-            p.font(cell * 0.42, true);
+            p.font(cell * 0.42, Weight::bold);
             p.text(x + cell / 2, y + cell * 0.65, std::to_string(n), 0.5);
         }
     for (int k = 0; k <= 11; ++k) {
@@ -285,7 +288,7 @@ void drawClassPage(const Page& p, const ClassResults& cr) {
     drawFactGrid(p, counts, margin, margin + 56, 36);
     const double y = margin + 56 + 36 * 11 + 44;
     p.colour({0, 0, 0});
-    p.font(11, true);
+    p.font(11, Weight::bold);
     p.text(margin, y, "Missed most often");
     p.font(10);
     double row = y + 18;
@@ -303,7 +306,7 @@ void drawChart(const Page& p, const Child& c, double x0, double y0, double w, do
     const double left = x0 + 30, right = x0 + w - 10, top = y0 + 34, bottom = y0 + h - 22;
     const double legendY = y0 + 22;
     p.colour({0, 0, 0});
-    p.font(11, true);
+    p.font(11, Weight::bold);
     p.text(x0, y0 + 8, "Per cent right, lesson by lesson");
     p.font(7);
     for (int pc = 0; pc <= 100; pc += 20) {
@@ -364,11 +367,11 @@ void drawChart(const Page& p, const Child& c, double x0, double y0, double w, do
 
 void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std::size_t howMany) {
     p.colour({0, 0, 0});
-    p.font(11, true);
+    p.font(11, Weight::bold);
     p.text(x0, y0, "Recent lessons");
     const double cols[] = {0, 62, 200, 250, 285, 325};
     const char* heads[] = {"Date", "Lesson", "Right", "%", "Time", "Answered wrongly"};
-    p.font(7.5, true);
+    p.font(7.5, Weight::bold);
     for (int k = 0; k < 6; ++k) p.text(x0 + cols[k], y0 + 14, heads[k]);
     p.font(7.5);
     double y = y0 + 26;
@@ -394,7 +397,7 @@ void drawChildPage(const Page& p, const Child& c) {
     drawChart(p, c, margin, margin + 50, contentWidth, 230);
     const double gridTop = margin + 300;
     p.colour({0, 0, 0});
-    p.font(11, true);
+    p.font(11, Weight::bold);
     p.text(margin, gridTop - 8, "Times tables facts missed");
     drawFactGrid(p, missedFacts(c.lessons), margin, gridTop, 22);
     drawRecentLessons(p, c, margin, gridTop + 22 * 11 + 44, 10);

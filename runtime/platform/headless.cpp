@@ -132,7 +132,7 @@ PrintReceipt HeadlessPlatform::printJob(const PrintJob& job) {
     return {.keptAs = "printouts/" + job.program + "-" + stamp + ".pdf", .printer = printerReport_, .printerFault = printerFault_};
 }
 
-std::unique_ptr<RecordFile> HeadlessPlatform::openRecordFile(const std::string& path, bool forWriting, int& error) {
+std::unique_ptr<RecordFile> HeadlessPlatform::openRecordFile(const std::string& path, FileAccess access, int& error) {
     if (beforeOpen_) beforeOpen_(path);
     auto faults = fileFaults_.find(path.substr(path.find_last_of('/') + 1));
     RecordFileFaults none;
@@ -141,7 +141,7 @@ std::unique_ptr<RecordFile> HeadlessPlatform::openRecordFile(const std::string& 
         error = f.openError;
         return nullptr;
     }
-    auto file = openPosixRecordFile(path, forWriting, error);
+    auto file = openPosixRecordFile(path, access, error);
     if (!file) return nullptr;
     return std::make_unique<FaultyRecordFile>(std::move(file), f, lockPatience_);
 }

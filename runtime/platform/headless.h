@@ -102,7 +102,7 @@ public:
     // A kept job is named as the window platform names it, from the virtual clock.
     PrintReceipt printJob(const PrintJob& job) override;
     // The file system's record files, under the faults set for them.
-    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override;
+    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;

@@ -65,6 +65,9 @@ struct PrintReceipt {
     bool printerFault = false;  // `printer` says why the job was not printed
 };
 
+// How a record file is opened: a reader never creates it.
+enum class FileAccess { read, readWrite };
+
 // A data file every running program of the class may have open at once (scores.DAT,
 // history.csv), read and written in place under a lock of the whole file. Each call
 // answers 0 or the errno of its fault; closing the file (destroying it) lets the lock go.
@@ -112,9 +115,9 @@ public:
     virtual PrintReceipt printJob(const PrintJob& job) = 0;
 
     // Opens a record file without following a link, creating it (mode 0666 less the umask)
-    // when `forWriting`; anything but a regular file is refused. Null with `error` set
+    // for readWrite; anything but a regular file is refused. Null with `error` set
     // (ELOOP for a link, EISDIR for a folder, ENOTSUP for anything else) when it cannot.
-    virtual std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) = 0;
+    virtual std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) = 0;
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -93,9 +93,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, bool forWriting, int& error) {
+std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, FileAccess access, int& error) {
     // No blocking on a pipe or device put in its place; regular files ignore the flag.
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (forWriting ? O_RDWR | O_CREAT : O_RDONLY);
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (access == FileAccess::readWrite ? O_RDWR | O_CREAT : O_RDONLY);
     int fd;
     do fd = ::open(path.c_str(), flags, 0666);
     while (fd < 0 && errno == EINTR);

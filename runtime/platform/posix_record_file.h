@@ -12,6 +12,6 @@ namespace rt {
 // Platform::openRecordFile on the file system. The lock is an fcntl lock of the open file
 // (what NFS and SMB pass to the server) with a flock beside it (which some other programs
 // take instead).
-std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, bool forWriting, int& error);
+std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, FileAccess access, int& error);
 
 }  // namespace rt

@@ -234,8 +234,8 @@ void SdlPlatform::sleepUntil(double deadline, Idle) {
 
 void SdlPlatform::playNotes(const std::vector<Note>& notes) { impl_->sound.play(notes); }
 
-std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path, bool forWriting, int& error) {
-    return openPosixRecordFile(path, forWriting, error);
+std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path, FileAccess access, int& error) {
+    return openPosixRecordFile(path, access, error);
 }
 
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {

@@ -145,8 +145,8 @@ public:
     }
 
     // The page's folder of data files, kept by the page between visits.
-    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, bool forWriting, int& error) override {
-        return openPosixRecordFile(path, forWriting, error);
+    std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) override {
+        return openPosixRecordFile(path, access, error);
     }
 
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override {
