@@ -14,12 +14,15 @@
 #include "lesson/history.h"
 #include "longprod/longprod.h"
 #include "runtime/runtime.h"
+#include "tests/support/case_names.h"
 #include "tests/support/history_file.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using lesson::HistoryEntry;
 

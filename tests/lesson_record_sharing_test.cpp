@@ -13,6 +13,7 @@
 
 #include "lesson/record.h"
 #include "menu/menu.h"
+#include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/lock_holder.h"
@@ -22,6 +23,8 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 using testkit::LockHolder;
 using testkit::LockKind;

@@ -16,10 +16,13 @@
 
 #include "lesson/history.h"
 #include "results/results.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <ostream>
 #include <string>
 
 namespace testkit {
@@ -32,6 +33,9 @@ inline const char* lockKindName(LockKind kind) {
     }
     return "?";
 }
+
+// How gtest shows a lock kind in a case's description.
+inline void PrintTo(LockKind kind, std::ostream* os) { *os << lockKindName(kind); }
 
 class LockHolder {
 public:

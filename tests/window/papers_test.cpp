@@ -9,9 +9,12 @@
 #include <string>
 
 #include "runtime/platform/papers.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
+
+using testkit::PrintTo;
 
 namespace fs = std::filesystem;
 using testkit::ScopedEnv;
