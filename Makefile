@@ -29,12 +29,14 @@ programs: deps-run
 run: programs
 	cd "$${MULT_DATA_DIR:-.}" && "$(CURDIR)/$(BUILD)/bin/start"
 
+# The sanitizer pass leaves out the fuzzers, which the plain pass runs, and the tests that
+# time sound against the clock: slowed several times over, they tell nothing about memory.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS) -LE fuzz
+	  ctest --output-on-failure -j $(JOBS) -LE 'fuzz|sound-timing'
 	$(MAKE) test-web
 
 test-fast: build
