@@ -265,7 +265,7 @@ HistoryAppend::HistoryAppend(const HistoryEntry& entry) {
     int error = 0;
     std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, rt::FileAccess::readWrite, error);
     if (!file && error == ELOOP) error = ENOTSUP;
-    if (file) error = lockRecordFile(*file, true, lockWaitSeconds, "");
+    if (file) error = lockRecordFile(*file, rt::LockMode::exclusive, lockWaitSeconds, "");
     // The size under the lock: another program may have appended while we waited.
     int64_t size = 0, whole = 0;
     bool ours = false;

@@ -143,7 +143,7 @@ int readRecord(const std::string& key1, const std::string& key2, Results& result
     if (!lockedFile) return fault(error);
     rt::RecordFile& file = *lockedFile;
     // Two programs finishing at once take turns instead of writing over each other.
-    if ((error = lockRecordFile(file, true, lockWaitSeconds, waitingNotice))) return fault(error);
+    if ((error = lockRecordFile(file, rt::LockMode::exclusive, lockWaitSeconds, waitingNotice))) return fault(error);
     int64_t size = 0;
     bool ours = false;
     if ((error = file.size(size, ours))) return fault(error);
@@ -190,7 +190,7 @@ FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCa
         return found;
     }
     std::string bytes;
-    error = lockRecordFile(*file, false, lockWaitSeconds, waitingNotice);
+    error = lockRecordFile(*file, rt::LockMode::shared, lockWaitSeconds, waitingNotice);
     if (!error) error = readWholeRecordFile(*file, maxFileBytes, bytes);
     if (error) {
         found.readable = false;

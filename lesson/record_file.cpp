@@ -52,8 +52,8 @@ private:
 
 }  // namespace
 
-int lockRecordFile(rt::RecordFile& file, bool exclusive, double waitSeconds, const std::string& notice) {
-    int error = file.tryLock(exclusive);
+int lockRecordFile(rt::RecordFile& file, rt::LockMode mode, double waitSeconds, const std::string& notice) {
+    int error = file.tryLock(mode);
     if (error != EAGAIN) return error;
     std::optional<SavedNoticeRow> saved;
     if (!notice.empty()) {
@@ -65,7 +65,7 @@ int lockRecordFile(rt::RecordFile& file, bool exclusive, double waitSeconds, con
     const double deadline = realSeconds() + waitSeconds;
     for (double pause = 0.01; realSeconds() < deadline; pause = std::min(pause * 1.5, 0.1)) {
         pauseBetweenTries(std::min(pause * (0.5 + double(chance() % 1000) / 1000), std::max(deadline - realSeconds(), 0.0)));
-        error = file.tryLock(exclusive);
+        error = file.tryLock(mode);
         if (error != EAGAIN) return error;
     }
     return EBUSY;

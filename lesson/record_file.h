@@ -15,7 +15,7 @@ namespace lesson {
 // until `waitSeconds` have passed; meanwhile `notice` (unless empty) stands on row 25 and the
 // window keeps answering, so closing it or a stop signal ends the program. EBUSY when the
 // wait ran out.
-int lockRecordFile(rt::RecordFile& file, bool exclusive, double waitSeconds, const std::string& notice);
+int lockRecordFile(rt::RecordFile& file, rt::LockMode mode, double waitSeconds, const std::string& notice);
 
 // The whole file into `bytes`; EFBIG when it holds more than `limit` bytes.
 int readWholeRecordFile(rt::RecordFile& file, std::size_t limit, std::string& bytes);

@@ -19,8 +19,8 @@ public:
     FaultyRecordFile(std::unique_ptr<RecordFile> file, const RecordFileFaults& faults, double lockPatience)
         : file_(std::move(file)), faults_(faults), lockPatience_(lockPatience) {}
 
-    int tryLock(bool exclusive) override {
-        int error = faults_.lockError ? faults_.lockError : file_->tryLock(exclusive);
+    int tryLock(LockMode mode) override {
+        int error = faults_.lockError ? faults_.lockError : file_->tryLock(mode);
         if (error != EAGAIN) {
             refusedSince_.reset();
             return error;

@@ -67,6 +67,8 @@ struct PrintReceipt {
 
 // How a record file is opened: a reader never creates it.
 enum class FileAccess { read, readWrite };
+// A shared lock lets other readers in; an exclusive one lets no one else.
+enum class LockMode { shared, exclusive };
 
 // A data file every running program of the class may have open at once (scores.DAT,
 // history.csv), read and written in place under a lock of the whole file. Each call
@@ -76,7 +78,7 @@ public:
     virtual ~RecordFile() = default;
     // Takes the lock without waiting: 0, EAGAIN while another program holds one that
     // conflicts, or the errno when the file cannot be locked at all.
-    virtual int tryLock(bool exclusive) = 0;
+    virtual int tryLock(LockMode mode) = 0;
     // The length now, and whether this account owns the file.
     virtual int size(int64_t& bytes, bool& ours) = 0;
     // Up to `count` bytes from `offset` into `bytes`: fewer only at the end of the file.

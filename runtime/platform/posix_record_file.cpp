@@ -18,7 +18,8 @@ public:
     PosixRecordFile(const PosixRecordFile&) = delete;
     PosixRecordFile& operator=(const PosixRecordFile&) = delete;
 
-    int tryLock(bool exclusive) override {
+    int tryLock(LockMode mode) override {
+        const bool exclusive = mode == LockMode::exclusive;
         struct flock range {};
         range.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
         range.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
