@@ -40,7 +40,7 @@ test: build
 	$(MAKE) test-web
 
 test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE real-window
 
 # The web edition: the site in $(WEB_BUILD)/site, built with Emscripten.
 web/node_modules/.package-lock.json: web/package-lock.json
