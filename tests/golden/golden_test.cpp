@@ -3,12 +3,15 @@
 // folder, and the printer stream of each kind of sheet compared byte for byte with its .prn.
 //
 // A difference writes NAME-ACTUAL.png (or .prn) into the build's golden/ folder and names
-// the first differing pixel (or line); a missing golden is written here and fails.
-// GOLDEN_UPDATE=1 (make golden) writes every golden afresh instead of comparing.
+// the first differing pixel (or line); each test first removes its own -ACTUAL file, so what
+// is left after a run is what failed. A missing golden is written here and fails, and so
+// does one that git does not know yet. GOLDEN_UPDATE=1 (make golden) writes every golden
+// afresh instead of comparing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +194,49 @@ fs::path actualFolder() {
     return GOLDEN_ACTUAL_DIR;
 }
 
+// The goldens git tracks, or nothing known when the sources are not a git work tree (a
+// source archive), where no golden can be called uncommitted.
+struct Tracked {
+    bool known = false;
+    std::vector<std::string> names;
+};
+
+const Tracked& trackedGoldens() {
+    static const Tracked tracked = [] {
+        Tracked t;
+        const std::string command = "git -C '" + std::string(GOLDEN_SOURCE_DIR) + "' ls-files -z . 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return t;
+        std::string out;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        t.known = pclose(pipe) == 0 && !out.empty();
+        for (std::size_t at = 0; at < out.size();) {
+            const std::size_t end = out.find('\0', at);
+            t.names.push_back(out.substr(at, end - at));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        return t;
+    }();
+    return tracked;
+}
+
+// Fails the test when the golden exists but has not been committed: a run must not pass on
+// a golden that only this machine has.
+void expectCommitted(const fs::path& golden) {
+    const Tracked& tracked = trackedGoldens();
+    if (!tracked.known) return;
+    const std::string name = golden.filename().string();
+    for (const std::string& t : tracked.names)
+        if (t == name) return;
+    FAIL() << golden.string() << " is not committed yet: look at it, and commit it if right";
+}
+
+void removeStaleActual(const std::string& name, const char* extension) {
+    std::error_code ignored;
+    fs::remove(fs::path(GOLDEN_ACTUAL_DIR) / (name + "-ACTUAL" + extension), ignored);
+}
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -220,6 +266,7 @@ TEST_P(GoldenScreen, MatchesItsPicture) {
     const Scene& scene = GetParam();
     const Rendered r = render(scene);
     const fs::path golden = goldenFolder() / (std::string(scene.name) + ".png");
+    removeStaleActual(scene.name, ".png");
     if (updating()) {
         const std::vector<uint8_t> png = rt::encodePng(r.pixels.data(), rt::screenWidth, rt::screenHeight, 1);
         if (readFile(golden) != std::string(png.begin(), png.end())) writeFile(golden, std::string(png.begin(), png.end()));
@@ -230,6 +277,7 @@ TEST_P(GoldenScreen, MatchesItsPicture) {
         ASSERT_TRUE(rt::writePng(golden.string(), r.pixels.data(), rt::screenWidth, rt::screenHeight, 1));
         FAIL() << golden.string() << " was missing and has now been written: look at it, and commit it if right";
     }
+    expectCommitted(golden);
     ASSERT_EQ(expected->width, rt::screenWidth) << golden.string();
     ASSERT_EQ(expected->height, rt::screenHeight) << golden.string();
     for (int y = 0; y < rt::screenHeight; ++y)
@@ -256,6 +304,7 @@ TEST_P(GoldenPrintout, MatchesItsStream) {
     const std::string stream = render(printout).printed;
     ASSERT_FALSE(stream.empty()) << printout.name << " printed nothing";
     const fs::path golden = goldenFolder() / (std::string(printout.name) + ".prn");
+    removeStaleActual(printout.name, ".prn");
     if (updating()) {
         if (readFile(golden) != stream) writeFile(golden, stream);
         return;
@@ -264,6 +313,7 @@ TEST_P(GoldenPrintout, MatchesItsStream) {
         writeFile(golden, stream);
         FAIL() << golden.string() << " was missing and has now been written: look at it, and commit it if right";
     }
+    expectCommitted(golden);
     const std::string expected = readFile(golden);
     if (stream == expected) return;
     const fs::path actual = actualFolder() / (std::string(printout.name) + "-ACTUAL.prn");
