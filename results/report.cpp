@@ -83,6 +83,11 @@ struct Page {
         cairo_move_to(cr, x - align * width(s), y);
         cairo_show_text(cr, readableText(s).c_str());
     }
+    // The font at `size`, or smaller so that `text` fits `w`.
+    void fittedFont(double size, Weight weight, const std::string& text, double w) const {
+        font(size, weight);
+        if (const double at = width(text); at > w) font(size * w / at, weight);
+    }
     // Cuts a text to fit a width, with an ellipsis.
     std::string fitted(const std::string& s, double w) const {
         if (width(s) <= w) return s;
@@ -186,14 +191,22 @@ void tableHeader(const Page& p, double y) {
     p.text(margin + 4, y + 20, "Name");
     double x = margin + nameWidth;
     const double w = lessonColumnWidth();
-    for (const ScoredLesson& l : scoredLessons()) {
-        p.font(7);
-        p.text(x + w / 2, y + 13, l.title, 0.5);
-        p.font(8, Weight::bold);
-        p.text(x + w / 2, y + 25, l.label, 0.5);
+    const auto& lessons = scoredLessons();
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        // A program's name once over its columns.
+        if (i == 0 || std::string(lessons[i - 1].title) != lessons[i].title) {
+            std::size_t span = 1;
+            while (i + span < lessons.size() && std::string(lessons[i + span].title) == lessons[i].title) ++span;
+            p.fittedFont(7, Weight::regular, lessons[i].title, w * double(span) - 4);
+            p.text(x + w * double(span) / 2, y + 13, lessons[i].title, 0.5);
+        }
+        p.fittedFont(8, Weight::bold, lessons[i].label, w - 4);
+        p.text(x + w / 2, y + 25, lessons[i].label, 0.5);
         x += w;
     }
+    p.fittedFont(8, Weight::bold, "Lessons", doneWidth - 4);
     p.text(x + doneWidth / 2, y + 20, "Lessons", 0.5);
+    p.fittedFont(8, Weight::bold, "Worksheets", sheetsWidth - 4);
     p.text(x + doneWidth + sheetsWidth / 2, y + 20, "Worksheets", 0.5);
     p.frame(margin, y, contentWidth, headerHeight);
 }
@@ -283,8 +296,7 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
             p.colour(lightnessOf(c) > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
             // Smaller type for a long count, so that it stays inside its cell.
             const std::string count = std::to_string(n);
-            p.font(cell * 0.42, Weight::bold);
-            if (const double w = p.width(count); w > cell * 0.84) p.font(cell * 0.42 * cell * 0.84 / w, Weight::bold);
+            p.fittedFont(cell * 0.42, Weight::bold, count, cell * 0.84);
             p.text(x + cell / 2, y + cell * 0.65, count, 0.5);
         }
     for (int k = 0; k <= 11; ++k) {
