@@ -126,7 +126,9 @@ std::string defaultOut(const std::string& kind, std::time_t now) {
         std::fprintf(stderr, "results: cannot make the folder %s: %s\n", folder.c_str(), std::strerror(error));
         return "";
     }
-    return folder + "/" + kind + "-" + rt::fileTimeStamp(now) + ".pdf";
+    // The package's own place, from the data folder when it is a relative one.
+    std::error_code error;
+    return absolutePath(folder + "/" + kind + "-" + rt::fileTimeStamp(now) + ".pdf", std::filesystem::current_path(error).string());
 }
 
 // Opens the file with the desktop's viewer, as a program of its own (no shell).

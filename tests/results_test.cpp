@@ -392,7 +392,7 @@ TEST_F(ResultsTest, WithoutOutTheReportGoesWithThePrintouts) {
     EXPECT_EQ(names[0].substr(0, 8), "results-");
     EXPECT_EQ(names[0].substr(names[0].size() - 4), ".csv");
     EXPECT_EQ(names[1].substr(names[1].size() - 4), ".pdf");
-    EXPECT_NE(r.output.find("printouts/" + names[1]), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(dir.path() + "/printouts/" + names[1]), std::string::npos) << r.output;
 }
 
 
