@@ -271,10 +271,12 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
 
     const std::string scoresPath = folder + "/" + lesson::recordFileName;
     std::string scores;
-    if (int e = readPieces(scoresPath, [&](const std::string& bytes) { scores += bytes; }); e && e != ENOENT) {
-        error = "cannot read " + scoresPath + ": " + reason(e);
+    const int scoresError = readPieces(scoresPath, [&](const std::string& bytes) { scores += bytes; });
+    if (scoresError && scoresError != ENOENT) {
+        error = "cannot read " + scoresPath + ": " + reason(scoresError);
         return false;
     }
+    data.recordFile = scoresError == 0;
     const std::size_t records = scores.size() / lesson::recordLength;
     data.badRecords = scores.size() % lesson::recordLength != 0;
     for (std::size_t n = 0; n < records; ++n) {

@@ -223,7 +223,10 @@ int main(int argc, char** argv) {
     for (const auto& group : data.classes)
         for (const auto& c : group.children)
             for (std::size_t i = 0; i < results::scoredLessons().size(); ++i) filled += results::cellResult(c, i).fromHistory;
-    if (filled > 0 && !o.practice)
+    if (filled > 0 && !o.practice && !data.recordFile)
+        std::fprintf(stderr, "results: there is no %s/%s; the table shows the last lessons in %s (marked *)\n",
+                     o.data.c_str(), lesson::recordFileName, lesson::historyFileName);
+    else if (filled > 0 && !o.practice)
         std::fprintf(stderr,
                      "results: %s/%s is short of %d %s that %s has; the table shows the last lesson there (marked *)\n",
                      o.data.c_str(), lesson::recordFileName, filled, filled == 1 ? "result" : "results",

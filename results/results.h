@@ -79,6 +79,7 @@ struct DataFolder {
     std::string folder;                 // as read, absolute
     std::vector<ClassResults> classes;  // by class
     int badHistoryLines = 0;
+    bool recordFile = false;  // scores.DAT is there
     int badRecords = 0;  // records of scores.DAT left out as damaged, a cut one at the end too
 };
 

@@ -608,6 +608,13 @@ TEST_F(ResultsTest, TheTableTakesWhatTheRecordLacksFromTheHistory) {
     const std::string table = pageText(dir.path() + "/r.pdf", 1);
     EXPECT_NE(table.find("8/10 80%"), std::string::npos) << table;
     EXPECT_NE(table.find("the last lesson in history.csv"), std::string::npos) << table;
+    fs::remove(dir.path() + "/scores.DAT");
+    r = run({"--class", "Room 12", "--out", "r.pdf"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("there is no " + dir.path() + "/scores.DAT; the table shows the last lessons in history.csv"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(pageText(dir.path() + "/r.pdf", 1).find("10/20 50%"), std::string::npos);
 }
 
 TEST_F(ResultsTest, AByteOrderMarkWithLineFeedsIsNoDamagedLine) {
