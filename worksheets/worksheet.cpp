@@ -60,11 +60,11 @@ void printEmptyLines(int count) {
     for (int i = 0; i < count; ++i) rt::printerLine();
 }
 
-void printNameHeading(const std::string& name) {
+void printNameHeading(const std::string& name, const std::string& date) {
     printEmptyLines(1);
     std::string line = name.empty() ? "" : " " + name;
     line.resize(std::max<std::size_t>(line.size(), 15), '_');
-    rt::printerLine(doubleWidth, "Name", line, "    (", rt::currentDate(), ")");
+    rt::printerLine(doubleWidth, "Name", line, "    (", date.empty() ? rt::currentDate() : date, ")");
     printEmptyLines(3);
 }
 

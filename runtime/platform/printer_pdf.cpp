@@ -72,9 +72,12 @@ int writeCairoPdf(int fd, double widthPoints, double heightPoints, const std::fu
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToSink, &sink, widthPoints, heightPoints);
     cairo_t* cr = cairo_create(surface);
     draw(cr);
+    // A drawing error (text that is not UTF-8, say) stops all drawing after it, the context's
+    // status alone says so, and the pages would still finish as a valid, short PDF.
+    cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (sink.error) return sink.error;
     return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;

@@ -100,4 +100,10 @@ std::vector<KeyText> keysFromText(const std::string& utf8) {
     return keys;
 }
 
+std::string plainText(const std::string& utf8) {
+    std::string plain;
+    for (const KeyText& key : keysFromText(utf8)) plain += isExtendedKey(key) ? "?" : key;
+    return plain;
+}
+
 }  // namespace rt
