@@ -253,4 +253,21 @@ TEST_F(InstalledPackage, TheClassReportsPathsAreReadFromWhereTheCommandWasTyped)
     EXPECT_NE(run.log().find(run.workFolder() + "/report.pdf"), std::string::npos) << run.log();
 }
 
+// Where no session bus runs (a bare classroom session), no program starts one: each would
+// fork dbus-launch before its window opens.
+TEST_F(InstalledPackage, NoSessionBusIsStartedWhereNoneRuns) {
+    if (fs::exists("/usr/bin/dbus-launch")) GTEST_SKIP() << "libdbus would start /usr/bin/dbus-launch before the test's own";
+    ScratchFolder scratch("multiplication-bus");
+    const fs::path tools = scratch.path() / "tools", started = scratch.path() / "dbus-launch-started";
+    fs::create_directory(tools);
+    std::ofstream(tools / "dbus-launch") << "#!/bin/sh\necho \"$@\" >> '" << started.string() << "'\nexit 1\n";
+    fs::permissions(tools / "dbus-launch", fs::perms(0755));
+    PackageRun run(launcher().string(), {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH=" + tools.string() + ":/usr/bin:/bin"});
+    run.waitForText("menu", "What is your first name?");
+    EXPECT_FALSE(fs::exists(started)) << readBytes(started);
+    enterMenu(run, "Ada", "4B");
+    run.type("7");
+    EXPECT_EQ(run.waitForExit(), 0);
+}
+
 }  // namespace
