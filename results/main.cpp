@@ -131,18 +131,21 @@ std::string defaultOut(const std::string& kind, std::time_t now) {
     return absolutePath(folder + "/" + kind + "-" + rt::fileTimeStamp(now) + ".pdf", std::filesystem::current_path(error).string());
 }
 
-// Opens the file with the desktop's viewer, as a program of its own (no shell).
-void openWithViewer(const std::string& path) {
+// Opens the file with the desktop's viewer, as a program of its own (no shell). False,
+// said on stderr, when nothing showed it: the file is written all the same.
+bool openWithViewer(const std::string& path) {
     char program[] = "xdg-open";
     std::string file = path;
     char* argv[] = {program, file.data(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-        std::fprintf(stderr, "results: could not start xdg-open to show %s\n", path.c_str());
-        return;
-    }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) status = -1;
+    else
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (status == 0) return true;
+    std::fprintf(stderr, "results: %s is written, but no program could show it%s.\n", path.c_str(),
+                 status < 0 ? " (xdg-open is not installed)" : " (is a PDF viewer installed?)");
+    return false;
 }
 
 int writeReport(const Options& o, const results::DataFolder& data, std::time_t now) {
@@ -159,7 +162,7 @@ int writeReport(const Options& o, const results::DataFolder& data, std::time_t n
     error = results::writeFileWhole(csv, results::summaryCsv(data), results::looksLikeSummaryCsv);
     if (!error.empty()) return fail("Class report written to " + out + ", but not its table: " + error);
     std::printf("Class report written to %s\nIts table for a spreadsheet: %s\n", out.c_str(), csv.c_str());
-    if (o.open) openWithViewer(out);
+    if (o.open && !openWithViewer(out)) return 1;
     return 0;
 }
 
@@ -188,7 +191,7 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
     if (!error.empty()) return fail(error);
     std::printf("Practice sheets for %zu %s written to %s\n", children.size(), children.size() == 1 ? "child" : "children",
                 out.c_str());
-    if (o.open) openWithViewer(out);
+    if (o.open && !openWithViewer(out)) return 1;
     return 0;
 }
 

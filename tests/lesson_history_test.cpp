@@ -170,7 +170,7 @@ const LessonDamage lessonDamages[] = {
     {"HistoryIsALink",
      [](auto& d, auto&) {
          d.write("elsewhere", "not ours");
-         ::symlink("elsewhere", "history.csv");
+         ASSERT_EQ(::symlink("elsewhere", "history.csv"), 0);
      },
      "History not kept: it is not a file.", false, false, true},
     {"HistoryBusy",

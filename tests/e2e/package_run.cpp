@@ -56,7 +56,8 @@ std::string currentTestName() {
     return name;
 }
 
-PackageRun::PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment) {
+PackageRun::PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment,
+                       const std::vector<std::string>& arguments) {
     std::string pattern = (fs::temp_directory_path() / "multiplication-e2e-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
@@ -80,7 +81,9 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
                                            "XDG_CONFIG_HOME=" + home_ + "/.config",
                                            "XDG_DATA_HOME=" + home_ + "/.local/share"});
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    process_ = ChildProcess::start({executable}, environment, work_, logPath_);
+    std::vector<std::string> argv{executable};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    process_ = ChildProcess::start(argv, environment, work_, logPath_);
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix) {

@@ -32,9 +32,10 @@ constexpr std::chrono::seconds defaultWait = 30s;
 
 class PackageRun {
 public:
-    // `executable` is a path; the program's stdout and stderr go to a log beside the
-    // test's diagnostics.
-    explicit PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment = {});
+    // `executable` is a path, started with `arguments`; the program's stdout and stderr go
+    // to a log beside the test's diagnostics.
+    explicit PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment = {},
+                        const std::vector<std::string>& arguments = {});
     ~PackageRun();
     PackageRun(const PackageRun&) = delete;
     PackageRun& operator=(const PackageRun&) = delete;
