@@ -101,6 +101,7 @@ struct SdlPlatform::Impl {
         int error = rt::saveScreenshot("screenshots", window.title(), std::time(nullptr),
                                        window.frame().screenIndices(), w, h);
         if (error == ENOSPC) window.sayInTitle("screenshot not saved: the disk is full");
+        else if (error == ELOOP) window.sayInTitle("screenshot not saved: screenshots/ is a link, not a folder");
         else if (error) window.sayInTitle("screenshot not saved: screenshots/ cannot be written");
     }
 
