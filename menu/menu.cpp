@@ -1,5 +1,7 @@
 #include "menu/menu.h"
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -101,6 +103,9 @@ void frameAnswer(int row, int column, int length) {
     rt::drawLine(x1, y1, x2, y2, cyan, rt::LineShape::box);
 }
 
+// The record as sign-in read it, for the list that follows at once.
+std::optional<lesson::FoundRecord> signInRecord;
+
 void drawStudentScreen() {
     const rt::HandOverValues& v = rt::shared();
     rt::clearScreen();
@@ -135,6 +140,8 @@ void askStudent() {
         v.studentKey = stored.key1;
         v.studentName = stored.key2;
     }
+    // The list that follows shows this reading: sign-in waits for a busy file once.
+    signInRecord = stored;
 }
 
 // start hands over with its opening screen up, before any student is known and before
@@ -176,7 +183,8 @@ void drawChoicesScreen() {
 // student's record number, 0 when the student has none yet.
 int listChoices() {
     const rt::HandOverValues& v = rt::shared();
-    const lesson::FoundRecord record = lesson::lookUpRecord(v.studentKey, v.studentName);
+    const lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
+    signInRecord.reset();
     int row = firstChoiceRow;
     int digit = 1;
     for (const Choice& choice : choices()) {

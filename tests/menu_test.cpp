@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
@@ -333,6 +334,35 @@ TEST_F(MenuTest, LettersOutsideAsciiSignInByTheirPlainFormAndOtherCharactersBeep
     EXPECT_EQ(block.values.studentKey, "Klasse");
     EXPECT_EQ(beeps(), 1);
     EXPECT_GT(row("Hello, Zoe!"), 0) << screen();
+}
+
+}  // namespace
+
+namespace {
+
+// Another account holding the scores file at sign-in: one wait for the whole sign-in, then
+// the list with every standing "unknown".
+TEST(MenuSignIn, ABusyFileIsWaitedForOnceThenTheListShowsUnknown) {
+    testkit::TemporaryWorkingDirectory dir;
+    dir.write("scores.DAT", testkit::scoresRecord("Room 4", "Kim", testkit::noResults));
+    testkit::LockHolder holder("scores.DAT", testkit::LockKind::openFileWrite);
+    ASSERT_TRUE(holder.held());
+    testkit::FilmedPlatform platform;
+    platform.setLockPatience(0.5);
+    platform.typeText("Kim\rRoom 4\r");
+    testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("", ""));
+    int waits = 0;
+    bool waiting = false;
+    for (const auto& f : platform.frames) {
+        bool now = testkit::rowText(f.screen, 25) == "Waiting for the scores file...";
+        waits += now && !waiting;
+        waiting = now;
+    }
+    EXPECT_EQ(waits, 1);
+    const std::string screen = testkit::screenText(platform.lastFrame());
+    EXPECT_NE(screen.find("Choose a program:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("unknown"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("not tried yet"), std::string::npos) << screen;
 }
 
 }  // namespace
