@@ -348,17 +348,17 @@ TEST(MenuSignIn, ABusyFileIsWaitedForOnceThenTheListShowsUnknown) {
     testkit::LockHolder holder("scores.DAT", testkit::LockKind::openFileWrite);
     ASSERT_TRUE(holder.held());
     testkit::FilmedPlatform platform;
-    platform.setLockPatience(0.5);
+    platform.setLockPatience(1);  // each wait gives up after a second
     platform.typeText("Kim\rRoom 4\r");
     testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("", ""));
-    int waits = 0;
-    bool waiting = false;
-    for (const auto& f : platform.frames) {
-        bool now = testkit::rowText(f.screen, 25) == "Waiting for the scores file...";
-        waits += now && !waiting;
-        waiting = now;
-    }
-    EXPECT_EQ(waits, 1);
+    double first = -1, last = -1;
+    for (const auto& f : platform.frames)
+        if (testkit::rowText(f.screen, 25) == "Waiting for the scores file...") {
+            if (first < 0) first = f.at;
+            last = f.at;
+        }
+    ASSERT_GE(first, 0) << "the wait is shown";
+    EXPECT_LT(last - first, 1.5) << "one wait of a second, not two";
     const std::string screen = testkit::screenText(platform.lastFrame());
     EXPECT_NE(screen.find("Choose a program:"), std::string::npos) << screen;
     EXPECT_NE(screen.find("unknown"), std::string::npos) << screen;
