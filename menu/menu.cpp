@@ -179,6 +179,16 @@ void drawChoicesScreen() {
     rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan, rt::LineShape::box);
 }
 
+// A folder on a share whose locks stay on this machine keeps one child's results, but
+// children of other machines writing at once lose each other's: said once a run.
+void sayOnceIfLocksStayHere() {
+    static bool told = false;
+    if (told || !rt::platform().locksStayOnThisMachine(".")) return;
+    told = true;
+    rt::showNotice("This folder is not safe for a class:", rt::textRows - 1);
+    rt::showNotice("its locks do not reach other machines.");
+}
+
 // Lists the choices with the student's standing beside each scored mode. Returns the
 // student's record number, 0 when the student has none yet.
 int listChoices() {
@@ -207,6 +217,7 @@ int listChoices() {
     }
     if (record.busy) rt::showNotice("The scores file is busy.");
     else if (!record.readable) rt::showNotice("The scores could not be read.");
+    else sayOnceIfLocksStayHere();
     return record.number;
 }
 

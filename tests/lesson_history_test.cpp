@@ -231,6 +231,22 @@ TEST(HistoryAppending, ALineWhoseRecordWasNotWrittenIsTakenBack) {
     EXPECT_EQ(dir.read("history.csv"), earlier + lesson::historyLine(kimsDrill()));
 }
 
+// On a share whose locks do not reach another machine, a line from there arrives while ours
+// is cut short: taking ours back never cuts theirs or anything before it.
+TEST(HistoryAppending, ALineCutShortIsTakenBackWithoutCuttingAnotherWritersLine) {
+    testkit::TemporaryWorkingDirectory dir;
+    dir.write("history.csv", earlier);
+    const std::string theirs = lesson::historyLine({"2026-12-18T10:01:00+01:00", "Room 4", "Ann", "timesdrill",
+                                                    "Speed Drill", 20, 20, 60, {}});
+    rt::HeadlessPlatform platform;
+    platform.setRecordFileFaults("history.csv", {.sizeLimit = int64_t(earlier.size()) + 10, .addedElsewhere = theirs});
+    testkit::runWrongAnswersLesson(platform);
+    EXPECT_EQ(testkit::rowText(rt::screen(), 25), "History kept for later.");
+    const std::string after = dir.read("history.csv");
+    EXPECT_EQ(after.substr(0, earlier.size()), earlier);
+    EXPECT_NE(after.find(theirs), std::string::npos) << after;
+}
+
 // With no folder of the user's own to keep it in, a line that cannot go in is lost, and
 // the child is told so.
 TEST(HistoryAppending, WithNowhereToKeepItALineNotWrittenIsSaidLost) {

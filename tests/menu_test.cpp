@@ -366,3 +366,27 @@ TEST(MenuSignIn, ABusyFileIsWaitedForOnceThenTheListShowsUnknown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data folder whose locks stay on this machine (a FUSE mount): said once, and the menu
+// goes on working for the child.
+TEST(MenuSignIn, AFolderWhoseLocksStayHereIsSaidOnce) {
+    testkit::TemporaryWorkingDirectory dir;
+    testkit::FilmedPlatform platform;
+    platform.setLocksStayOnThisMachine(true);
+    platform.typeText("Kim\rRoom 4\r" "6" "Ann\rRoom 4\r" "1");
+    rt::RunEnd end = testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("", ""));
+    EXPECT_EQ(end.why, rt::RunEnd::Why::handOver);
+    int shown = 0;
+    bool standing = false;
+    for (const auto& f : platform.frames) {
+        bool now = testkit::rowText(f.screen, 24) == "This folder is not safe for a class:" &&
+                   testkit::rowText(f.screen, 25) == "its locks do not reach other machines.";
+        shown += now && !standing;
+        standing = now;
+    }
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace

@@ -239,6 +239,8 @@ std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path,
     return openPosixRecordFile(path, access, error);
 }
 
+bool SdlPlatform::locksStayOnThisMachine(const std::string& folder) { return posixLocksStayOnThisMachine(folder); }
+
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;
     std::string pdf;
