@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -53,8 +54,11 @@ std::string encodeRecord(const std::string& key1, const std::string& key2, const
 // for up to about 10 s. The record's number (from 1); on a file fault (a busy file too) it
 // says so on the screen, leaves the file as it was and returns 0.
 int readRecord(const std::string& key1, const std::string& key2, Results& results);
-// Writes the record found by the last readRecord, then releases the file.
-bool writeRecord(const Results& results);
+// Writes the record found by the last readRecord, then releases the file; `whileLocked`
+// runs once the record is written, before the lock goes.
+bool writeRecord(const Results& results, const std::function<void()>& whileLocked = {});
+// Whether the file locked by readRecord holds exactly this record (keys and results).
+bool lockedFileHolds(const std::string& record);
 
 // A file fault in the words of the notices on row 25 ("the disk is full").
 std::string faultReason(int error);

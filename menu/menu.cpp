@@ -1,5 +1,7 @@
 #include "menu/menu.h"
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -101,6 +103,9 @@ void frameAnswer(int row, int column, int length) {
     rt::drawLine(x1, y1, x2, y2, cyan, rt::LineShape::box);
 }
 
+// The record as sign-in read it, for the list that follows at once.
+std::optional<lesson::FoundRecord> signInRecord;
+
 void drawStudentScreen() {
     const rt::HandOverValues& v = rt::shared();
     rt::clearScreen();
@@ -135,6 +140,8 @@ void askStudent() {
         v.studentKey = stored.key1;
         v.studentName = stored.key2;
     }
+    // The list that follows shows this reading: sign-in waits for a busy file once.
+    signInRecord = stored;
 }
 
 // start hands over with its opening screen up, before any student is known and before
@@ -172,11 +179,22 @@ void drawChoicesScreen() {
     rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan, rt::LineShape::box);
 }
 
+// A folder on a share whose locks stay on this machine keeps one child's results, but
+// children of other machines writing at once lose each other's: said once a run.
+void sayOnceIfLocksStayHere() {
+    static bool told = false;
+    if (told || !rt::platform().locksStayOnThisMachine(".")) return;
+    told = true;
+    rt::showNotice("This folder is not safe for a class:", rt::textRows - 1);
+    rt::showNotice("its locks do not reach other machines.");
+}
+
 // Lists the choices with the student's standing beside each scored mode. Returns the
 // student's record number, 0 when the student has none yet.
 int listChoices() {
     const rt::HandOverValues& v = rt::shared();
-    const lesson::FoundRecord record = lesson::lookUpRecord(v.studentKey, v.studentName);
+    const lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
+    signInRecord.reset();
     int row = firstChoiceRow;
     int digit = 1;
     for (const Choice& choice : choices()) {
@@ -199,6 +217,7 @@ int listChoices() {
     }
     if (record.busy) rt::showNotice("The scores file is busy.");
     else if (!record.readable) rt::showNotice("The scores could not be read.");
+    else sayOnceIfLocksStayHere();
     return record.number;
 }
 

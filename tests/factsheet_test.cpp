@@ -321,6 +321,15 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
                   (std::vector<std::string>{"Room 4", "Kim", "factsheet", kinds[i], counts[i], "", "0", ""}));
 }
 
+// A history that cannot be written (a folder in its place): the screen that says "Saved"
+// says what became of the sheet's line too.
+TEST_F(FactsheetTest, AHistoryThatCannotBeWrittenIsSaidWithTheSavedSheet) {
+    std::filesystem::create_directory(dir.path() + "/history.csv");
+    play(" 2 ");
+    EXPECT_NE(testkit::screenText(platform->lastFrame()).find("History kept for later."), std::string::npos)
+        << testkit::screenText(platform->lastFrame());
+}
+
 TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
     play(" 2 ");
     ASSERT_EQ(platform->printJobs().size(), 1u);

@@ -120,6 +120,9 @@ public:
     // for readWrite; anything but a regular file is refused. Null with `error` set
     // (ELOOP for a link, EISDIR for a folder, ENOTSUP for anything else) when it cannot.
     virtual std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) = 0;
+    // True when the folder's file system keeps record locks on this machine only (a FUSE
+    // mount such as sshfs or a desktop's share): programs of other machines do not see them.
+    virtual bool locksStayOnThisMachine(const std::string& folder) { (void)folder; return false; }
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

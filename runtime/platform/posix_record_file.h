@@ -14,4 +14,7 @@ namespace rt {
 // take instead).
 std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, FileAccess access, int& error);
 
+// Platform::locksStayOnThisMachine from the folder's file system type.
+bool posixLocksStayOnThisMachine(const std::string& folder);
+
 }  // namespace rt

@@ -29,6 +29,7 @@ std::string reasonFor(int error) {
         case EROFS: return "read-only.";
         case ENOTDIR:
         case EEXIST: return "no folder.";
+        case ELOOP: return "its folder is a link.";
         default: return "I/O error.";
     }
 }

@@ -101,6 +101,7 @@ struct SdlPlatform::Impl {
         int error = rt::saveScreenshot("screenshots", window.title(), std::time(nullptr),
                                        window.frame().screenIndices(), w, h);
         if (error == ENOSPC) window.sayInTitle("screenshot not saved: the disk is full");
+        else if (error == ELOOP) window.sayInTitle("screenshot not saved: screenshots/ is a link, not a folder");
         else if (error) window.sayInTitle("screenshot not saved: screenshots/ cannot be written");
     }
 
@@ -237,6 +238,8 @@ void SdlPlatform::playNotes(const std::vector<Note>& notes) { impl_->sound.play(
 std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path, FileAccess access, int& error) {
     return openPosixRecordFile(path, access, error);
 }
+
+bool SdlPlatform::locksStayOnThisMachine(const std::string& folder) { return posixLocksStayOnThisMachine(folder); }
 
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;

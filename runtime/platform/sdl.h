@@ -36,6 +36,7 @@ public:
     // The printer, the scores files, the hand-over and the end.
     PrintReceipt printJob(const PrintJob& job) override;
     std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) override;
+    bool locksStayOnThisMachine(const std::string& folder) override;
     std::vector<uint8_t> receivedBlock() override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     [[noreturn]] void exitProgram(int status) override;

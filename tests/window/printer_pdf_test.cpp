@@ -216,6 +216,21 @@ TEST_F(PrintoutFiles, APrintoutsFileInTheWayIsReportedAndLeftAlone) {
     EXPECT_EQ(readFile(folder / "printouts"), "not a folder");
 }
 
+// A link planted in the folder's place (a pupil's, to another account's folder) is refused,
+// whether it points at a folder or nowhere yet, and nothing is written where it points.
+TEST_F(PrintoutFiles, APrintoutsLinkIsRefusedAndNothingWrittenWhereItPoints) {
+    fs::create_directory(folder / "target");
+    for (const char* points : {"target", "nowhere"}) {
+        fs::remove(folder / "printouts");
+        fs::create_directory_symlink(points, folder / "printouts");
+        EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when),
+                  "Could not save the worksheet: its folder is a link.")
+            << points;
+        EXPECT_TRUE(fs::is_empty(folder / "target")) << points;
+        EXPECT_FALSE(fs::exists(folder / "nowhere")) << points;
+    }
+}
+
 TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {
     // A file size limit makes the PDF's writes fail as a full disk would.
     signal(SIGXFSZ, SIG_IGN);
