@@ -46,10 +46,11 @@ std::vector<double> saveRound(int lessons) {
             (void)!::write(ready[1], &c, 1);
             (void)!::read(go[0], &c, 1);
             Clock::time_point start = Clock::now();
-            lesson::Results r;
-            bool saved = lesson::readRecord("Room 4", "K" + std::to_string(i), r);
+            lesson::RecordSession session;
+            bool saved = session.open("Room 4", "K" + std::to_string(i)).ok();
+            lesson::Results r = session.results();
             r.at(2, 2, 1) = 10;
-            saved = saved && lesson::writeRecord(r);
+            saved = saved && session.write(r).ok();
             double ms = saved ? msSince(start) : -1;
             (void)!::write(times[1], &ms, sizeof ms);
             ::_exit(0);

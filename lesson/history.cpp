@@ -424,7 +424,7 @@ int appendToHistory(bool withKept, const std::string* extra) {
     std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, rt::FileAccess::readWrite, error);
     if (!file && error == ELOOP) error = ENOTSUP;
     // No other lock is held while this one is waited for.
-    if (file) error = lockRecordFile(*file, rt::LockMode::exclusive, lockWaitSeconds, "");
+    if (file) error = lockRecordFile(*file, rt::LockMode::exclusive, lockWaitSeconds);
     if (error) return error;
     KeptLines kept;
     if (withKept && (error = kept.open())) return error;
@@ -489,14 +489,15 @@ HistoryResult appendWithKept(bool kept, const std::string& id, const std::string
 
 }  // namespace
 
-LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& record) : line_(lineOf(entry)), id_(newLineId()) {
+LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& record, const RecordSession& session)
+    : line_(lineOf(entry)), id_(newLineId()) {
     KeptLines kept;
     if (kept.open()) return;
     // Lines of programs that ended before they could say whether their record was written:
     // the record in the file says.
-    std::erase_if(kept.lines, [](KeptLine& l) {
+    std::erase_if(kept.lines, [&](KeptLine& l) {
         if (l.state != '?') return false;
-        if (!lockedFileHolds(unhex(l.field))) return true;
+        if (!session.holds(unhex(l.field))) return true;
         l.state = '+';
         return false;
     });

@@ -11,6 +11,8 @@
 
 namespace lesson {
 
+class RecordSession;
+
 inline const char* historyFileName = "history.csv";
 inline const char* historyHeader = "time,class,name,program,option,problems,right,seconds,missed";
 
@@ -67,13 +69,13 @@ struct HistoryResult {
 // The words of a fault for "History not kept: ...".
 std::string historyFault(int error);
 
-// The line of a scored lesson. Made while readRecord's lock is held, with the record as it
-// will be written; recordWritten() (while the lock is still held) lets it go to the file,
-// which append() then does once the lock is let go. A line whose record was not written
-// is taken back.
+// The line of a scored lesson. Made while the session holds the scores file, with the
+// record as it will be written; recordWritten() (while the lock is still held) lets it go to
+// the file, which append() then does once the lock is let go. A line whose record was not
+// written is taken back.
 class LessonHistory {
 public:
-    LessonHistory(const HistoryEntry& entry, const std::string& record);
+    LessonHistory(const HistoryEntry& entry, const std::string& record, const RecordSession& session);
     ~LessonHistory();
     LessonHistory(const LessonHistory&) = delete;
     LessonHistory& operator=(const LessonHistory&) = delete;

@@ -15,16 +15,8 @@ namespace lesson {
 
 namespace {
 
-// The file stays open and locked from readRecord to writeRecord.
-std::unique_ptr<rt::RecordFile> lockedFile;
-int foundNumber = 0;
-std::string foundKey1, foundKey2;
-std::string foundRecord;  // the record as the file held it, to put back after a failed write
-int64_t fileLength = 0;
-std::string lockedBytes;  // the file as readRecord left it
 // How long a lock held elsewhere is waited for.
 constexpr double lockWaitSeconds = 10;
-const std::string waitingNotice = "Waiting for the scores file...";
 // A whole record cannot be torn by anything of ours: a tail that is no whole record was
 // written by someone else, and only in a file of our own may the new record go over it.
 constexpr int damagedFile = EILSEQ;
@@ -35,34 +27,6 @@ std::string field(const std::string& key, std::size_t width) {
     std::string f = key.substr(0, width);
     f.resize(width, ' ');
     return f;
-}
-
-std::string reason(int error) {
-    switch (error) {
-        case ENOSPC: case EDQUOT: return "the disk is full";
-        case EACCES: case EPERM: case EROFS: return "writing not allowed";
-        case EISDIR: return "a folder has its name";
-        case ENOTSUP: return "it is not a file";
-        case ELOOP: return "it is a link";
-        case EFBIG: return "the file is too large";
-        case EBUSY: return "the scores file is busy";
-        case ENOLCK: return "the file cannot be locked";
-        case damagedFile: return "the file is damaged";
-        default: return std::strerror(error);
-    }
-}
-
-int fault(int error) {
-    const std::string lead = "Scores not saved:", why = reason(error) + ".";
-    // Too long for row 25: the lead goes on the row above.
-    if (lead.size() + 1 + why.size() > std::size_t(rt::textColumns)) {
-        rt::showNotice(lead, rt::textRows - 1);
-        rt::showNotice(why);
-    } else {
-        rt::showNotice(lead + " " + why);
-    }
-    lockedFile.reset();
-    return 0;
 }
 
 // Record n (from 1) of the file, or npos when the file holds no whole record n.
@@ -94,12 +58,52 @@ std::size_t findMatch(const std::string& bytes, const std::string& key1, const s
 
 }  // namespace
 
-std::string faultReason(int error) { return reason(error); }
+RecordResult RecordResult::of(int error) {
+    using F = Fault;
+    switch (error) {
+        case 0: return {};
+        case ENOSPC:
+        case EDQUOT: return {F::diskFull};
+        case EACCES:
+        case EPERM:
+        case EROFS: return {F::notAllowed};
+        case EISDIR: return {F::folderInPlace};
+        case ENOTSUP: return {F::notAFile};
+        case ELOOP: return {F::link};
+        case EFBIG: return {F::tooLarge};
+        case EBUSY: return {F::busy};
+        case ENOLCK: return {F::noLocks};
+        case damagedFile: return {F::damaged};
+        case ENOENT: return {F::noFile};
+        default: return {F::other, error};
+    }
+}
 
-int status(int problems, int right) {
-    if (problems == 0) return 3;
-    if (problems < 5) return 2;
-    return float(right) / float(problems) >= 0.8f ? 1 : 2;
+std::string faultReason(const RecordResult& result) {
+    using F = RecordResult::Fault;
+    switch (result.fault) {
+        case F::none: return "";
+        case F::diskFull: return "the disk is full";
+        case F::notAllowed: return "writing not allowed";
+        case F::folderInPlace: return "a folder has its name";
+        case F::notAFile: return "it is not a file";
+        case F::link: return "it is a link";
+        case F::tooLarge: return "the file is too large";
+        case F::busy: return "the scores file is busy";
+        case F::noLocks: return "the file cannot be locked";
+        case F::damaged: return "the file is damaged";
+        case F::noFile: return std::strerror(ENOENT);
+        case F::other: break;
+    }
+    return std::strerror(result.systemError);
+}
+
+std::string faultReason(int error) { return faultReason(RecordResult::of(error)); }
+
+Standing standing(int problems, int right) {
+    if (problems == 0) return Standing::notTriedYet;
+    if (problems < 5) return Standing::practised;
+    return float(right) / float(problems) >= 0.8f ? Standing::doneWell : Standing::practised;
 }
 
 std::string encodeResults(const Results& results) {
@@ -128,7 +132,7 @@ Results decodeResults(const std::string& fieldText) {
             std::size_t at = std::size_t(8 * p + 4 * m - 11 - 1);
             results.at(p, m, 1) = int16_t(value(at));
             results.at(p, m, 2) = int16_t(value(at + 2));
-            results.at(p, m, 5) = int16_t(status(results.at(p, m, 1), results.at(p, m, 2)));
+            results.at(p, m, 5) = int16_t(standing(results.at(p, m, 1), results.at(p, m, 2)));
         }
     return results;
 }
@@ -137,63 +141,73 @@ std::string encodeRecord(const std::string& key1, const std::string& key2, const
     return field(key1, key1Length) + field(key2, key2Length) + encodeResults(results);
 }
 
-int readRecord(const std::string& key1, const std::string& key2, Results& results) {
-    lockedFile.reset();
+RecordSession::RecordSession() = default;
+RecordSession::~RecordSession() = default;
+
+void RecordSession::close() {
+    file_.reset();  // releases the lock
+    number_ = 0;
+    bytes_.clear();
+}
+
+RecordResult RecordSession::open(const std::string& key1, const std::string& key2, const LockWaitNotice& notice) {
+    close();
     int error = 0;
-    lockedFile = rt::platform().openRecordFile(recordFileName, rt::FileAccess::readWrite, error);
-    if (!lockedFile) return fault(error);
-    rt::RecordFile& file = *lockedFile;
+    std::unique_ptr<rt::RecordFile> file =
+        rt::platform().openRecordFile(recordFileName, rt::FileAccess::readWrite, error);
+    if (!file) return RecordResult::of(error);
     // Two programs finishing at once take turns instead of writing over each other.
-    if ((error = lockRecordFile(file, rt::LockMode::exclusive, lockWaitSeconds, waitingNotice))) return fault(error);
+    if ((error = lockRecordFile(*file, rt::LockMode::exclusive, lockWaitSeconds, notice)))
+        return RecordResult::of(error);
     int64_t size = 0;
     bool ours = false;
-    if ((error = file.size(size, ours))) return fault(error);
-    if (uint64_t(size) > maxFileBytes) return fault(EFBIG);
+    if ((error = file->size(size, ours))) return RecordResult::of(error);
+    if (uint64_t(size) > maxFileBytes) return RecordResult::of(EFBIG);
     std::string bytes;
-    if ((error = readWholeRecordFile(file, maxFileBytes, bytes))) return fault(error);
+    if ((error = readWholeRecordFile(*file, maxFileBytes, bytes))) return RecordResult::of(error);
 
     std::size_t n = findMatch(bytes, key1, key2);
     std::string record;
     if (n == std::string::npos) {
         std::size_t whole = bytes.size() / recordLength * recordLength;
-        if (whole != bytes.size() && !ours) return fault(damagedFile);
+        if (whole != bytes.size() && !ours) return RecordResult::of(damagedFile);
         n = whole / recordLength + 1;
         record = encodeRecord(key1, key2, Results{});
-        if ((error = writeOrUndo(file, record, int64_t(whole), bytes.substr(whole), int64_t(bytes.size()))))
-            return fault(error);
+        if ((error = writeOrUndo(*file, record, int64_t(whole), bytes.substr(whole), int64_t(bytes.size()))))
+            return RecordResult::of(error);
     } else {
         record = bytes.substr((n - 1) * recordLength, recordLength);
     }
-    foundNumber = int(n);
-    foundKey1 = key1;
-    foundKey2 = key2;
-    foundRecord = record;
-    fileLength = int64_t(std::max(bytes.size(), n * recordLength));
-    lockedBytes = bytes.substr(0, std::min(bytes.size(), (n - 1) * recordLength)) + record;
-    if (bytes.size() > n * recordLength) lockedBytes += bytes.substr(n * recordLength);
-    results = decodeResults(record.substr(key1Length + key2Length));
-    return foundNumber;
+    file_ = std::move(file);
+    number_ = int(n);
+    key1_ = key1;
+    key2_ = key2;
+    record_ = record;
+    fileLength_ = int64_t(std::max(bytes.size(), n * recordLength));
+    bytes_ = bytes.substr(0, std::min(bytes.size(), (n - 1) * recordLength)) + record;
+    if (bytes.size() > n * recordLength) bytes_ += bytes.substr(n * recordLength);
+    results_ = decodeResults(record.substr(key1Length + key2Length));
+    return {};
 }
 
-bool writeRecord(const Results& results, const std::function<void()>& whileLocked) {
-    if (!lockedFile || foundNumber < 1) return false;
-    std::string record = encodeRecord(foundKey1, foundKey2, results);
-    if (int error = writeOrUndo(*lockedFile, record, int64_t(foundNumber - 1) * recordLength, foundRecord, fileLength))
-        return fault(error);
-    if (whileLocked) whileLocked();
-    lockedFile.reset();  // releases the lock
-    lockedBytes.clear();
-    return true;
+RecordResult RecordSession::write(const Results& results, const std::function<void()>& whileLocked) {
+    if (!file_ || number_ < 1) return RecordResult::of(EBADF);
+    std::string record = encodeRecord(key1_, key2_, results);
+    int error = writeOrUndo(*file_, record, int64_t(number_ - 1) * recordLength, record_, fileLength_);
+    if (!error && whileLocked) whileLocked();
+    close();
+    return RecordResult::of(error);
 }
 
-bool lockedFileHolds(const std::string& record) {
-    if (!lockedFile || record.size() != std::size_t(recordLength)) return false;
-    for (std::size_t at = 0; at + recordLength <= lockedBytes.size(); at += recordLength)
-        if (lockedBytes.compare(at, recordLength, record) == 0) return true;
+bool RecordSession::holds(const std::string& record) const {
+    if (!file_ || record.size() != std::size_t(recordLength)) return false;
+    for (std::size_t at = 0; at + recordLength <= bytes_.size(); at += recordLength)
+        if (bytes_.compare(at, recordLength, record) == 0) return true;
     return false;
 }
 
-FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase) {
+FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase,
+                         const LockWaitNotice& notice) {
     FoundRecord found;
     int error = 0;
     std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(recordFileName, rt::FileAccess::read, error);
@@ -202,7 +216,7 @@ FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCa
         return found;
     }
     std::string bytes;
-    error = lockRecordFile(*file, rt::LockMode::shared, lockWaitSeconds, waitingNotice);
+    error = lockRecordFile(*file, rt::LockMode::shared, lockWaitSeconds, notice);
     if (!error) error = readWholeRecordFile(*file, maxFileBytes, bytes);
     if (error) {
         found.readable = false;

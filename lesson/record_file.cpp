@@ -3,10 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <cerrno>
-#include <ctime>
 #include <random>
 
 #include "runtime/runtime.h"
@@ -15,11 +12,7 @@ namespace lesson {
 
 namespace {
 
-double realSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+double realSeconds() { return rt::platform().realSeconds(); }
 
 // Lets the window answer for about `seconds`, and as long in real time whatever clock the
 // platform keeps (the headless one only jumps its own).
@@ -27,48 +20,28 @@ void pauseBetweenTries(double seconds) {
     double start = realSeconds();
     rt::waitSeconds(seconds);
     double left = seconds - (realSeconds() - start);
-    if (left > 0) {
-        timespec ts{time_t(left), long((left - double(time_t(left))) * 1e9)};
-        nanosleep(&ts, nullptr);
-    }
+    if (left > 0) rt::platform().pauseReal(left);
 }
-
-// Row 25 as it was, to put back once the wait is over.
-class SavedNoticeRow {
-public:
-    SavedNoticeRow() {
-        const auto& p = rt::screen().pixels();
-        std::copy(p.end() - long(row_.size()), p.end(), row_.begin());
-    }
-    ~SavedNoticeRow() {
-        auto p = rt::screen().pixels();
-        std::copy(row_.begin(), row_.end(), p.end() - long(row_.size()));
-        rt::screen().setPixels(p);
-    }
-
-private:
-    std::array<uint8_t, rt::screenWidth * 8> row_{};
-};
 
 }  // namespace
 
-int lockRecordFile(rt::RecordFile& file, rt::LockMode mode, double waitSeconds, const std::string& notice) {
+int lockRecordFile(rt::RecordFile& file, rt::LockMode mode, double waitSeconds,
+                   const std::function<void(bool waiting)>& notice) {
     int error = file.tryLock(mode);
     if (error != EAGAIN) return error;
-    std::optional<SavedNoticeRow> saved;
-    if (!notice.empty()) {
-        saved.emplace();
-        rt::showNotice(notice);
-    }
+    if (notice) notice(true);
     // Tries spread out, so that a class finishing at once does not move in lockstep.
     std::minstd_rand chance(uint32_t(::getpid()) * 2654435761u + uint32_t(realSeconds() * 1e6));
     const double deadline = realSeconds() + waitSeconds;
+    error = EBUSY;
     for (double pause = 0.01; realSeconds() < deadline; pause = std::min(pause * 1.5, 0.1)) {
         pauseBetweenTries(std::min(pause * (0.5 + double(chance() % 1000) / 1000), std::max(deadline - realSeconds(), 0.0)));
         error = file.tryLock(mode);
-        if (error != EAGAIN) return error;
+        if (error != EAGAIN) break;
+        error = EBUSY;
     }
-    return EBUSY;
+    if (notice) notice(false);
+    return error;
 }
 
 int readWholeRecordFile(rt::RecordFile& file, std::size_t limit, std::string& bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/platform/platform.h"
@@ -12,10 +13,11 @@
 namespace lesson {
 
 // Locks the whole file, exclusively or shared, trying again and again without blocking
-// until `waitSeconds` have passed; meanwhile `notice` (unless empty) stands on row 25 and the
-// window keeps answering, so closing it or a stop signal ends the program. EBUSY when the
-// wait ran out.
-int lockRecordFile(rt::RecordFile& file, rt::LockMode mode, double waitSeconds, const std::string& notice);
+// until `waitSeconds` have passed; meanwhile the window keeps answering, so closing it or a
+// stop signal ends the program. `notice` is told when the waiting starts and when it ends.
+// EBUSY when the wait ran out.
+int lockRecordFile(rt::RecordFile& file, rt::LockMode mode, double waitSeconds,
+                   const std::function<void(bool waiting)>& notice = {});
 
 // The whole file into `bytes`; EFBIG when it holds more than `limit` bytes.
 int readWholeRecordFile(rt::RecordFile& file, std::size_t limit, std::string& bytes);

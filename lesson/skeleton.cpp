@@ -1,8 +1,11 @@
 #include "lesson/skeleton.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "lesson/history.h"
 #include "lesson/record.h"
@@ -105,6 +108,52 @@ std::string historyNotice(const HistoryResult& result) {
     return "History not kept: " + (result.error == EBUSY ? std::string("the file is busy") : faultReason(result.error)) + ".";
 }
 
+namespace {
+
+// Row 25 as it was, to put back once a wait is over.
+class SavedNoticeRow {
+public:
+    SavedNoticeRow() {
+        const auto& p = rt::screen().pixels();
+        std::copy(p.end() - long(row_.size()), p.end(), row_.begin());
+    }
+    ~SavedNoticeRow() {
+        auto p = rt::screen().pixels();
+        std::copy(row_.begin(), row_.end(), p.end() - long(row_.size()));
+        rt::screen().setPixels(p);
+    }
+    SavedNoticeRow(const SavedNoticeRow&) = delete;
+    SavedNoticeRow& operator=(const SavedNoticeRow&) = delete;
+
+private:
+    std::array<uint8_t, rt::screenWidth * 8> row_{};
+};
+
+}  // namespace
+
+LockWaitNotice scoresWaitNotice() {
+    auto saved = std::make_shared<std::optional<SavedNoticeRow>>();
+    return [saved](bool waiting) {
+        if (!waiting) {
+            saved->reset();
+            return;
+        }
+        saved->emplace();
+        rt::showNotice("Waiting for the scores file...");
+    };
+}
+
+void showRecordFault(const RecordResult& result) {
+    const std::string lead = "Scores not saved:", why = faultReason(result) + ".";
+    // Too long for row 25: the lead goes on the row above.
+    if (lead.size() + 1 + why.size() > std::size_t(rt::textColumns)) {
+        rt::showNotice(lead, rt::textRows - 1);
+        rt::showNotice(why);
+    } else {
+        rt::showNotice(lead + " " + why);
+    }
+}
+
 void showSummary(const Lesson& lesson) {
     State& s = state();
     clearFromY(lesson.summaryClearY);
@@ -118,19 +167,23 @@ void showSummary(const Lesson& lesson) {
         printWrappedAt(s.messageRow, 34, 5, 1, sentence);
         s.messageRow += 2;
         // The sentence stands whatever the record file does.
-        Results results;
-        if (int number = readRecord(s.studentKey, s.studentName, results)) {
-            s.recordNumber = number;
+        RecordSession record;
+        RecordResult result = record.open(s.studentKey, s.studentName, scoresWaitNotice());
+        if (result.ok()) {
+            s.recordNumber = record.number();
+            Results results = record.results();
             int mode = optionKind().recordPlace();
             results.at(lesson.programIndex, mode, 1) = int16_t(s.problemNumber);
             results.at(lesson.programIndex, mode, 2) = int16_t(s.score);
             // The history line goes with the record: kept when the record is written, and
             // appended once the record's lock is let go.
-            LessonHistory history(finishedLessonEntry(), encodeRecord(s.studentKey, s.studentName, results));
-            if (writeRecord(results, [&] { history.recordWritten(); })) {
+            LessonHistory history(finishedLessonEntry(), encodeRecord(s.studentKey, s.studentName, results), record);
+            result = record.write(results, [&] { history.recordWritten(); });
+            if (result.ok()) {
                 if (std::string notice = historyNotice(history.append()); !notice.empty()) rt::showNotice(notice);
             }
         }
+        if (!result.ok()) showRecordFault(result);
         s.problemNumber = 0;
         s.option = 0;
     }

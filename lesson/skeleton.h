@@ -8,6 +8,7 @@
 
 #include "lesson/history.h"
 #include "lesson/lesson.h"
+#include "lesson/record.h"
 
 namespace lesson {
 
@@ -52,6 +53,11 @@ void askProblemCount(const Lesson& lesson);
 void showSummary(const Lesson& lesson);
 // What a program says of a history line that was not written: "" when it was.
 std::string historyNotice(const HistoryResult& result);
+// "Waiting for the scores file..." on row 25 while a lock held elsewhere is waited for; the
+// row as it was once the wait is over.
+LockWaitNotice scoresWaitNotice();
+// "Scores not saved: ..." and why, on row 25 (the lead on row 24 when both do not fit).
+void showRecordFault(const RecordResult& result);
 // True when the student chose to play again.
 bool showEndMenu(const Lesson& lesson);
 

@@ -7,6 +7,7 @@
 
 #include "lesson/lesson.h"
 #include "lesson/record.h"
+#include "lesson/skeleton.h"
 #include "runtime/builtin.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
@@ -135,7 +136,8 @@ void askStudent() {
     drawAnswerField(classAnswerRow, answerColumn, classLength, v.studentKey, Entry::finished);
     // "ann" of "room 4" today is the Ann of Room 4 of yesterday: the lessons look the
     // record up by the stored spelling, letter case and all.
-    const lesson::FoundRecord stored = lesson::lookUpRecord(v.studentKey, v.studentName, lesson::KeyCase::ignored);
+    const lesson::FoundRecord stored =
+        lesson::lookUpRecord(v.studentKey, v.studentName, lesson::KeyCase::ignored, lesson::scoresWaitNotice());
     if (stored.number > 0) {
         v.studentKey = stored.key1;
         v.studentName = stored.key2;
@@ -193,7 +195,10 @@ void sayOnceIfLocksStayHere() {
 // student's record number, 0 when the student has none yet.
 int listChoices() {
     const rt::HandOverValues& v = rt::shared();
-    const lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
+    const lesson::FoundRecord record =
+        signInRecord
+            ? *signInRecord
+            : lesson::lookUpRecord(v.studentKey, v.studentName, lesson::KeyCase::exact, lesson::scoresWaitNotice());
     signInRecord.reset();
     int row = firstChoiceRow;
     int digit = 1;

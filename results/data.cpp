@@ -41,11 +41,12 @@ std::string programTitle(const std::string& program) {
 }
 
 std::string standingWords(int problems, int right) {
-    switch (lesson::status(problems, right)) {
-        case 1: return "done well";
-        case 2: return "practised";
-        default: return "not tried yet";
+    switch (lesson::standing(problems, right)) {
+        case lesson::Standing::doneWell: return "done well";
+        case lesson::Standing::practised: return "practised";
+        case lesson::Standing::notTriedYet: break;
     }
+    return "not tried yet";
 }
 
 void countMissedFacts(const lesson::HistoryEntry& e, FactCounts& counts) {

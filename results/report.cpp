@@ -223,7 +223,8 @@ void tableRow(const Page& p, const Child& c, double y, bool shaded) {
         const int problems = r.problems, right = r.right;
         const std::string standing = standingWords(problems, right) + (r.fromHistory ? " *" : "");
         if (problems > 0) {
-            if (lesson::status(problems, right) == 1) p.box(x + 1, y + 1, w - 2, rowHeight - 2, {0.85, 0.94, 0.85});
+            if (lesson::standing(problems, right) == lesson::Standing::doneWell)
+                p.box(x + 1, y + 1, w - 2, rowHeight - 2, {0.85, 0.94, 0.85});
             p.colour({0, 0, 0});
             p.font(9, Weight::bold);
             p.text(x + w / 2, y + 11, std::to_string(right) + "/" + std::to_string(problems) + "  " +

@@ -223,10 +223,11 @@ TEST(HistoryAppending, ALineWhoseRecordWasNotWrittenIsTakenBack) {
     rt::HeadlessPlatform platform;
     rt::startMachine(platform, "test");
     dir.write("history.csv", earlier);
-    lesson::Results r;
-    ASSERT_NE(lesson::readRecord("Room 4", "Kim", r), 0);
-    { lesson::LessonHistory line(kimsDrill(), lesson::encodeRecord("Room 4", "Kim", r)); }
-    ASSERT_TRUE(lesson::writeRecord(r));
+    lesson::RecordSession session;
+    ASSERT_TRUE(session.open("Room 4", "Kim").ok());
+    const lesson::Results r = session.results();
+    { lesson::LessonHistory line(kimsDrill(), lesson::encodeRecord("Room 4", "Kim", r), session); }
+    ASSERT_TRUE(session.write(r).ok());
     EXPECT_EQ(lesson::appendHistory(kimsDrill()).outcome, lesson::HistoryOutcome::written);
     EXPECT_EQ(dir.read("history.csv"), earlier + lesson::historyLine(kimsDrill()));
 }

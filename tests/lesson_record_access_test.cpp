@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lesson/record.h"
+#include "lesson/skeleton.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
@@ -22,10 +23,15 @@ protected:
     }
     // A scored lesson's record step; what it said on the screen, or "saved".
     static std::string finishLesson() {
-        lesson::Results r;
-        if (!lesson::readRecord("Room 4", "Kim", r)) return testkit::rowText(rt::screen(), 25);
-        r.at(2, 1, 1) = 3;
-        return lesson::writeRecord(r) ? "saved" : testkit::rowText(rt::screen(), 25);
+        lesson::RecordSession session;
+        lesson::RecordResult result = session.open("Room 4", "Kim");
+        if (result.ok()) {
+            lesson::Results r = session.results();
+            r.at(2, 1, 1) = 3;
+            if ((result = session.write(r)).ok()) return "saved";
+        }
+        lesson::showRecordFault(result);
+        return testkit::rowText(rt::screen(), 25);
     }
     testkit::TemporaryWorkingDirectory dir;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lesson/record.h"
+#include "lesson/skeleton.h"
 #include "menu/menu.h"
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
@@ -47,10 +48,15 @@ protected:
     void TearDown() override { ::umask(022); }
     // A scored lesson's record step; what row 25 then says, or "saved".
     static std::string finishLesson(const std::string& name = "Kim") {
-        lesson::Results r;
-        if (!lesson::readRecord("Room 4", name, r)) return notice();
-        r.at(2, 1, 1) = 3;
-        return lesson::writeRecord(r) ? "saved" : notice();
+        lesson::RecordSession session;
+        lesson::RecordResult result = session.open("Room 4", name, lesson::scoresWaitNotice());
+        if (result.ok()) {
+            lesson::Results r = session.results();
+            r.at(2, 1, 1) = 3;
+            if ((result = session.write(r)).ok()) return "saved";
+        }
+        lesson::showRecordFault(result);
+        return notice();
     }
     // Rows 24 and 25, where a notice too long for one row begins on row 24.
     static std::string notice() {
@@ -118,10 +124,10 @@ TEST_F(LessonRecordSharingTest, OtherProgramsSeeTheLessonsLockOfEitherKind) {
         ::waitpid(child, &status, 0);
         return WEXITSTATUS(status);
     };
-    lesson::Results r;
-    ASSERT_TRUE(lesson::readRecord("Room 4", "Kim", r));
+    lesson::RecordSession session;
+    ASSERT_TRUE(session.open("Room 4", "Kim").ok());
     EXPECT_EQ(othersCanLock(), 0) << "1: an fcntl lock was free, 2: a flock was free";
-    ASSERT_TRUE(lesson::writeRecord(r));
+    ASSERT_TRUE(session.write(session.results()).ok());
     EXPECT_EQ(othersCanLock(), 3);
 }
 
@@ -227,8 +233,10 @@ std::string finishWithFileLimit(off_t limit) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit size{rlim_t(limit), rlim_t(limit)};
         ::setrlimit(RLIMIT_FSIZE, &size);
-        lesson::Results r;
-        std::string said = lesson::readRecord("Room 4", "Kim", r) ? "read" : testkit::rowText(rt::screen(), 25);
+        lesson::RecordSession session;
+        const lesson::RecordResult result = session.open("Room 4", "Kim");
+        if (!result.ok()) lesson::showRecordFault(result);
+        std::string said = result.ok() ? "read" : testkit::rowText(rt::screen(), 25);
         (void)!::write(ends[1], said.data(), said.size());
         ::_exit(0);
     }

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <vector>
+
 #include "lesson/record.h"
+#include "lesson/skeleton.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/temp_dir.h"
@@ -21,17 +24,29 @@ protected:
         name_ = name;
         key_ = key;
     }
-    // The student's record read and locked; its number, or 0.
-    int read(Results& r) { return number = lesson::readRecord(key_, name_, r); }
+    // The student's record read and locked in `session`; its number, or 0 with the fault
+    // shown as the lesson shows it.
+    int read(Results& r) {
+        const lesson::RecordResult result = session.open(key_, name_, lesson::scoresWaitNotice());
+        if (!result.ok()) lesson::showRecordFault(result);
+        r = session.results();
+        return number = session.number();
+    }
+    bool write(const Results& r) {
+        const lesson::RecordResult result = session.write(r);
+        if (!result.ok()) lesson::showRecordFault(result);
+        return result.ok();
+    }
     // A scored lesson's update: the pair of one program and mode.
     bool finish(int program, int mode, int problems, int right) {
         Results r;
         if (!read(r)) return false;
         r.at(program, mode, 1) = int16_t(problems);
         r.at(program, mode, 2) = int16_t(right);
-        return lesson::writeRecord(r);
+        return write(r);
     }
     testkit::TemporaryWorkingDirectory dir;
+    lesson::RecordSession session;
     int number = 0;
 
 private:
@@ -44,7 +59,7 @@ TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
     EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("Room 4", "Kim", "00000000" "1007" + std::string(20, '0')));
     Results r;
     ASSERT_TRUE(read(r));
-    lesson::writeRecord(r);
+    write(r);
     EXPECT_EQ(r.at(2, 1, 5), 2);
     for (int p = 1; p <= 4; ++p)
         for (int m = 1; m <= 2; ++m)
@@ -54,7 +69,7 @@ TEST_F(LessonRecordTest, NewStudentThenASecondLessonByteForByte) {
     ASSERT_TRUE(finish(2, 2, 10, 9));
     EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("Room 4", "Kim", "00000000" "1007" "1009" + std::string(16, '0')));
     ASSERT_TRUE(read(r));
-    lesson::writeRecord(r);
+    write(r);
     EXPECT_EQ(r.at(2, 2, 5), 1);
     EXPECT_EQ(number, 1);
 }
@@ -113,7 +128,7 @@ TEST_F(LessonRecordTest, NonDigitResultsReadAsZeroAndAreWrittenBackClean) {
     EXPECT_EQ(r.at(1, 2, 1), 0);   // "xx"
     EXPECT_EQ(r.at(4, 2, 1), 0);
     EXPECT_EQ(r.at(4, 2, 2), 12);
-    ASSERT_TRUE(lesson::writeRecord(r));
+    ASSERT_TRUE(write(r));
     EXPECT_EQ(dir.read("scores.DAT"), scoresRecord("C", "Kim", "0005" + std::string(26, '0') + "12"));
 }
 
@@ -197,6 +212,27 @@ TEST_F(LessonRecordTest, ADeviceInPlaceOfTheFileIsNotWritten) {
     EXPECT_EQ(row(25), "Scores not saved: it is not a file.");
 }
 
+// The wait for a lock held elsewhere keeps time by the platform's real clock: on one that
+// jumps, the whole wait passes without a real pause, said while it lasts and undone after.
+TEST(LessonRecordWaitTest, TheLockWaitKeepsThePlatformsRealTime) {
+    testkit::TemporaryWorkingDirectory dir;
+    struct JumpingClock : rt::HeadlessPlatform {
+        double now = 100;
+        double realSeconds() override { return now; }
+        void pauseReal(double seconds) override { now += seconds; }
+    } platform;
+    rt::startMachine(platform, "test");
+    platform.setRecordFileFaults("scores.DAT", {.lockError = EAGAIN});
+    std::vector<bool> told;
+    lesson::RecordSession session;
+    EXPECT_EQ(session.open("Room 4", "Kim", [&](bool waiting) { told.push_back(waiting); }),
+              lesson::RecordResult{lesson::RecordResult::Fault::busy});
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_NEAR(platform.now, 110, 0.2);
+    EXPECT_EQ(session.number(), 0);
+    EXPECT_EQ(dir.read("scores.DAT"), "");
+}
+
 struct StatusCase {
     int problems, right, status;
 };
@@ -204,7 +240,8 @@ struct StatusCase {
 TEST(LessonRecordStatusTest, DoneWellFromFiveProblemsAtEightyPercent) {
     const StatusCase cases[] = {{0, 0, 3}, {4, 4, 2}, {1, 0, 2}, {5, 4, 1}, {5, 3, 2},
                                 {8, 10, 1}, {10, 8, 1}, {20, 16, 1}, {20, 15, 2}};
-    for (const StatusCase& c : cases) EXPECT_EQ(lesson::status(c.problems, c.right), c.status) << c.problems << "/" << c.right;
+    for (const StatusCase& c : cases)
+        EXPECT_EQ(int(lesson::standing(c.problems, c.right)), c.status) << c.problems << "/" << c.right;
 }
 
 TEST(LessonRecordCodingTest, RoundTripAndFieldPositions) {

@@ -287,11 +287,12 @@ TEST(PackageClassTest, WritersKilledAtAnyMomentLeaveWholeRecords) {
             rt::startMachine(platform, "longprod");
             lesson::beginProgram({});
             for (int j = 0;; ++j) {
-                lesson::Results r;
-                if (!lesson::readRecord("Kill test", "W" + std::to_string((seed + j) % 40), r)) ::_exit(1);
+                lesson::RecordSession session;
+                if (!session.open("Kill test", "W" + std::to_string((seed + j) % 40)).ok()) ::_exit(1);
+                lesson::Results r = session.results();
                 r.at(2, 1, 1) = int16_t(j % 21);
                 r.at(2, 1, 2) = int16_t(j % 21);
-                if (!lesson::writeRecord(r)) ::_exit(1);
+                if (!session.write(r).ok()) ::_exit(1);
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(chance() % 4000));
@@ -328,13 +329,14 @@ TEST(PackageClassTest, LessonsKilledAtAnyMomentLeaveEachLineWithItsRecord) {
     rt::startMachine(platform, "longprod");
     lesson::beginProgram({});
     auto save = [](int problems, const char* program) {
-        lesson::Results r;
-        if (!lesson::readRecord("Kill test", "H", r)) return false;
+        lesson::RecordSession session;
+        if (!session.open("Kill test", "H").ok()) return false;
+        lesson::Results r = session.results();
         r.at(2, 1, 1) = r.at(2, 1, 2) = int16_t(problems);
-        lesson::LessonHistory line({"2026-12-18T10:00:00+01:00", "Kill test", "H", program, "Answers Only", problems,
-                                    problems, 0, {}},
-                                   lesson::encodeRecord("Kill test", "H", r));
-        if (!lesson::writeRecord(r, [&] { line.recordWritten(); })) return false;
+        lesson::LessonHistory line(
+            {"2026-12-18T10:00:00+01:00", "Kill test", "H", program, "Answers Only", problems, problems, 0, {}},
+            lesson::encodeRecord("Kill test", "H", r), session);
+        if (!session.write(r, [&] { line.recordWritten(); }).ok()) return false;
         return line.append().outcome == lesson::HistoryOutcome::written;
     };
     std::mt19937 chance(20270104);

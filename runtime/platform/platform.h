@@ -4,9 +4,11 @@
 // files and starts other programs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rt {
@@ -96,6 +98,12 @@ public:
 
     // Seconds on a clock that never goes back; all deadlines are in this time.
     virtual double monotonicSeconds() = 0;
+    // Real seconds that never go back, and a pause of real time, for waiting on other
+    // programs (a lock of a class's file): a virtual clock does not move for them.
+    virtual double realSeconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    virtual void pauseReal(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
     // Local wall time: seconds since midnight, and the date.
     virtual double secondsSinceMidnight() = 0;
     virtual void today(int& year, int& month, int& day) = 0;
