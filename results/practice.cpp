@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "results/results.h"
 #include "runtime/platform/files.h"
-#include "runtime/platform/headless.h"
 #include "runtime/platform/typed_text.h"
 #include "runtime/runtime.h"
 #include "worksheets/factsheet.h"
@@ -58,14 +58,12 @@ std::vector<int> practiceFacts(const Child& child) {
 }
 
 std::string practiceStream(const std::vector<const Child*>& children, std::time_t today) {
-    rt::HeadlessPlatform platform;
     std::tm t{};
     localtime_r(&today, &t);
-    platform.setDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     char isoDate[16];
     std::strftime(isoDate, sizeof isoDate, "%Y-%m-%d", &t);
-    rt::startMachine(platform, "results");
-    rt::seedRandom();
+    // The same day's sheets come out the same.
+    std::mt19937 chance(uint32_t(today / 86400));
     factsheet::readFactTables();
     // The printer prints ASCII: names as sign-in would have typed them.
     auto nameOf = [&](const Child* child) {
@@ -73,19 +71,16 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
             if (other != child && sameKey(other->name, child->name)) return rt::plainText(child->name + ", " + child->className);
         return rt::plainText(child->name);
     };
+    rt::PrinterStream stream;
     for (const Child* child : children) {
         std::vector<int> entries = practiceFacts(*child);
         if (entries.empty()) continue;
-        for (std::size_t i = entries.size() - 1; i > 0; --i)
-            std::swap(entries[i], entries[std::min(i, std::size_t(rt::random() * double(i + 1)))]);
+        std::shuffle(entries.begin(), entries.end(), chance);
         factsheet::setOrder(entries);
-        factsheet::printMultiplicationFacts({"MULTIPLICATION FACTS PRACTICE", "MULTIPLICATION FACTS PRACTICE ANSWERS", isoDate},
-                                            nameOf(child));
-        rt::endPrintJob();
+        factsheet::printMultiplicationFacts(
+            stream, {"MULTIPLICATION FACTS PRACTICE", "MULTIPLICATION FACTS PRACTICE ANSWERS", isoDate}, nameOf(child));
     }
-    std::string stream;
-    for (const rt::PrintJob& job : platform.printJobs()) stream += job.stream;
-    return stream;
+    return stream.take();
 }
 
 bool looksLikePdf(const std::string& start) { return start.rfind("%PDF-", 0) == 0; }

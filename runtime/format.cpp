@@ -1,10 +1,56 @@
 #include "runtime/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "runtime/print_items.h"
 
 namespace rt {
+
+void PrinterStream::append(const std::string& bytes) {
+    for (char c : bytes) {
+        bytes_ += c;
+        // Control characters reach the printer but take no column.
+        if (c == '\r' || c == '\n') column_ = 0;
+        else if (static_cast<unsigned char>(c) >= 32) ++column_;
+    }
+}
+
+void PrinterStream::put(const std::vector<PrintItem>& list, bool endLine) {
+    for (const PrintItem& item : list) {
+        switch (item.kind) {
+            case PrintItem::Kind::text: append(item.text); break;
+            case PrintItem::Kind::number: append(printedNumber(item.value)); break;
+            case PrintItem::Kind::formatted: append(formatNumber(item.text, item.value)); break;
+            case PrintItem::Kind::tab: {
+                int n = clampTab(item.value, 255);
+                // tabTo(0) and below stay on the line, wherever the head is.
+                if (item.value >= 1 && column_ + 1 > n) append("\r\n");
+                while (column_ + 1 < n) append(" ");
+                break;
+            }
+            case PrintItem::Kind::spaces:
+                append(std::string(std::size_t(std::clamp(item.value, 0.0, 255.0)), ' '));
+                break;
+        }
+    }
+    if (endLine) append("\r\n");
+}
+
+std::string PrinterStream::take() {
+    column_ = 0;
+    return std::exchange(bytes_, {});
+}
+
+int clampTab(double column, int width) {
+    int n = std::isfinite(column) ? int(std::clamp(column, -1.0, 1000.0)) : 1;
+    if (n < 1) n = 1;
+    if (n > width) n = (n - 1) % width + 1;
+    return n;
+}
 
 std::string numberText(double value) {
     if (!std::isfinite(value)) value = 0;

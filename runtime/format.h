@@ -15,5 +15,7 @@ double textNumber(const std::string& text);
 // A number in a format of "#" signs, optionally with one comma ("##", "####", "#,###"):
 // rounded, right-aligned in the format's width, "%" and the full number on overflow.
 std::string formatNumber(const std::string& format, double value);
+// A tab's column: 1 below 1, and past `width` taken round to the start of the line again.
+int clampTab(double column, int width);
 
 }  // namespace rt

@@ -49,8 +49,7 @@ struct Machine {
     std::mt19937 generator{12345};
     RandomSource fixedDraws;
 
-    std::string printerStream;
-    int printerColumn = 0;  // printable characters since the last line end
+    PrinterStream printer;
 };
 
 std::unique_ptr<Machine> theMachine;
@@ -169,13 +168,6 @@ void putCharacter(unsigned char c) {
 
 void putText(const std::string& s) {
     for (char c : s) putCharacter(static_cast<unsigned char>(c));
-}
-
-int clampTab(double column, int width) {
-    int n = std::isfinite(column) ? int(std::clamp(column, -1.0, 1000.0)) : 1;
-    if (n < 1) n = 1;
-    if (n > width) n = (n - 1) % width + 1;
-    return n;
 }
 
 void screenTab(int n) {
@@ -435,40 +427,9 @@ std::string currentDate() {
 
 // ---- printer ----------------------------------------------------------------------------------
 
-namespace {
-void printerPut(const std::string& s) {
-    Machine& mc = m();
-    for (char c : s) {
-        mc.printerStream += c;
-        // Control characters reach the printer but take no column.
-        if (c == '\r' || c == '\n') mc.printerColumn = 0;
-        else if (static_cast<unsigned char>(c) >= 32) ++mc.printerColumn;
-    }
-}
-void printerNewLine() { printerPut("\r\n"); }
-}  // namespace
+void printerItems(const std::vector<PrintItem>& list, bool endLine) { m().printer.put(list, endLine); }
 
-void printerItems(const std::vector<PrintItem>& list, bool endLine) {
-    Machine& mc = m();
-    for (const PrintItem& item : list) {
-        switch (item.kind) {
-            case PrintItem::Kind::text: printerPut(item.text); break;
-            case PrintItem::Kind::number: printerPut(printedNumber(item.value)); break;
-            case PrintItem::Kind::formatted: printerPut(formatNumber(item.text, item.value)); break;
-            case PrintItem::Kind::tab: {
-                int n = clampTab(item.value, 255);
-                // tabTo(0) and below stay on the line, wherever the head is.
-                if (item.value >= 1 && mc.printerColumn + 1 > n) printerNewLine();
-                while (mc.printerColumn + 1 < n) printerPut(" ");
-                break;
-            }
-            case PrintItem::Kind::spaces:
-                printerPut(std::string(std::size_t(std::clamp(item.value, 0.0, 255.0)), ' '));
-                break;
-        }
-    }
-    if (endLine) printerNewLine();
-}
+PrinterStream& printer() { return m().printer; }
 
 namespace {
 // `text` in lines of at most `width` characters, broken at spaces where it can be.
@@ -508,10 +469,8 @@ std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
 
 bool endPrintJob(const std::string& title, PrintReceipt* receipt) {
     Machine& mc = m();
-    if (mc.printerStream.empty()) return true;
-    PrintJob job{mc.program, mc.printerStream, title.empty() ? mc.program : title};
-    mc.printerStream.clear();
-    mc.printerColumn = 0;
+    if (mc.printer.bytes().empty()) return true;
+    PrintJob job{mc.program, mc.printer.take(), title.empty() ? mc.program : title};
     PrintReceipt kept = mc.platform->printJob(job);
     if (!kept.failure.empty()) showNotice(kept.failure);
     if (receipt) *receipt = kept;

@@ -33,4 +33,29 @@ PrintItem toItem(N n) { return {PrintItem::Kind::number, {}, double(n)}; }
 template <typename... Items>
 std::vector<PrintItem> items(const Items&... parts) { return {toItem(parts)...}; }
 
+// A printer stream in the making: the bytes of print statements, with the column of the
+// printing head that tabs count from. A plain value, so that a sheet can be made without a
+// running program; the machine keeps one for the program's printer.
+class PrinterStream {
+public:
+    void put(const std::vector<PrintItem>& list, bool endLine);
+    template <typename... Items>
+    void line(const Items&... parts) {
+        put(items(parts...), true);
+    }
+    template <typename... Items>
+    void text(const Items&... parts) {
+        put(items(parts...), false);
+    }
+    // Bytes made elsewhere, as they are.
+    void append(const std::string& bytes);
+    const std::string& bytes() const { return bytes_; }
+    // The bytes, leaving the stream empty at column 0.
+    std::string take();
+
+private:
+    std::string bytes_;
+    int column_ = 0;  // printable characters since the last line end
+};
+
 }  // namespace rt

@@ -75,6 +75,8 @@ std::string currentDate();  // "mm-dd-yyyy"
 void printerItems(const std::vector<PrintItem>& list, bool newLine);
 template <typename... Items> void printerLine(const Items&... parts) { printerItems(items(parts...), true); }
 template <typename... Items> void printerText(const Items&... parts) { printerItems(items(parts...), false); }
+// The program's printer stream itself, for routines that write to any stream.
+PrinterStream& printer();
 // Ends the job under way: a worksheet and its answer sheet make one job, named `title` on
 // a printer (the program's name when there is none). False when the job could not be kept
 // (the reason is then shown on the screen); `receipt` receives what became of it.

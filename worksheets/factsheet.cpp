@@ -107,48 +107,50 @@ const MultiplicationFact& multiplicationFact(int i) {
 const DivisionFact& divisionFact(int i) { return sheets.division[std::size_t(sheets.order[std::size_t(i)])]; }
 
 // Answers in normal width, seven columns apart from column 4.
-template <typename Answer> void printAnswerRows(int perRow, Answer answer) {
+template <typename Answer>
+void printAnswerRows(rt::PrinterStream& out, int perRow, Answer answer) {
     for (int i = 1; i <= 9 * perRow; i += perRow) {
-        for (int j = 0; j < perRow; ++j) rt::printerText(rt::TabTo{4 + 7 * j}, rt::Using{"##", double(answer(i + j))});
-        rt::printerLine();
-        worksheet::printEmptyLines(1);
+        for (int j = 0; j < perRow; ++j) out.text(rt::TabTo{4 + 7 * j}, rt::Using{"##", double(answer(i + j))});
+        out.line();
+        worksheet::printEmptyLines(out, 1);
     }
 }
 
 // The date alone, or after the name when the sheet is someone's own.
-void printAnswerHeading(const std::string& title, const std::string& name = "", const std::string& date = "") {
-    const std::string day = date.empty() ? rt::currentDate() : date;
-    rt::printerLine(so, title);
-    if (name.empty()) rt::printerLine(day);
-    else rt::printerLine(name, "   ", day);
-    worksheet::printEmptyLines(3);
+void printAnswerHeading(rt::PrinterStream& out, const std::string& title, const std::string& name,
+                        const std::string& date) {
+    out.line(so, title);
+    if (name.empty()) out.line(date);
+    else out.line(name, "   ", date);
+    worksheet::printEmptyLines(out, 3);
 }
 
 void printMultiplicationSheet() {
     if (!confirmSheet("The Multiplication Facts Worksheet will have 72 problems on it.")) return;
     shuffleOrder(100);
-    printMultiplicationFacts({"MULTIPLICATION FACTS WORKSHEET", "MULTIPLICATION FACTS ANSWERS", ""}, "");
+    printMultiplicationFacts(rt::printer(),
+                             {"MULTIPLICATION FACTS WORKSHEET", "MULTIPLICATION FACTS ANSWERS", rt::currentDate()}, "");
     worksheet::finishPrintJob("Multiplication facts worksheet", "Multiplication Facts", 72);
 }
 
 }  // namespace
 
-void printMultiplicationFacts(const SheetTitles& titles, const std::string& name) {
-    rt::printerLine(so, titles.sheet);
-    worksheet::printNameHeading(name, titles.date);
+void printMultiplicationFacts(rt::PrinterStream& out, const SheetTitles& titles, const std::string& name) {
+    out.line(so, titles.sheet);
+    worksheet::printNameHeading(out, name, titles.date);
     for (int i = 1; i <= 65; i += 8) {
-        for (int j = 0; j < 8; ++j) rt::printerText(so, multiplicationFact(i + j).first, rt::Spaces{2});
-        rt::printerLine();
-        for (int j = 0; j < 8; ++j) rt::printerText(so, multiplicationFact(i + j).second, rt::Spaces{2});
-        rt::printerLine();
-        for (int j = 0; j < 8; ++j) rt::printerText(so, "--", rt::Spaces{3});
-        rt::printerLine();
-        worksheet::printEmptyLines(3);
+        for (int j = 0; j < 8; ++j) out.text(so, multiplicationFact(i + j).first, rt::Spaces{2});
+        out.line();
+        for (int j = 0; j < 8; ++j) out.text(so, multiplicationFact(i + j).second, rt::Spaces{2});
+        out.line();
+        for (int j = 0; j < 8; ++j) out.text(so, "--", rt::Spaces{3});
+        out.line();
+        worksheet::printEmptyLines(out, 3);
     }
-    worksheet::ejectPage();
-    printAnswerHeading(titles.answers, name, titles.date);
-    printAnswerRows(8, [](int i) { return multiplicationFact(i).product; });
-    worksheet::ejectPage();
+    worksheet::ejectPage(out);
+    printAnswerHeading(out, titles.answers, name, titles.date);
+    printAnswerRows(out, 8, [](int i) { return multiplicationFact(i).product; });
+    worksheet::ejectPage(out);
 }
 
 void readFactTables() {
@@ -181,8 +183,8 @@ void printDivisionSheet() {
         worksheet::printEmptyLines(4);
     }
     worksheet::ejectPage();
-    printAnswerHeading("DIVISION FACTS ANSWERS");
-    printAnswerRows(7, [](int i) { return divisionFact(i).quotient; });
+    printAnswerHeading(rt::printer(), "DIVISION FACTS ANSWERS", "", rt::currentDate());
+    printAnswerRows(rt::printer(), 7, [](int i) { return divisionFact(i).quotient; });
     worksheet::ejectPage();
     worksheet::finishPrintJob("Division facts worksheet", "Division Facts", 63);
 }

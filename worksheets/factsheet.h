@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "runtime/print_items.h"
 
 namespace factsheet {
 
@@ -14,13 +15,14 @@ void runFactsheet();
 // How the shared routines behave in this program.
 const lesson::Form& form();
 
-// The multiplication sheet of the facts order(1..72) and its answer sheet on the printer
-// stream; a name given stands on the name line and over the answers.
+// The multiplication sheet of the facts order(1..72) and its answer sheet on `out`; a name
+// given stands on the name line and over the answers. A plain routine, for the program and
+// for a caller that makes sheets without running one.
 struct SheetTitles {
     std::string sheet, answers;
-    std::string date;  // the date printed on both; "" for the machine's
+    std::string date;  // the date printed on both
 };
-void printMultiplicationFacts(const SheetTitles& titles, const std::string& name);
+void printMultiplicationFacts(rt::PrinterStream& out, const SheetTitles& titles, const std::string& name);
 // The fact tables from the built-in data, for a caller that does not run the program;
 // multiplication fact 10a + b + 1 is a x b.
 void readFactTables();

@@ -67,19 +67,24 @@ void showIntroduction(const std::string& about, const std::string& printerWarnin
     showWhereSaved(warningRow, lesson::state().messageRow);
 }
 
-void printEmptyLines(int count) {
-    for (int i = 0; i < count; ++i) rt::printerLine();
+void printEmptyLines(rt::PrinterStream& out, int count) {
+    for (int i = 0; i < count; ++i) out.line();
 }
+void printEmptyLines(int count) { printEmptyLines(rt::printer(), count); }
 
-void printNameHeading(const std::string& name, const std::string& date) {
-    printEmptyLines(1);
+void printNameHeading(rt::PrinterStream& out, const std::string& name, const std::string& date) {
+    printEmptyLines(out, 1);
     std::string line = name.empty() ? "" : " " + name;
     line.resize(std::max<std::size_t>(line.size(), 15), '_');
-    rt::printerLine(doubleWidth, "Name", line, "    (", date.empty() ? rt::currentDate() : date, ")");
-    printEmptyLines(3);
+    out.line(doubleWidth, "Name", line, "    (", date, ")");
+    printEmptyLines(out, 3);
+}
+void printNameHeading(const std::string& name, const std::string& date) {
+    printNameHeading(rt::printer(), name, date.empty() ? rt::currentDate() : date);
 }
 
-void ejectPage() { rt::printerLine(pageEject); }
+void ejectPage(rt::PrinterStream& out) { out.line(pageEject); }
+void ejectPage() { ejectPage(rt::printer()); }
 
 std::string jobTitle(const std::string& sheet) {
     const std::string& name = rt::shared().studentName;

@@ -8,6 +8,7 @@
 
 #include "lesson/lesson.h"
 #include "runtime/data.h"
+#include "runtime/print_items.h"
 
 namespace worksheet {
 
@@ -32,6 +33,10 @@ void printNameHeading(const std::string& name = "", const std::string& date = ""
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();
+// The same on any printer stream, the date given.
+void printNameHeading(rt::PrinterStream& out, const std::string& name, const std::string& date);
+void printEmptyLines(rt::PrinterStream& out, int count);
+void ejectPage(rt::PrinterStream& out);
 // Ends the printer job: a worksheet and its answer sheet make one printout, named on the
 // printer after the sheet and the student ("Multiplication facts worksheet - Kim") and,
 // when kept, logged in the lesson history as its kind and number of problems.
