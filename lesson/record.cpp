@@ -106,6 +106,10 @@ Standing standing(int problems, int right) {
     return float(right) / float(problems) >= 0.8f ? Standing::doneWell : Standing::practised;
 }
 
+int percentRight(int right, int problems) {
+    return problems > 0 ? int(std::floor(float(right) / float(problems) * 100.0f + 0.5f)) : 0;
+}
+
 std::string encodeResults(const Results& results) {
     std::string text;
     for (int p = 1; p <= 4; ++p)

@@ -45,6 +45,8 @@ inline constexpr std::array<ScoredMode, 5> scoredModes{{
 // counts: not tried yet, practised (fewer than 5 problems or below 80 %), or done well.
 enum class Standing { doneWell = 1, practised = 2, notTriedYet = 3 };
 Standing standing(int problems, int right);
+// The share right in whole per cent, halves rounded up; 0 for no problems.
+int percentRight(int right, int problems);
 
 // The 32 characters of the results field, and back; other characters than digits read as 0.
 std::string encodeResults(const Results& results);

@@ -159,8 +159,7 @@ void showSummary(const Lesson& lesson) {
     clearFromY(lesson.summaryClearY);
     s.messageRow = 10;
     if (optionIsScored()) {
-        float share = float(s.score) / float(std::max(s.problemNumber, 1)) * 100.0f + 0.5f;
-        s.percent = int(std::floor(share));
+        s.percent = percentRight(s.score, s.problemNumber);
         std::string word = s.problemNumber > 1 ? " problems" : " problem";
         std::string sentence = "You got" + rt::numberText(s.score) + " right in" + rt::numberText(s.problemNumber) +
                                word + ", " + s.studentName + ".  That's" + rt::numberText(s.percent) + "%.";

@@ -42,10 +42,6 @@ const std::vector<SeriesLook>& seriesLooks() {
     return looks;
 }
 
-int percentOf(int right, int problems) {
-    return problems > 0 ? int(std::floor(float(right) / float(problems) * 100.0f + 0.5f)) : 0;
-}
-
 std::string counted(std::size_t n, const std::string& one, const std::string& many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -227,8 +223,9 @@ void tableRow(const Page& p, const Child& c, double y, bool shaded) {
                 p.box(x + 1, y + 1, w - 2, rowHeight - 2, {0.85, 0.94, 0.85});
             p.colour({0, 0, 0});
             p.font(9, Weight::bold);
-            p.text(x + w / 2, y + 11, std::to_string(right) + "/" + std::to_string(problems) + "  " +
-                                          std::to_string(percentOf(right, problems)) + "%",
+            p.text(x + w / 2, y + 11,
+                   std::to_string(right) + "/" + std::to_string(problems) + "  " +
+                       std::to_string(lesson::percentRight(right, problems)) + "%",
                    0.5);
             p.font(7);
             p.text(x + w / 2, y + 21, standing, 0.5);
@@ -379,7 +376,7 @@ ChartData chartOf(const Child& c) {
         for (std::size_t i = 0; i < c.recent.size(); ++i)
             for (std::size_t k = 0; k < std::size(chartPrograms); ++k)
                 if (c.recent[i].program == chartPrograms[k])
-                    d.points.push_back({i, k, percentOf(c.recent[i].right, c.recent[i].problems)});
+                    d.points.push_back({i, k, lesson::percentRight(c.recent[i].right, c.recent[i].problems)});
         if (!c.recent.empty()) {
             d.first = dateOf(c.recent.front().time);
             d.last = dateOf(c.recent.back().time);
@@ -394,7 +391,8 @@ ChartData chartOf(const Child& c) {
     for (; week != c.weeks.end(); ++week, ++d.places) {
         d.last = week->first;
         for (std::size_t k = 0; k < std::size(chartPrograms); ++k)
-            if (const WeekSums& w = week->second[k]; w.lessons > 0) d.points.push_back({d.places, k, percentOf(w.right, w.problems)});
+            if (const WeekSums& w = week->second[k]; w.lessons > 0)
+                d.points.push_back({d.places, k, lesson::percentRight(w.right, w.problems)});
     }
     d.caption = counted(d.places, "week with lessons", "weeks with lessons, each program's problems of the week together") +
                 (c.weeks.size() > chartWeeks ? " (the last " + std::to_string(chartWeeks) + ")" : "");
@@ -485,7 +483,7 @@ void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std:
         p.text(x0 + cols[0], y, dateOf(e.time));
         p.text(x0 + cols[1], y, p.fitted(programTitle(e.program) + ", " + e.option, cols[2] - cols[1] - 4));
         p.text(x0 + cols[2], y, std::to_string(e.right) + "/" + std::to_string(e.problems));
-        p.text(x0 + cols[3], y, std::to_string(percentOf(e.right, e.problems)) + "%");
+        p.text(x0 + cols[3], y, std::to_string(lesson::percentRight(e.right, e.problems)) + "%");
         p.text(x0 + cols[4], y, time);
         p.text(x0 + cols[5], y, p.fitted(missed.empty() ? "-" : missed, contentWidth - cols[5]));
     }
@@ -532,7 +530,7 @@ std::string summaryCsv(const DataFolder& data) {
                 const int problems = r.problems, right = r.right;
                 if (problems > 0)
                     csv += "," + std::to_string(right) + "," + std::to_string(problems) + "," +
-                           std::to_string(percentOf(right, problems));
+                           std::to_string(lesson::percentRight(right, problems));
                 else
                     csv += ",,,";
                 csv += "," + standingWords(problems, right);

@@ -244,6 +244,16 @@ TEST(LessonRecordStatusTest, DoneWellFromFiveProblemsAtEightyPercent) {
         EXPECT_EQ(int(lesson::standing(c.problems, c.right)), c.status) << c.problems << "/" << c.right;
 }
 
+// The summary's sentence and the teacher's report round alike: halves up, the rest down.
+TEST(LessonRecordStatusTest, PerCentRightIsRoundedToTheNearest) {
+    const struct {
+        int right, problems, percent;
+    } cases[] = {{2, 3, 67},   {1, 3, 33},  {1, 8, 13}, {5, 8, 63}, {3, 8, 38},
+                 {19, 20, 95}, {7, 7, 100}, {0, 5, 0},  {0, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lesson::percentRight(c.right, c.problems), c.percent) << c.right << "/" << c.problems;
+}
+
 TEST(LessonRecordCodingTest, RoundTripAndFieldPositions) {
     Results r;
     int v = 1;

@@ -157,6 +157,14 @@ TEST_F(LessonRoutinesTest, WrappedTextBreaksAtTheLastBlankWithinTheWidth) {
     }
 }
 
+// A hyphen within the width breaks the line after it, before a blank further back would.
+TEST_F(LessonRoutinesTest, WrappedTextBreaksAfterAHyphen) {
+    lesson::printWrappedAt(10, 20, 5, 1, "Mrs Oldcastle-Smith's class did well.");
+    EXPECT_EQ(row(10), "    Mrs Oldcastle-");
+    EXPECT_EQ(row(11), "    Smith's class did");
+    EXPECT_EQ(row(12), "    well.");
+}
+
 TEST_F(LessonRoutinesTest, ShortTextWithNoLeftColumnIsCentred) {
     lesson::printWrappedAt(12, 36, 0, 0, "Short one.");
     EXPECT_EQ(row(12), std::string(14, ' ') + "Short one.");

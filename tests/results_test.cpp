@@ -233,6 +233,15 @@ TEST_F(ResultsTest, TheSummaryTableAsCsv) {
     EXPECT_EQ(ana, "Room 12,Ana,,,,not tried yet,10,20,50,practised,,,,not tried yet,,,,not tried yet,,,,not tried yet,1,0\r");
 }
 
+// The table's per cent is rounded as the lesson's summary rounds it: 2 of 3 is 67.
+TEST_F(ResultsTest, TheTablesPerCentIsRounded) {
+    dir.write("scores.DAT", testkit::scoresRecord("Room 12", "Lee", "0302" + std::string(28, '0')));
+    const std::string csv = results::summaryCsv(read());
+    const std::size_t lee = csv.find("Room 12,Lee,");
+    ASSERT_NE(lee, std::string::npos) << csv;
+    EXPECT_EQ(csv.compare(lee, 29, "Room 12,Lee,2,3,67,practised,"), 0) << csv;
+}
+
 // ---- practice sheets --------------------------------------------------------------------------
 
 std::set<std::string> factsOf(const std::vector<int>& entries) {
