@@ -31,7 +31,9 @@ namespace {
 // The lines end under the right edge of the ones digits.
 constexpr int lineRightX = 290, factorsLineY = 96, partialProductsLineY = 129;
 
-void drawLineLeftOf(int leftX, int y) { rt::drawLine(leftX, y, lineRightX, y + 1, 3, rt::LineShape::filledBox); }
+void drawLineLeftOf(int leftX, int y) {
+    rt::drawLine(leftX, y, lineRightX, y + 1, rt::white, rt::LineShape::filledBox);
+}
 }  // namespace
 
 void drawFactorsLine(int digits, int shiftY) { drawLineLeftOf(digitX(digits - 1), factorsLineY + shiftY); }

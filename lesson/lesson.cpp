@@ -9,7 +9,7 @@ State theState;
 
 bool isDigitKey(const rt::KeyText& k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; }
 bool isEraseKey(const rt::KeyText& k) {
-    return k == "\b" || k == rt::extendedKey(rt::scanLeft) || k == rt::extendedKey(rt::scanDelete);
+    return isBackspace(k) || k == rt::extendedKey(rt::scanLeft) || k == rt::extendedKey(rt::scanDelete);
 }
 int countValue() { return int(rt::textNumber(theState.countText)); }
 void ring() { rt::print(rt::bell); }
@@ -45,14 +45,14 @@ void discardWaitingKeys() {
     }
 }
 
-std::string askYesNo() {
+bool askYesNo() {
     for (;;) {
         std::string k = waitKey();
         if (k == "Y") k = "y";
         if (k == "N") k = "n";
         if (k == "y" || k == "n") {
             rt::printLine(k);
-            return k;
+            return k == "y";
         }
     }
 }
@@ -204,7 +204,7 @@ void clearFromRow(int row) { clearFromY(8 * row - 8); }
 
 void clearFromY(int y) {
     y = std::max(y, theState.form.keptTopY);
-    rt::drawLine(0, y, 320, 200, 0, rt::LineShape::filledBox);
+    rt::drawLine(0, y, 320, 200, rt::black, rt::LineShape::filledBox);
 }
 
 void blankRow20() {
@@ -239,12 +239,12 @@ void pauseLong() {
 void drawScoreBox() {
     using rt::LineShape;
     const int left = theState.form.scoreBoxLeft;
-    if (theState.form.scoreBoxClearsFirst) rt::drawLine(left, 0, left + 64, 37, 0, LineShape::filledBox);
-    rt::drawLine(left, 6, left + 57, 38, 3, LineShape::box);
+    if (theState.form.scoreBoxClearsFirst) rt::drawLine(left, 0, left + 64, 37, rt::black, LineShape::filledBox);
+    rt::drawLine(left, 6, left + 57, 38, rt::white, LineShape::box);
     rt::setCursor(2, scoreColumn());
     rt::print("SCORE");
-    for (auto [x, y] : {std::pair{35, 10}, {27, 11}, {44, 20}}) rt::paintRegion(left + x, y, 2, 3);
-    rt::drawLine(left + 5, 17, left + 52, 33, 0, LineShape::filledBox);
+    for (auto [x, y] : {std::pair{35, 10}, {27, 11}, {44, 20}}) rt::paintRegion(left + x, y, rt::magenta, rt::white);
+    rt::drawLine(left + 5, 17, left + 52, 33, rt::black, LineShape::filledBox);
     showScore();
 }
 
@@ -260,7 +260,7 @@ void toggleDigit(int digit, int x, int y) {
     rt::drawImage(x, y, rt::shared().digitPictures[std::size_t(std::clamp(digit, 0, 9))], rt::actionXor);
 }
 
-void fillDigit(int x, int y) { rt::paintRegion(x + 5, y + 3, 3, 0); }
+void fillDigit(int x, int y) { rt::paintRegion(x + 5, y + 3, rt::white, rt::black); }
 
 // ---- bottom prompt -----------------------------------------------------------------------------------
 
@@ -279,7 +279,7 @@ void bottomPrompt() {
     rt::drawImage(form.x, form.y, rt::shared().pressKeyPicture, form.action);
     if (form.unscoredSound && !optionIsScored()) form.unscoredSound();
     waitForSpaceOrEsc(form.refusal);
-    if (form.clearFromY) rt::drawLine(0, *form.clearFromY, 319, 199, 0, rt::LineShape::filledBox);
+    if (form.clearFromY) rt::drawLine(0, *form.clearFromY, 319, 199, rt::black, rt::LineShape::filledBox);
 }
 
 }  // namespace lesson

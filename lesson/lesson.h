@@ -81,7 +81,6 @@ struct State {
     int problemNumber = 0;
     int score = 0;
     int percent = 0;
-    bool restarting = false;
 
     // Copies of the hand-over values taken at start-up
     std::string studentName, studentKey;
@@ -116,12 +115,14 @@ struct EntryKey {
 };
 inline bool isEnter(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyEnter; }
 inline bool isEsc(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyEsc; }
+inline bool isBackspace(const rt::KeyText& k) { return k.size() == 1 && k[0] == rt::keyBackspace; }
 
 // ---- keys ---------------------------------------------------------------------------------
 rt::KeyText waitKey();
 // Throws away the keys typed so far, for a question whose answer must come after it is seen.
 void discardWaitingKeys();
-std::string askYesNo();
+// Y or N in either case, echoed in lower case: true for yes.
+bool askYesNo();
 // A digit at the text cursor, marked there with an underscore.
 EntryKey readDigitPrompted();
 // A digit for a place its caller marks (a picture cell): no underscore, not even after a

@@ -29,13 +29,17 @@ std::string field(const std::string& key, std::size_t width) {
     return f;
 }
 
-// Record n (from 1) of the file, or npos when the file holds no whole record n.
+// Where the counts of program p, mode m stand in the results field: four digits a mode,
+// problems then right, two modes a program, in the order encodeResults writes them.
+std::size_t resultsOffset(int p, int m) { return std::size_t(8 * (p - 1) + 4 * (m - 1)); }
+
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
+// The number (from 1) of the record of these keys, npos when the file holds none.
 std::size_t findMatch(const std::string& bytes, const std::string& key1, const std::string& key2,
                       KeyCase keyCase = KeyCase::exact) {
     // Keys are compared as stored: cut to their fields, so a long key finds its record again.
@@ -133,7 +137,7 @@ Results decodeResults(const std::string& fieldText) {
     };
     for (int p = 1; p <= 4; ++p)
         for (int m = 1; m <= 2; ++m) {
-            std::size_t at = std::size_t(8 * p + 4 * m - 11 - 1);
+            std::size_t at = resultsOffset(p, m);
             results.at(p, m, 1) = int16_t(value(at));
             results.at(p, m, 2) = int16_t(value(at + 2));
             results.at(p, m, 5) = int16_t(standing(results.at(p, m, 1), results.at(p, m, 2)));

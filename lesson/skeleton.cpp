@@ -189,7 +189,14 @@ void showSummary(const Lesson& lesson) {
     s.score = 0;
 }
 
-bool showEndMenu(const Lesson& lesson) {
+namespace {
+
+// The end menu's choices, numbered as the end choices list them; any other ends the program.
+enum EndChoice : int { playAgain = 1, anotherGame = 2, someoneElse = 3 };
+
+}  // namespace
+
+void showEndMenu(const Lesson& lesson) {
     State& s = state();
     rt::setCursor(s.messageRow, 5);
     rt::printLine("What do you want to do? ");
@@ -197,18 +204,12 @@ bool showEndMenu(const Lesson& lesson) {
     printChoices(s.messageRow, 8, rt::shared().endChoices, 4, ". ");
     s.messageRow += 4 + 1;
     s.problemNumber = s.score = s.option = 0;
-    s.restarting = false;
     int promptRow = s.messageRow;
     askChoice(promptRow, 5, 4, {});
     switch (s.digitValue) {
-        case 1:
-            clearFromRow(8);
-            s.restarting = true;
-            return true;
-        case 3:
-            rt::shared().studentName.clear();
-            [[fallthrough]];
-        case 2:
+        case EndChoice::playAgain: clearFromRow(8); return;
+        case EndChoice::someoneElse: rt::shared().studentName.clear(); [[fallthrough]];
+        case EndChoice::anotherGame:
             rt::setCursor(std::min(promptRow + 2, rt::textRows), 5);
             rt::printLine("Loading Menu...");
             rt::setCursor(1, 1);

@@ -58,8 +58,8 @@ std::string historyNotice(const HistoryResult& result);
 LockWaitNotice scoresWaitNotice();
 // "Scores not saved: ..." and why, on row 25 (the lead on row 24 when both do not fit).
 void showRecordFault(const RecordResult& result);
-// True when the student chose to play again.
-bool showEndMenu(const Lesson& lesson);
+// Returns only when the student chose to play again; the other choices hand over or end.
+void showEndMenu(const Lesson& lesson);
 
 // Reads `count` option names from the data into optionNames(1..count).
 void readOptionNames(rt::DataReader& data, int count);

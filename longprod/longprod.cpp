@@ -66,16 +66,16 @@ void showTitleScreen() {
 
 void teach(int option) {
     switch (option) {
-        case 1: runDemonstration(); break;
-        case 2: runExamples(); break;
-        case 3: runStepByStep(); break;
-        case 4: runAnswersOnly(); break;
+        case Option::demonstration: runDemonstration(); break;
+        case Option::examples: runExamples(); break;
+        case Option::stepByStep: runStepByStep(); break;
+        case Option::answersOnly: runAnswersOnly(); break;
     }
 }
 
 void runProblemLoop() {
     lesson::State& s = lesson::state();
-    if (s.option == 3 || s.option == 4) {
+    if (s.option == Option::stepByStep || s.option == Option::answersOnly) {
         rt::clearScreen();
         drawBanner();
         lesson::drawScoreBox();
@@ -93,7 +93,7 @@ void runProblemLoop() {
 // The praise of the step-by-step problems stands beside the board, the others' centred.
 void showPraise(const std::string& sentence) {
     lesson::state().messageRow = 9;
-    if (lesson::state().option == 3) {
+    if (lesson::state().option == Option::stepByStep) {
         rt::setCursor(9, 5);
         rt::printLine(sentence);
     } else {

@@ -33,7 +33,7 @@ void newLongProblem() {
     p = next;
 }
 
-int boardShift(int option) { return option == 3 ? stepByStepShift : 0; }
+int boardShift(int option) { return option == Option::stepByStep ? stepByStepShift : 0; }
 
 int boardY(BoardRow row, int option) {
     static constexpr int rowY[] = {lesson::upperFactorY, lesson::lowerFactorY, lesson::firstPartialY,
@@ -59,7 +59,7 @@ void drawPartialProductsLine(int option) {
 
 void drawProductComma(int option) {
     if (problem().productText.size() <= 3) return;
-    const int x = option == 2 ? examplesCommaX : commaX;
+    const int x = option == Option::examples ? examplesCommaX : commaX;
     rt::drawImage(x, commaY + boardShift(option), program().commaPicture, rt::actionXor);
 }
 
@@ -72,12 +72,12 @@ constexpr int carriesLeft = 200, carriesRight = 278, carriesTop = 56, carriesBot
 
 void clearCarryRow(int option) {
     const int s = boardShift(option);
-    rt::drawLine(carryRowLeft, carryRowTop + s, carryRowRight, carryRowBottom + s, 0, rt::LineShape::filledBox);
+    rt::drawLine(carryRowLeft, carryRowTop + s, carryRowRight, carryRowBottom + s, rt::black, rt::LineShape::filledBox);
 }
 
 void clearCarriesBeforeAddition(int option) {
     const int s = boardShift(option);
-    rt::drawLine(carriesLeft, carriesTop + s, carriesRight, carriesBottom + s, 0, rt::LineShape::filledBox);
+    rt::drawLine(carriesLeft, carriesTop + s, carriesRight, carriesBottom + s, rt::black, rt::LineShape::filledBox);
 }
 
 }  // namespace longprod

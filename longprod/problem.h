@@ -10,6 +10,9 @@
 
 namespace longprod {
 
+// The options, numbered as the option menu lists them.
+enum Option : int { demonstration = 1, examples = 2, stepByStep = 3, answersOnly = 4 };
+
 struct LongProblem {
     int largerCount = 2;   // 2-4, chosen for the whole lesson
     int smallerCount = 1;  // 1-2

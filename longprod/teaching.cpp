@@ -13,12 +13,12 @@ namespace {
 int partialProductY(int option) { return boardY(firstPartialRow, option) + lesson::digitPitch * tutoring().passNumber; }
 
 // The column messages stand under the work area, or above the lower board.
-int columnMessageRow(int option) { return option == 3 ? 8 : 20; }
+int columnMessageRow(int option) { return option == Option::stepByStep ? 8 : 20; }
 
 void noPause() {}
 // Only the demonstration pauses inside a column.
 using Wait = void (*)();
-Wait columnPause(int option) { return option == 1 ? lesson::pause : noPause; }
+Wait columnPause(int option) { return option == Option::demonstration ? lesson::pause : noPause; }
 
 void blankMessageRow(int option) {
     if (columnMessageRow(option) == 8) lesson::blankRow8();
@@ -27,7 +27,7 @@ void blankMessageRow(int option) {
 
 void tellCarry(int carry, int option) {
     const std::string message = "Carry the " + std::to_string(carry) + ".";
-    if (option == 3) {
+    if (option == Option::stepByStep) {
         lesson::state().messageRow = 8;
         lesson::printCentred(message);
     } else {
@@ -61,7 +61,7 @@ void drawCellMarker(int y, int colour) {
     const Cell c = cellAt(y);
     rt::drawLine(c.left, c.bottom, c.right, c.bottom - 1, colour, rt::LineShape::filledBox);
 }
-void eraseCellMarker(int y) { drawCellMarker(y, 0); }
+void eraseCellMarker(int y) { drawCellMarker(y, rt::black); }
 
 }  // namespace
 
@@ -168,7 +168,7 @@ FactAnswer readFactAnswer(int smallerDigit, int largerDigit, int shownCarry, int
 
 void clearCell(int y) {
     const Cell c = cellAt(y);
-    rt::drawLine(c.left, c.top, c.right, c.bottom, 0, rt::LineShape::filledBox);
+    rt::drawLine(c.left, c.top, c.right, c.bottom, rt::black, rt::LineShape::filledBox);
 }
 
 void writeProductDigit(int digit, int y) {
@@ -179,7 +179,7 @@ void writeProductDigit(int digit, int y) {
 }
 
 lesson::EntryKey readProductKey(int y) {
-    drawCellMarker(y, 1);
+    drawCellMarker(y, rt::cyan);
     // The erase blanks the text cell at the cursor and the one before it, and leaves the
     // cursor one cell further left; the product cells are pictures, so the cursor goes
     // back, or a held Backspace would blank its way up through the board.
@@ -188,12 +188,12 @@ lesson::EntryKey readProductKey(int y) {
     if (key.isErase()) {
         rt::setCursor(row, column);
         const Cell c = cellAt(y);
-        rt::drawLine(c.left, c.top, productEntryX, c.bottom, 0, rt::LineShape::filledBox);
+        rt::drawLine(c.left, c.top, productEntryX, c.bottom, rt::black, rt::LineShape::filledBox);
         tutoring().x = productEntryX;
     }
     return key;
 }
 
-void clearWorkArea() { rt::drawLine(0, workAreaTop, workAreaRight, 199, 0, rt::LineShape::filledBox); }
+void clearWorkArea() { rt::drawLine(0, workAreaTop, workAreaRight, 199, rt::black, rt::LineShape::filledBox); }
 
 }  // namespace longprod

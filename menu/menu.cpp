@@ -17,8 +17,6 @@ namespace menu {
 
 namespace {
 
-constexpr int cyan = 1, magenta = 2;
-
 // One choice of the menu; `program` is empty for the two that start nothing, and
 // `programIndex` (in the record) 0 for the choices without scored modes.
 struct Choice {
@@ -88,7 +86,7 @@ std::string readAnswer(int row, int column, int length) {
             if (!text.empty()) return text;
             answer.clear();
             rt::beep();
-        } else if (key == "\b" && !answer.empty()) {
+        } else if (lesson::isBackspace(key) && !answer.empty()) {
             answer.pop_back();
         } else if (printable && int(answer.size()) < length) {
             answer += key;
@@ -101,7 +99,7 @@ std::string readAnswer(int row, int column, int length) {
 void frameAnswer(int row, int column, int length) {
     const int x1 = 8 * (column - 1) - 4, x2 = 8 * (column + length) + 3;
     const int y1 = 8 * (row - 1) - 4, y2 = 8 * row + 3;
-    rt::drawLine(x1, y1, x2, y2, cyan, rt::LineShape::box);
+    rt::drawLine(x1, y1, x2, y2, rt::cyan, rt::LineShape::box);
 }
 
 // The record as sign-in read it, for the list that follows at once.
@@ -115,7 +113,7 @@ void drawStudentScreen() {
     rt::drawImage(250, 102, v.guidePicture, rt::actionXor);
     lesson::state().messageRow = 9;
     lesson::printCentred("Hello! Who is playing today?");
-    paintPaper(9, 2, 39, magenta);
+    paintPaper(9, 2, 39, rt::magenta);
     lesson::state().messageRow = 23;
     lesson::printCentred("Backspace corrects, Enter is done.");
 }
@@ -175,10 +173,10 @@ void drawChoicesScreen() {
     rt::drawImage(256, 2, v.guidePicture, rt::actionXor);
     lesson::state().messageRow = 3;
     lesson::printCentred("Hello, " + v.studentName + "!");
-    paintPaper(3, 9, 33, magenta);  // between the corner and the guide
+    paintPaper(3, 9, 33, rt::magenta);  // between the corner and the guide
     lesson::state().messageRow = 5;
     lesson::printCentred("Choose a program:");
-    rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan, rt::LineShape::box);
+    rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, rt::cyan, rt::LineShape::box);
 }
 
 // A folder on a share whose locks stay on this machine keeps one child's results, but
@@ -206,7 +204,7 @@ int listChoices() {
         if (digit == someoneElseChoice) ++row;  // a gap between the programs and the rest
         rt::setCursor(row, digitColumn);
         rt::print(std::to_string(digit));
-        paintPaper(row, digitColumn, digitColumn, magenta);
+        paintPaper(row, digitColumn, digitColumn, rt::magenta);
         rt::setCursor(row, titleColumn);
         rt::print(choice.title);
         ++row;

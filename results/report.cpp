@@ -17,7 +17,7 @@ namespace results {
 
 namespace {
 
-constexpr double pageWidth = 612, pageHeight = 792, margin = 40;
+constexpr double pageWidth = rt::sheetWidthPoints, pageHeight = rt::sheetHeightPoints, margin = 40;
 constexpr double contentWidth = pageWidth - 2 * margin;
 const char* const sans = "DejaVu Sans";
 

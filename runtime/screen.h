@@ -14,6 +14,25 @@ constexpr int screenHeight = 200;
 constexpr int textRows = 25;
 constexpr int textColumns = 40;
 
+// The four colours of the screen by name, as the drawing calls take them.
+enum Colour : int { black = 0, cyan = 1, magenta = 2, white = 3 };
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// How the colours look: the window, the web page (given it at start) and every PNG take
+// them from here.
+inline constexpr std::array<Rgb, 4> graphicsPalette{
+    {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
+
+// The colour index a colour shows, or -1 when it is none of the four.
+constexpr int graphicsPaletteIndex(uint8_t r, uint8_t g, uint8_t b) {
+    for (int i = 0; i < 4; ++i)
+        if (graphicsPalette[i].r == r && graphicsPalette[i].g == g && graphicsPalette[i].b == b) return i;
+    return -1;
+}
+
 enum class LineShape { line, box, filledBox };
 
 // The drawing actions, with the numbers by which the programs name them.

@@ -126,12 +126,15 @@ TEST_F(LessonRoutinesTest, DiscardingWaitingKeysKeepsThoseTypedAfterwards) {
 }
 
 TEST_F(LessonRoutinesTest, AskYesNoTakesEitherCase) {
-    platform.typeText("qY");
-    std::string got;
-    rt::setCursor(3, 35);
-    run([&] { got = lesson::askYesNo(); });
-    EXPECT_EQ(got, "y");
-    EXPECT_EQ(row(3), std::string(34, ' ') + "y");
+    for (auto [keys, yes, echo] :
+         {std::tuple{"qY", true, "y"}, {"xN", false, "n"}, {"1n", false, "n"}, {"y", true, "y"}}) {
+        platform.typeText(keys);
+        bool got = !yes;
+        rt::setCursor(3, 35);
+        run([&] { got = lesson::askYesNo(); });
+        EXPECT_EQ(got, yes) << keys;
+        EXPECT_EQ(row(3), std::string(34, ' ') + echo) << keys;
+    }
 }
 
 TEST_F(LessonRoutinesTest, CentredTextStartsAtTwentyLessHalfItsLength) {

@@ -64,7 +64,7 @@ void startUp() {
 
 // The key prompt stands on a band cleared first: the messages above may reach into it.
 void keyPrompt() {
-    rt::drawLine(0, 180, 319, 195, 0, rt::LineShape::filledBox);
+    rt::drawLine(0, 180, 319, 195, rt::black, rt::LineShape::filledBox);
     lesson::bottomPrompt();
 }
 

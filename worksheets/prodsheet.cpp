@@ -36,7 +36,7 @@ void showTitleScreen() {
 // ---- questions ---------------------------------------------------------------------------------------
 
 // Two pixel rows of colour 2 under columns 33 to 37 of text row `row`, where the answer goes.
-void answerBar(int row) { rt::drawLine(256, 8 * row, 288, 8 * row + 1, 2, rt::LineShape::filledBox); }
+void answerBar(int row) { rt::drawLine(256, 8 * row, 288, 8 * row + 1, rt::magenta, rt::LineShape::filledBox); }
 
 // A "?" at the answer's place, with the cursor left on it.
 void askAt(int row, int column) {
@@ -108,7 +108,7 @@ int askProblemCount() {
 
 bool askYesNoAt(int row) {
     askAt(row, 35);
-    return lesson::askYesNo() == "y";
+    return lesson::askYesNo();
 }
 
 bool isCorrect() {

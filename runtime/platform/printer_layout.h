@@ -12,6 +12,15 @@ constexpr int printerColumns = 80;
 // Lines that fit on a sheet between the top and bottom margins a real printer needs.
 constexpr int printerLinesPerSheet = 63;
 
+// The sheet in points (72 an inch): 10 characters and 6 lines an inch, and a quarter inch
+// all round that keeps column 1 of line 1 inside what a real printer can reach. The
+// printouts and the teacher's report share it.
+constexpr int pointsPerInch = 72, printerColumnsPerInch = 10, printerLinesPerInch = 6;
+constexpr int sheetMarginPoints = pointsPerInch / 4;
+constexpr int sheetWidthPoints = 2 * sheetMarginPoints + printerColumns * pointsPerInch / printerColumnsPerInch;
+constexpr int sheetHeightPoints = 2 * sheetMarginPoints + printerLinesPerSheet * pointsPerInch / printerLinesPerInch;
+static_assert(sheetWidthPoints == 612 && sheetHeightPoints == 792, "US Letter");
+
 // One character on a page; line and column count from 0, a doubled character takes two
 // columns.
 struct PrintedCharacter {

@@ -12,10 +12,10 @@ namespace rt {
 
 namespace {
 
-constexpr double pageWidthPoints = 612, pageHeightPoints = 792;  // US Letter
-constexpr double columnPoints = 72.0 / 10, linePoints = 72.0 / 6;
-// A quarter inch all round keeps column 1 of line 1 inside what a real printer can reach.
-constexpr double marginPoints = 18;
+constexpr double pageWidthPoints = sheetWidthPoints, pageHeightPoints = sheetHeightPoints;
+constexpr double columnPoints = double(pointsPerInch) / printerColumnsPerInch;
+constexpr double linePoints = double(pointsPerInch) / printerLinesPerInch;
+constexpr double marginPoints = sheetMarginPoints;
 constexpr double fontPoints = 12;       // DejaVu Sans Mono at 12 pt advances 7.2 pt a character
 constexpr double baselinePoints = 9.5;  // from the top of a line
 
