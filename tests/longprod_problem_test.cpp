@@ -63,14 +63,22 @@ TEST_P(LongprodWorkedProblemTest, TablesHoldEveryColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongprodWorkedProblemTest,
     ::testing::Values(
-        // 9 x 9999 = 89991: a carry of 8 into every column but the ones, and 8 in front.
-        WorkedCase{"Nines", 4, 2, "999999", "9999", "99", "989901",
-                   {{8, 8, 8, 8, 0}, {8, 8, 8, 8, 0}}, {{8, 9, 9, 9, 1}, {8, 9, 9, 9, 1}}},
+        // 99 x 9999 = 989901, each partial product 9 x 9999 = 89991: a carry of 8 into every
+        // column but the ones, and 8 in front.
+        WorkedCase{"Nines",
+                   4,
+                   2,
+                   "999999",
+                   "9999",
+                   "99",
+                   "989901",
+                   {{8, 8, 8, 8, 0}, {8, 8, 8, 8, 0}},
+                   {{8, 9, 9, 9, 1}, {8, 9, 9, 9, 1}}},
         WorkedCase{"NoCarries", 2, 1, "312", "12", "3", "36", {{0, 0, 0}}, {{0, 3, 6}}},
         WorkedCase{"ProductWithZeros", 2, 1, "425", "25", "4", "100", {{1, 2, 0}}, {{1, 0, 0}}},
         WorkedCase{"CarryIntoTheLeadingDigit", 2, 1, "647", "47", "6", "282", {{2, 4, 0}}, {{2, 8, 2}}},
-        WorkedCase{"TwoPartialProducts", 2, 2, "3647", "47", "36", "1692",
-                   {{1, 2, 0}, {2, 4, 0}}, {{1, 4, 1}, {2, 8, 2}}}),
+        WorkedCase{
+            "TwoPartialProducts", 2, 2, "3647", "47", "36", "1692", {{1, 2, 0}, {2, 4, 0}}, {{1, 4, 1}, {2, 8, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LongprodProblemTest, TimesOneIsDrawnAgainBeforeTheLargerNumber) {
