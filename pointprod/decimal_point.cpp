@@ -146,9 +146,9 @@ int movePointWithArrows(const DecimalProblem& p) {
 
 void decimalPointStep(const DecimalProblem& p, int option) {
     switch (option) {
-        case 1: demonstratePoint(p); break;
-        case 2: placePointWithHelp(p); break;
-        case 3: placePointAlone(p); break;
+        case Option::demonstration: demonstratePoint(p); break;
+        case Option::examples: placePointWithHelp(p); break;
+        case Option::answersOnly: placePointAlone(p); break;
     }
 }
 

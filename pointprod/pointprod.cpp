@@ -39,7 +39,7 @@ void drawGuide() { rt::drawImage(230, 80, rt::shared().guidePicture, rt::actionO
 // ---- the problem loop ------------------------------------------------------------------------------
 
 void setUpProblemScreen(int option) {
-    if (option == 3) {
+    if (option == Option::answersOnly) {
         rt::clearScreen();
         rt::drawImage(70, 20, rt::shared().programTitlePicture, rt::actionOverwrite);
         lesson::drawScoreBox();
@@ -67,7 +67,7 @@ void runProblemLoop() {
 
 // The praise stands under the board, lower in the answers-only problems.
 void showPraise(const std::string& sentence) {
-    rt::setCursor(lesson::state().option == 3 ? 18 : 20, 4);
+    rt::setCursor(lesson::state().option == Option::answersOnly ? 18 : 20, 4);
     rt::printLine(sentence);
 }
 

@@ -68,7 +68,7 @@ void drawDecimalMark(int n, int rowTop, MarkRow row, int colour) {
 }
 
 void drawProblemFrame(const DecimalProblem& p, int option) {
-    const int markColour = option == 3 ? 3 : 2;
+    const int markColour = option == Option::answersOnly ? rt::white : rt::magenta;
     for (int j = 1; j <= 4; ++j) lesson::writeDigit(p.topDigit(j), topDigitX(j), lesson::upperFactorY);
     drawDecimalMark(p.topPlaces, lesson::upperFactorY, MarkRow::factor, markColour);
     for (int i = 1; i <= 2; ++i) lesson::writeDigit(p.bottomDigit(i), bottomDigitX(i), lesson::lowerFactorY);

@@ -11,6 +11,9 @@
 
 namespace pointprod {
 
+// The options, numbered as the option menu lists them.
+enum Option : int { demonstration = 1, examples = 2, answersOnly = 3 };
+
 struct DecimalProblem {
     std::string topDigits;     // four digits "1"-"9", without the point
     std::string bottomDigits;  // two digits "1"-"9"

@@ -13,7 +13,7 @@ namespace {
 
 // The pause after each "Multiply" message, or in answers only before each partial product.
 void pauseBeforePartial(int option) {
-    if (option == 1) lesson::pause();
+    if (option == Option::demonstration) lesson::pause();
     else lesson::pauseHalf();
 }
 
@@ -36,27 +36,27 @@ void walkPartialProducts(const DecimalProblem& p, int option) {
         const bool second = k == 1;
         const int shift = second ? lesson::digitPitch : 0, messageRow = second ? 13 : 11;
         const int y = second ? lesson::secondPartialY : lesson::firstPartialY;
-        if (option != 3) {
+        if (option != Option::answersOnly) {
             rt::setCursor(messageRow, 1);
             rt::printLine("Multiply ", p.topDigits, " by ", std::to_string(p.bottomDigit(k)) + (second ? "0" : ""));
         }
         pauseBeforePartial(option);
         lesson::highlightDigit(p.bottomDigit(k), bottomDigitX(k), lesson::lowerFactorY);
         showPartialProduct(p, k, shift, y);
-        if (option == 1) lesson::pause();
+        if (option == Option::demonstration) lesson::pause();
         if (!second) lesson::writeDigit(0, lesson::onesDigitX, lesson::secondPartialY);
         // The lower factor's point at one place touches the strokes of its left digit, and
         // a fill from inside the digit would run into it.
         lesson::unhighlightDigit(p.bottomDigit(k), bottomDigitX(k), lesson::lowerFactorY, lesson::Unhighlight::byRedraw);
     }
 
-    if (option != 3) {
+    if (option != Option::answersOnly) {
         rt::setCursor(15, 1);
-        rt::printLine(option == 1 ? "Add partial products." : "Add:");
+        rt::printLine(option == Option::demonstration ? "Add partial products." : "Add:");
     }
     lesson::drawPartialProductsLine(p.productLength(), 0);
     showProduct(p);
-    if (option == 1) lesson::pause();
+    if (option == Option::demonstration) lesson::pause();
 }
 
 }  // namespace pointprod

@@ -42,7 +42,7 @@ void showCountingDisplay() {
         const std::string total = std::to_string(f.second * i);
         printAtCell(10 + i, 5 - int(total.size()), total);
         lesson::playShortTune();
-        if (s.option == 1) lesson::pause();
+        if (s.option == Option::demonstration) lesson::pause();
         else lesson::pauseHalf();
     }
 }

@@ -19,7 +19,7 @@ void chooseFact(int option) {
     Fact& f = current;
     // The frame of options 2 and 3 ends at pixel row 147, above where a ninth row of
     // objects (text row 19) would stand.
-    const bool upToEight = option == 2 || option == 3;
+    const bool upToEight = option == Option::examples || option == Option::doItYourself;
     do f.first = wholePart(10 * rt::random());
     while (f.first == 0 || (f.first == 9 && upToEight));
     f.second = wholePart(10 * rt::random());
@@ -66,7 +66,7 @@ void drawFactProblem() {
 }
 
 Point answerPosition(int option) {
-    const bool doItYourself = option == 3;
+    const bool doItYourself = option == Option::doItYourself;
     if (current.layout == Layout::inLine) return {95, doItYourself ? 155 : 156};
     // Stacked answers are right-aligned under the factors at x = 210.
     const int x = current.productDigits.size() > 1 ? 198 : 210;
@@ -76,10 +76,10 @@ Point answerPosition(int option) {
 void drawCountingGrid(int option) {
     Fact& f = current;
     f.symbol = wholePart(6 * rt::random() + 1);
-    const int bottom = option == 1 ? 155 : 147;
-    const int colour = option == 4 ? 1 : 2;
+    const int bottom = option == Option::demonstration ? 155 : 147;
+    const int colour = option == Option::speedDrill ? rt::cyan : rt::magenta;
     for (int i = 0; i < 3; ++i) rt::drawLine(32 + i, 74 + i, 183 - i, bottom - i, colour, rt::LineShape::box);
-    if (option == 4) return;
+    if (option == Option::speedDrill) return;
     for (int k = 1; k <= f.second; ++k) {
         rt::setCursor(9, 2 * k + 4);
         rt::print(std::to_string(k));

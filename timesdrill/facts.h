@@ -9,6 +9,9 @@
 
 namespace timesdrill {
 
+// The options, numbered as the option menu lists them.
+enum Option : int { demonstration = 1, examples = 2, doItYourself = 3, speedDrill = 4 };
+
 enum class Layout { stacked, inLine };
 
 struct Fact {

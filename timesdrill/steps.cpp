@@ -20,7 +20,7 @@ lesson::EntryKey readEntryKey(Erasing erasing) {
 }
 
 void clearPromptRow() {
-    const bool drill = lesson::state().option == 4;
+    const bool drill = lesson::state().option == Option::speedDrill;
     rt::setCursor(9, drill ? 15 : 25);
     rt::print(rt::Spaces{drill ? 25 : 15});
 }

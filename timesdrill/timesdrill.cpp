@@ -39,7 +39,7 @@ void beforeCountPrompt() { rt::drawImage(210, 90, rt::shared().guidePicture, rt:
 
 void setUpSeries() {
     lesson::State& s = lesson::state();
-    if (s.option == 3 || s.option == 4) {
+    if (s.option == Option::doItYourself || s.option == Option::speedDrill) {
         // The scored options trade the emblem for the score box.
         fillBlack(0, 0, 319, 60);
         rt::drawImage(90, 3, rt::shared().programTitlePicture, rt::actionXor);
@@ -53,7 +53,7 @@ void setUpSeries() {
 // One problem of the chosen option; true when the student left with Esc.
 bool runOneProblem() {
     const lesson::State& s = lesson::state();
-    if (s.option == 4) {
+    if (s.option == Option::speedDrill) {
         if (s.problemNumber == 1) {
             lesson::clearFromRow(7);
             rt::drawImage(235, 81, rt::shared().guidePicture, rt::actionOverwrite);
@@ -64,8 +64,8 @@ bool runOneProblem() {
     }
     startProblemScreen();
     switch (s.option) {
-        case 1: runDemonstration(); break;
-        case 2: runExamplesWithHelp(); break;
+        case Option::demonstration: runDemonstration(); break;
+        case Option::examples: runExamplesWithHelp(); break;
         default: runDoItYourself(); break;
     }
     lesson::bottomPrompt();
@@ -89,7 +89,7 @@ void runSeries() {
 // the short tune between.
 void praise() {
     lesson::State& s = lesson::state();
-    const bool scored = lesson::optionIsScored(), drill = s.option == 4;
+    const bool scored = lesson::optionIsScored(), drill = s.option == Option::speedDrill;
     if (scored) {
         ++s.score;
         lesson::showScore();

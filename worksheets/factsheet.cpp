@@ -33,6 +33,9 @@ Sheets sheets;
 
 constexpr const char* so = worksheet::doubleWidth;
 
+// The choices of the sheet menu, numbered as it lists them.
+enum Sheet : int { multiplicationFacts = 1, divisionFacts = 2, exitProgram = 3 };
+
 // ---- start-up -----------------------------------------------------------------------------------
 
 void readFacts(rt::DataReader& data) {
@@ -215,9 +218,9 @@ void runFactsheet() {
     for (;;) {
         showTitleScreen();
         int choice = chooseSheet();
-        if (choice == 3) worksheet::loadMenu(18, 5, "Menu");
+        if (choice == Sheet::exitProgram) worksheet::loadMenu(18, 5, "Menu");
         lesson::clearFromRow(11);
-        if (choice == 1) printMultiplicationSheet();
+        if (choice == Sheet::multiplicationFacts) printMultiplicationSheet();
         else printDivisionSheet();
     }
 }
