@@ -34,7 +34,7 @@ void drawDigit(int d, int x, int y) {
     const auto& pictures = rt::shared().digitPictures;
     rt::drawImage(x, y, pictures[std::size_t(std::clamp(d, 0, 9))], rt::actionOverwrite);
     // (4, 3) of every digit picture lies on its stroke: paint the stroke white.
-    rt::paintRegion(x + 4, y + 3, 3, 0);
+    rt::paintRegion(x + 4, y + 3, rt::white, rt::black);
 }
 
 void drawTimesSign(int x, int y) {
@@ -44,11 +44,13 @@ void drawTimesSign(int x, int y) {
 }
 
 void drawEqualsSign(int x, int y) {
-    rt::drawLine(x, y + 8, x + 9, y + 9, 3, rt::LineShape::filledBox);
-    rt::drawLine(x, y + 4, x + 9, y + 5, 3, rt::LineShape::filledBox);
+    rt::drawLine(x, y + 8, x + 9, y + 9, rt::white, rt::LineShape::filledBox);
+    rt::drawLine(x, y + 4, x + 9, y + 5, rt::white, rt::LineShape::filledBox);
 }
 
-void drawAnswerCursor(int x, int y) { rt::drawLine(x + 2, y + 10, x + 10, y + 11, 3, rt::LineShape::filledBox); }
+void drawAnswerCursor(int x, int y) {
+    rt::drawLine(x + 2, y + 10, x + 10, y + 11, rt::white, rt::LineShape::filledBox);
+}
 
 void drawFactProblem() {
     const Fact& f = current;
@@ -61,7 +63,7 @@ void drawFactProblem() {
         drawDigit(f.first, 210, 102);
         drawDigit(f.second, 210, 115);
         drawTimesSign(190, 115);
-        rt::drawLine(190, 130, 225, 131, 3, rt::LineShape::filledBox);
+        rt::drawLine(190, 130, 225, 131, rt::white, rt::LineShape::filledBox);
     }
 }
 
