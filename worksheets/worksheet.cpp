@@ -14,6 +14,7 @@ namespace worksheet {
 namespace {
 // What became of the last job, for the screen that follows it to say.
 rt::PrintReceipt lastJob;
+const rt::FreshEachProgram freshJob{[] { lastJob = rt::PrintReceipt{}; }};
 
 // Until the next key, ending on row 22 above the key prompt, whose picture reaches into
 // row 25; from column 4 to the right edge, so nothing of a long path or printer name is lost.

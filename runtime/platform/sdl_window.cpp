@@ -6,6 +6,8 @@
 
 #include "runtime/platform/sdl_displays.h"
 #include "runtime/platform/system_clock.h"
+#include "runtime/platform/window_icon.h"
+#include "runtime/png.h"
 
 namespace rt {
 
@@ -13,10 +15,33 @@ namespace {
 
 constexpr double titleNoticeSeconds = 4;
 
+// The package's icon, for the taskbar and the window switcher. A window without one costs
+// nothing but the generic icon.
+void setIcon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, iconArt.width, iconArt.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_LockSurface(icon);
+    for (int y = 0; y < iconArt.height; ++y) {
+        auto* row = static_cast<uint8_t*>(icon->pixels) + y * icon->pitch;
+        for (int x = 0; x < iconArt.width; ++x) {
+            int index = std::min<int>(iconArt.indices[y * iconArt.width + x], 3);
+            const Rgb& c = graphicsPalette[std::size_t(index)];
+            uint8_t* p = row + 4 * x;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = index == 0 ? 0 : 255;
+        }
+    }
+    SDL_UnlockSurface(icon);
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
-void SdlWindow::open(const std::string& title, const WindowPlace& place, bool remembered) {
-    title_ = title;
+void SdlWindow::open(const std::string& program, const WindowPlace& place, bool remembered) {
+    program_ = program;
     aspect43_ = place.aspect43;
     soundOff_ = place.muted != 0;
     SDL_Rect at = openingPlace(place, remembered, rows());
@@ -24,6 +49,7 @@ void SdlWindow::open(const std::string& title, const WindowPlace& place, bool re
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow("", at.x, at.y, at.w, at.h, flags);
     if (!window_) fail("Cannot open the window");
+    setIcon(window_);
     SDL_SetWindowMinimumSize(window_, screenWidth, rows());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) fail("Cannot draw in the window");
@@ -58,8 +84,8 @@ void SdlWindow::render() {
 }
 
 void SdlWindow::showTitle() {
-    if (!window_) return;
-    std::string t = title_;
+    if (!window_ || !shown_) return;
+    std::string t = program_.empty() ? "Multiplication" : "Multiplication - " + program_;
     if (soundOff_) t += " (sound off)";
     if (!titleNotice_.empty()) t += " - " + titleNotice_;
     SDL_SetWindowTitle(window_, t.c_str());
@@ -68,6 +94,17 @@ void SdlWindow::showTitle() {
 void SdlWindow::sayInTitle(const std::string& notice) {
     titleNotice_ = notice;
     titleNoticeUntil_ = steadySeconds() + titleNoticeSeconds;
+    showTitle();
+}
+
+void SdlWindow::setProgram(const std::string& program) {
+    program_ = program;
+    showTitle();
+}
+
+void SdlWindow::clearTitleNotice() {
+    if (titleNotice_.empty()) return;
+    titleNotice_.clear();
     showTitle();
 }
 
@@ -134,7 +171,7 @@ void SdlWindow::outputSize(int& width, int& height) const {
 }
 
 void SdlWindow::fail(const char* what) const {
-    std::fprintf(stderr, "%s: %s: %s\n", title_.empty() ? "multiplication" : title_.c_str(), what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s: %s\n", program_.empty() ? "multiplication" : program_.c_str(), what, SDL_GetError());
     std::exit(1);
 }
 
