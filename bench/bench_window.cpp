@@ -43,11 +43,12 @@ double maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_
 
 std::vector<double> lookMs;  // how long each look at a window took: the figures' resolution
 
-// The time of the first look at the process's window `title` that shows `needle`, or
-// nothing within `seconds`. Looks follow one another closely, so the screen was drawn
-// at most one look before.
-std::optional<double> firstShown(PackageRun& run, const std::string& title, const std::string& needle,
+// The time of the first look at the process's window, while `program` runs in it, that
+// shows `needle`, or nothing within `seconds`. Looks follow one another closely, so the
+// screen was drawn at most one look before.
+std::optional<double> firstShown(PackageRun& run, const std::string& program, const std::string& needle,
                                  double seconds = 30, bool present = true) {
+    const std::string title = "Multiplication - " + program;
     const double end = now() + seconds;
     while (now() < end) {
         const double look = now();
@@ -130,8 +131,8 @@ void measureHandOvers(const std::string& bin) {
         for (int round = 0; round < 3; ++round) {
             PackageRun run(bin + "/start");
             const double launched = now();
-            // start builds the shared pictures and hands over by exec: same process, new name.
-            while (run.display().titleOf(run.pid()) != "menu" && now() < launched + 30)
+            // start builds the shared pictures and hands over to menu in the same window.
+            while (run.display().titleOf(run.pid()) != "Multiplication - menu" && now() < launched + 30)
                 startPeak = std::max(startPeak, statusKb(run.pid(), "VmHWM:"));
             auto question = firstShown(run, "menu", "What is your first name?");
             if (!question) continue;
@@ -149,7 +150,7 @@ void measureHandOvers(const std::string& bin) {
         "no goal set");
     for (const auto& [name, ms] : handOvers)
         add("hand-over: key at menu to " + name + "'s own screen (median / slowest)", twoFigures(ms, 0, "ms"),
-            "under 80 ms");
+            "under 10 ms");
     add("peak memory: start", fixed(startPeak / 1024.0, 1, "MB"), "under 20 MB");
     for (const auto& [name, kb] : peaks) add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "under 20 MB");
 }

@@ -265,7 +265,7 @@ std::string SdlPlatform::startProgram(const std::string& name, const std::vector
     Impl& d = *impl_;
     std::string program = packageProgramName(name);
     if (program.empty() || std::find(d.offered.begin(), d.offered.end(), program) == d.offered.end())
-        return "not a program of this package.";
+        return "no such program.";
     if (block.size() > maxHandOverBytes) return "too much to hand on.";
     d.checkStop();
     writeSavedPlace(d.place());
