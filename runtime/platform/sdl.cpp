@@ -19,6 +19,7 @@
 #include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
 #include "runtime/platform/screenshots.h"
+#include "runtime/platform/sdl_displays.h"
 #include "runtime/platform/sdl_keys.h"
 #include "runtime/platform/sdl_sound.h"
 #include "runtime/platform/sdl_window.h"
@@ -54,6 +55,12 @@ struct SdlPlatform::Impl {
         WindowPlace p = window.place();
         p.muted = sound.muted();
         return p;
+    }
+
+    // A place on no display (dragged off, or a display gone) is not worth keeping.
+    void keepPlace() {
+        WindowPlace p = place();
+        if (liesOnADisplay(p)) writeSavedPlace(p);
     }
 
     // ---- events --------------------------------------------------------------------------
@@ -128,7 +135,7 @@ struct SdlPlatform::Impl {
 
     // ---- ending --------------------------------------------------------------------------
     [[noreturn]] void end(int status) {
-        writeSavedPlace(place());
+        keepPlace();
         sound.close();
         // Every file of ours is written and closed by now. Closing the display would only
         // wait for the X server's last word, and an error in it (a window gone) makes
@@ -268,7 +275,7 @@ std::string SdlPlatform::startProgram(const std::string& name, const std::vector
         return "no such program.";
     if (block.size() > maxHandOverBytes) return "too much to hand on.";
     d.checkStop();
-    writeSavedPlace(d.place());
+    d.keepPlace();
     d.sound.silence();
     d.window.clearTitleNotice();
     throw NextProgram{program, block};

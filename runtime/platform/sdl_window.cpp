@@ -1,5 +1,9 @@
 #include "runtime/platform/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +42,26 @@ void setIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Whether a window manager looks after the window. Without one (a kiosk session) nothing
+// answers a request for full screen, and the window has to cover the display itself.
+bool managed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
 }  // namespace
 
 void SdlWindow::open(const std::string& program, const WindowPlace& place, bool remembered) {
@@ -45,9 +69,7 @@ void SdlWindow::open(const std::string& program, const WindowPlace& place, bool 
     aspect43_ = place.aspect43;
     soundOff_ = place.muted != 0;
     SDL_Rect at = openingPlace(place, remembered, rows());
-    fullScreen_ = place.fullScreen;
-    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("", at.x, at.y, at.w, at.h, flags);
+    window_ = SDL_CreateWindow("", at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) fail("Cannot open the window");
     setIcon(window_);
     SDL_SetWindowMinimumSize(window_, screenWidth, rows());
@@ -56,6 +78,8 @@ void SdlWindow::open(const std::string& program, const WindowPlace& place, bool 
     if (!frame_.prepare(renderer_, screenHeight)) fail("Cannot draw in the window");
     windowed_ = {at.x, at.y, at.w, at.h};
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    fullScreen_ = place.fullScreen;
+    if (fullScreen_) applyFullScreen();
     SDL_StartTextInput();
 }
 
@@ -141,8 +165,32 @@ WindowPlace SdlWindow::place() {
 void SdlWindow::toggleFullScreen() {
     rememberWindowed();
     fullScreen_ = !fullScreen_;
-    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    applyFullScreen();
     render();
+}
+
+// SDL's full screen where a window manager makes it; otherwise the window covers its
+// display, and goes back to its windowed place after.
+void SdlWindow::applyFullScreen() {
+    if (fullScreen_) {
+        coversDisplay_ = !managed(window_);
+        if (!coversDisplay_) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        int index = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &r) != 0) return;
+        SDL_SetWindowPosition(window_, r.x, r.y);
+        SDL_SetWindowSize(window_, r.w, r.h);
+        SDL_RaiseWindow(window_);
+    } else if (coversDisplay_) {
+        coversDisplay_ = false;
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
 }
 
 void SdlWindow::togglePixelShape() {

@@ -54,6 +54,7 @@ public:
 private:
     int rows() const { return shownRows(aspect43_); }
     void showTitle();
+    void applyFullScreen();
 
     std::string program_;
     std::string titleNotice_;  // said in the title bar for a few seconds
@@ -65,6 +66,7 @@ private:
     SdlFrame frame_;
     bool aspect43_ = false;
     bool fullScreen_ = false;
+    bool coversDisplay_ = false;  // full screen made by covering the display, with no window manager
     WindowPlace windowed_;  // the last place and size outside full screen
 };
 

@@ -468,6 +468,58 @@ TEST_F(RealWindow, KeysTypedDuringTheHandOverReachTheNextProgramInOrder) {
     }
 }
 
+// The test's X server runs no window manager, as a kiosk session does: full screen is the
+// window made as large as the display and drawn at that scale, and leaving it puts the
+// window back where it was, which is what is kept, also across a hand-over.
+TEST_F(RealWindow, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    const Geometry placed{100, 80, 640, 400};
+    ASSERT_TRUE(display->place(window, placed, patience));
+    display->pressKeys(window, "F11");
+    Geometry g;
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == Geometry{0, 0, 1280, 1024}; }, patience))
+        << "full screen at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+    rt::Screen s;
+    std::string why;
+    EXPECT_TRUE(waitForScreen(window, xkit::PixelShape::square, rowReads(8, " HANDED OVER"), s, why)) << why;
+    auto shot = display->shoot(window);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(xkit::readScreen(*shot).scale, 4) << "the screen drawn at the display's scale";
+    display->pressKeys(window, "F11");
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == placed; }, patience))
+        << "back at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+
+    display->pressKeys(window, "F9 F9 F11 F11");
+    display->pressKeys(window, "space");
+    ASSERT_TRUE(display->waitForTitle(window, titled("menu"), patience)) << display->title(window);
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == placed; }, patience))
+        << "after the hand-over at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+    display->pressKeys(window, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
+    std::ifstream kept(folder / "config/multiplication/window");
+    int x = -1, y = -1, width = -1, height = -1;
+    kept >> x >> y >> width >> height;
+    EXPECT_EQ((Geometry{x, y, width, height}), placed) << "the place kept for the next start";
+}
+
+// A place that lies on no display (the window dragged off, a display gone) is not kept:
+// the next start opens where it fits.
+TEST_F(RealWindow, APlaceOffEveryDisplayIsNotKept) {
+    writeRememberedPlace(folder, "100 50 640 400 0 0 0");
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(display->place(window, Geometry{1400, 1100, 640, 400}, patience));
+    display->pressKeys(window, "Escape space");
+    ASSERT_TRUE(display->waitForTitle(window, titled("menu"), patience));
+    display->pressKeys(window, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
+    std::ifstream kept(folder / "config/multiplication/window");
+    std::string place;
+    std::getline(kept, place);
+    EXPECT_EQ(place, "100 50 640 400 0 0 0");
+}
+
 TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
     std::ofstream(folder / "screenshots") << "not a folder\n";
     unsigned long window = startDemo();
