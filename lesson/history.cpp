@@ -28,6 +28,7 @@ struct LessonInHand {
     std::vector<std::string> missed;
 };
 LessonInHand inHand;
+const rt::FreshEachProgram freshLesson{[] { inHand = LessonInHand{}; }};
 
 // No class keeps that much history; anything larger is not ours to read whole.
 constexpr std::size_t maxHistoryBytes = std::size_t(256) << 20;

@@ -22,6 +22,15 @@ std::string foundKey1, foundKey2;
 std::string foundRecord;  // the record as the file held it, to put back after a failed write
 int64_t fileLength = 0;
 std::string lockedBytes;  // the file as readRecord left it
+const rt::FreshEachProgram freshRecord{[] {
+    lockedFile.reset();
+    foundNumber = 0;
+    foundKey1.clear();
+    foundKey2.clear();
+    foundRecord.clear();
+    fileLength = 0;
+    lockedBytes.clear();
+}};
 // How long a lock held elsewhere is waited for.
 constexpr double lockWaitSeconds = 10;
 const std::string waitingNotice = "Waiting for the scores file...";

@@ -55,6 +55,11 @@ struct Machine {
 
 std::unique_ptr<Machine> theMachine;
 
+std::vector<void (*)()>& programStateResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
 Machine& m() {
     if (!theMachine) theMachine = std::make_unique<Machine>();
     return *theMachine;
@@ -192,7 +197,11 @@ void screenTab(int n) {
 
 // ---- machine ----------------------------------------------------------------------------
 
+FreshEachProgram::FreshEachProgram(void (*reset)()) { programStateResets().push_back(reset); }
+
 void startMachine(Platform& platform, const std::string& name) {
+    theMachine.reset();  // what the last program held (a locked file, a trap) goes first
+    for (void (*reset)() : programStateResets()) reset();
     theMachine = std::make_unique<Machine>();
     Machine& mc = m();
     mc.platform = &platform;

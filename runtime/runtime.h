@@ -26,6 +26,16 @@ Platform& platform();
 Screen& screen();
 const std::string& programName();
 
+// A program's own state that outlives a routine (a global, a static) is put back as a new
+// process would find it each time the machine starts a program, since the next program
+// may run in the same process. Declare one beside it:
+//     State theState;
+//     const rt::FreshEachProgram freshState{[] { theState = State{}; }};
+class FreshEachProgram {
+public:
+    explicit FreshEachProgram(void (*reset)());
+};
+
 // ---- screen and text -----------------------------------------------------------------
 void clearScreen();
 // Rows 1-25, columns 1-40; 0 keeps the current value. Out of range: refused.

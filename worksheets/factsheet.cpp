@@ -30,6 +30,7 @@ struct Sheets {
     std::array<int, 101> used{};
 };
 Sheets sheets;
+const rt::FreshEachProgram freshSheets{[] { sheets = Sheets{}; }};
 
 constexpr const char* so = worksheet::doubleWidth;
 

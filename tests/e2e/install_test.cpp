@@ -71,9 +71,10 @@ TEST_F(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder
 
     PackageRun run(launcher.string());
     run.waitForText("menu", "What is your first name?");
-    // After the hand-over the running program is the installed menu, not the build tree's.
+    // After the hand-over menu runs in the process the launcher started: the installed
+    // start, not the build tree's.
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"),
-              prefix().path() / "lib" / "multiplication" / "menu");
+              prefix().path() / "lib" / "multiplication" / "start");
 
     // F12 saves what the window shows into the working directory: the user's data folder.
     const fs::path data = fs::path(run.homeFolder()) / ".local/share/multiplication";
