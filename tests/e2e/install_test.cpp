@@ -162,7 +162,7 @@ TEST_P(LauncherRefusesTheDataFolder, InItsOwnWindowAndEndsAtAKey) {
         command[0] = "setpriv";
     }
     PackageRun run(command[0], {"MULTIPLICATION_DATA=" + folder}, arguments);
-    rt::Screen screen = run.waitForScreen("multiplication", GetParam().says,
+    rt::Screen screen = run.waitForScreen("notice", GetParam().says,
                                           [&](const rt::Screen& s) { return noticeSays(s, GetParam().says); });
     run.saveScreen("notice");
     EXPECT_EQ(testkit::rowText(screen, 2).substr(1, 28), "Multiplication cannot start.");
@@ -207,7 +207,7 @@ TEST_P(ClassResultsFromTheDesktop, SayInTheWindowWhyNoReportIsShown) {
     ASSERT_GE(command.size(), 2u);
     PackageRun run(command[0], {"MULTIPLICATION_DATA=" + classFolder.string(), "PATH=" + tools.string() + ":/usr/bin:/bin"},
                    {command.begin() + 1, command.end()});
-    rt::Screen screen = run.waitForScreen("multiplication", GetParam().says,
+    rt::Screen screen = run.waitForScreen("notice", GetParam().says,
                                           [&](const rt::Screen& s) { return noticeSays(s, GetParam().says); });
     run.saveScreen("notice");
     EXPECT_EQ(testkit::rowText(screen, 2).substr(1, 13), "Class results");
