@@ -81,6 +81,9 @@ const multiplicationStore = (() => {
     kept.persisted = persisted === true;
   }).catch((error) => {
     db = null;
+    // Files that live in this tab alone need no lock beyond it (and a browser that blocks
+    // site data refuses its Web Locks too).
+    locks = tabLocks();
     keptWhy = error && error.message ? error.message : String(error);
     console.warn(`The scores are kept in memory only: ${keptWhy}`);
   });
@@ -166,13 +169,14 @@ const multiplicationStore = (() => {
       },
     };
   }
-  const locks = navigator.locks || tabLocks();
+  let locks = navigator.locks || tabLocks();
   const held = new Map();  // handle: { release, owner }
   let nextHandle = 1;
 
   // Resolves to a handle (a number from 1) once the lock is taken, or 0 while another holds
   // one that conflicts: at once, or after `waitMs` when that is given.
-  function lock(name, exclusive, waitMs = 0, owner = null) {
+  async function lock(name, exclusive, waitMs = 0, owner = null) {
+    await ready;
     return new Promise((resolve, reject) => {
       const options = { mode: exclusive ? "exclusive" : "shared" };
       if (waitMs > 0) options.signal = AbortSignal.timeout(waitMs);

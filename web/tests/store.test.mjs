@@ -2,8 +2,12 @@
 // and the lessons go on, a browser that keeps no site data (or has no IndexedDB) still runs
 // the package for the visit and says so, and the teacher's files are there after "Exit".
 import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { test } from "node:test";
-import { openSite, rowsOf, typeKeys } from "./harness.mjs";
+import { chromium } from "playwright-core";
+import { CHROMIUM_ARGS, findChromium, openSite, rowsOf, serveSite, typeKeys } from "./harness.mjs";
 import { backToMenu, downloadHistory, downloadScores, playAnswersOnly, signIn, standing, waitForText } from "./flows.mjs";
 
 const CLASS = "Class 3B";
@@ -78,23 +82,43 @@ test("a full store is said on the screen and the next lesson starts", async (t) 
   assert.deepEqual(problems, []);
 });
 
-// What a browser that keeps no data for the site does to the page's IndexedDB: it is
-// refused (site data blocked, as a school's managed Chromebooks may have it) or not there.
-const STORES = [
-  ["site data blocked", () => {
-    IDBFactory.prototype.open = function open() {
-      throw new DOMException("The user denied permission to access the database.", "SecurityError");
-    };
-  }],
-  ["no IndexedDB", () => {
-    Object.defineProperty(window, "indexedDB", { value: undefined });
-  }],
-];
+// A browser that keeps no data for the site, as a school's managed Chromebooks may be set:
+// Chromium's own setting that blocks site data (cookies and all storage), in a profile of
+// its own.
+async function openBlockedSite(t) {
+  const server = await serveSite();
+  const profile = mkdtempSync(join(tmpdir(), "web-blocked-"));
+  let context = null;
+  const close = async () => {
+    if (context) await context.close().catch(() => {});
+    context = null;
+    await new Promise((ok) => server.close(ok));
+    server.closeAllConnections?.();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  t.after(close);
+  mkdirSync(join(profile, "Default"));
+  writeFileSync(join(profile, "Default", "Preferences"),
+                JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  context = await chromium.launchPersistentContext(profile, { executablePath: findChromium(), args: CHROMIUM_ARGS,
+                                                              acceptDownloads: true, viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  return { page, url: server.url, problems };
+}
 
-for (const [what, script] of STORES)
+async function openSiteWithoutIndexedDB(t) {
+  const site = await openSite(t);
+  await site.page.addInitScript(() => { Object.defineProperty(window, "indexedDB", { value: undefined }); });
+  return site;
+}
+
+const STORES = [["site data blocked", openBlockedSite], ["no IndexedDB", openSiteWithoutIndexedDB]];
+
+for (const [what, open] of STORES)
   test(`with ${what} the page runs, keeps the visit's results in memory and says so`, async (t) => {
-    const { page, url, problems } = await openSite(t);
-    await page.addInitScript(script);
+    const { page, url, problems } = await open(t);
     const press = (text) => typeKeys(page, text);
     await page.goto(url);
     await signIn(page, press, "Ada", CLASS);
