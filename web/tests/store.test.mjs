@@ -51,6 +51,51 @@ test("two tabs finishing one after the other keep both records and both history 
   assert.deepEqual(problems, []);
 });
 
+test("a lesson finishing while another tab holds the scores file waits for it, then saves", async (t) => {
+  const { context, page, url, problems } = await openSite(t);
+  const other = await context.newPage();
+  await other.goto(url);
+  const press = (text) => typeKeys(page, text);
+  await page.goto(url);
+  await signIn(page, press, "Ada", CLASS);
+  // The other tab keeps the file's lock until the test lets it go.
+  await other.evaluate(() => new Promise((taken) => {
+    navigator.locks.request("multiplication scores.DAT", () => new Promise((release) => {
+      window.releaseScores = release;
+      taken();
+    }));
+  }));
+  const waiting = waitForText(page, "Waiting for the scores file...").then(() => other.evaluate(() => window.releaseScores()));
+  await playAnswersOnly(page, press, { larger: 2, smaller: 1, answers: [true, true, false], name: "Ada" });
+  await waiting;
+  assert.equal(await downloadScores(page), record(CLASS, "Ada", answersOnly(3, 2)));
+  assert.deepEqual(problems, []);
+});
+
+test("scores kept by an earlier build of the site are read and kept", async (t) => {
+  const { page, url, problems } = await openSite(t);
+  await page.goto(url);
+  const ada = record(CLASS, "Ada", answersOnly(5, 5));
+  // The layout the earlier page kept its data folder in (Emscripten's IDBFS).
+  await page.evaluate((text) => new Promise((done, failed) => {
+    const request = indexedDB.open("/data", 21);
+    request.onerror = () => failed(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction("FILE_DATA", "readwrite");
+      transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100666,
+        contents: Uint8Array.from(text, (c) => c.charCodeAt(0)) }, "/data/scores.DAT");
+      transaction.oncomplete = () => { request.result.close(); done(); };
+      transaction.onabort = () => failed(transaction.error);
+    };
+  }), ada);
+  await page.reload();
+  const press = (text) => typeKeys(page, text);
+  assert.equal(standing(await signIn(page, press, "Ada", CLASS), "Answers Only"), "done well, 5 of 5");
+  await playAnswersOnly(page, press, { larger: 2, smaller: 1, answers: [true, true, true], name: "Ada" });
+  assert.equal(await downloadScores(page), record(CLASS, "Ada", answersOnly(3, 3)));
+  assert.deepEqual(problems, []);
+});
+
 test("a full store is said on the screen and the next lesson starts", async (t) => {
   const { context, page, url, problems } = await openSite(t);
   const press = (text) => typeKeys(page, text);
