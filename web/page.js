@@ -252,7 +252,11 @@
   }
 
   store.onChange((name, bytes) => {
-    if (running) running.FS.writeFile(`${DATA}/${name}`, bytes);
+    try {
+      if (running) running.FS.writeFile(`${DATA}/${name}`, bytes);
+    } catch (error) {
+      console.warn(`The program's copy of ${name} is not up to date: ${error.message || error}`);
+    }
   });
 
   function offerDownload(blob, name) {

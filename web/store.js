@@ -206,7 +206,7 @@ const multiplicationStore = (() => {
   // Runs `change` under the file's lock, waited for as a program waits for it.
   async function withLock(name, change) {
     const handle = await lock(name, true, WAIT_MS);
-    if (!handle) throw timedOut("the lock of " + name);
+    if (!handle) throw new Error(`another tab kept ${name} busy`);
     try {
       return await change();
     } finally {
@@ -311,7 +311,7 @@ const multiplicationStore = (() => {
   function mergedHistory(kept, uploaded) {
     let text = kept ? latin1(kept) : "";
     text = text.slice(0, text.lastIndexOf("\n") + 1);
-    const have = new Set((historyLines(text).lines || []).map((l) => l.line));
+    const have = new Set(text.split("\n").map((l) => l.replace(/\r$/, "")));
     let added = 0;
     if (text === "") text = HISTORY_HEADER + "\r\n";
     for (const { line } of uploaded) {
@@ -382,7 +382,8 @@ const multiplicationStore = (() => {
         await write(HISTORY, merged.bytes);
         return merged;
       });
-      return `${replace ? "Restored" : "Merged"}: ${plural(result.added, "new lesson line")} in history.csv.`;
+      return replace ? `Restored: ${plural(result.added, "lesson line")} in history.csv.`
+        : `Merged: ${plural(result.added, "new lesson line")} in history.csv.`;
     }
     const fault = scoresFault(bytes);
     if (fault) return `${file.name} was not taken: ${fault}. The kept scores are as they were.`;
