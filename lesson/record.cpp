@@ -48,7 +48,12 @@ std::string field(const std::string& key, std::size_t width) {
 
 std::string reason(int error) {
     switch (error) {
+#ifdef __EMSCRIPTEN__
+        // The page's files are kept by the browser, whose quota for the site is its disk.
+        case ENOSPC: case EDQUOT: return "this browser's storage is full";
+#else
         case ENOSPC: case EDQUOT: return "the disk is full";
+#endif
         case EACCES: case EPERM: case EROFS: return "writing not allowed";
         case EISDIR: return "a folder has its name";
         case ENOTSUP: return "it is not a file";

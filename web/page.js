@@ -232,59 +232,32 @@
   }
 
   // ---- the data folder ---------------------------------------------------------------------
-  // The programs keep their files in /data, a folder the browser keeps in IndexedDB. A file
-  // written there is saved at once when it is closed; the next program's instance reads the
-  // folder back only once every save has finished.
+  // The programs keep their files in /data. The files themselves are kept by the page's store
+  // (store.js), which the programs' record files lock, read and write; /data holds a copy
+  // of them for the programs that read a file whole, brought up to date by every write.
   const DATA = "/data";
-  // The files of the data folder the teacher can take away: scores.DAT, which also comes
-  // back, and the lesson history (history.csv), a line for every scored lesson and worksheet.
-  const SCORES = "scores.DAT", RECORD = 54, KEYS = 22;
-  const HISTORY = "history.csv";
-  let saving = Promise.resolve();
+  const store = multiplicationStore;
   let running = null;  // the Module of the program that runs now
-
-  function storageProblem(error) {
-    showProblem(`The scores cannot be kept in this browser (${error && error.message ? error.message : error}).`);
-  }
-
-  function saveData(FS) {
-    saving = saving.then(() => new Promise((resolve) => {
-      FS.syncfs(false, (error) => {
-        if (error) storageProblem(error);
-        resolve();
-      });
-    }));
-    return saving;
-  }
 
   function mountData(Module) {
     const FS = Module.FS;
     FS.mkdir(DATA);
-    FS.mount(FS.filesystems.IDBFS, {}, DATA);
     FS.chdir(DATA);
-    const close = FS.close;
-    FS.close = (stream) => {
-      const wrote = typeof stream.path === "string" && stream.path.startsWith(DATA + "/") && (stream.flags & 3) !== 0;
-      const result = close(stream);
-      if (wrote) saveData(FS);
-      return result;
-    };
-    Module.addRunDependency("data folder");
-    Module.dataRead = saving.then(() => new Promise((resolve) => FS.syncfs(true, (error) => {
-      if (error) storageProblem(error);
-      Module.removeRunDependency("data folder");
-      resolve();
-    })));
     running = Module;
+    Module.addRunDependency("data folder");
+    store.readAll()
+      .then((files) => { for (const [name, bytes] of files) FS.writeFile(`${DATA}/${name}`, bytes); })
+      .catch((error) => showProblem(`The scores cannot be read in this browser (${error && error.message ? error.message : error}).`))
+      .finally(() => Module.removeRunDependency("data folder"));
   }
 
-  function readKept(FS, name) {
+  store.onChange((name, bytes) => {
     try {
-      return FS.readFile(`${DATA}/${name}`);
-    } catch {
-      return null;
+      if (running) running.FS.writeFile(`${DATA}/${name}`, bytes);
+    } catch (error) {
+      console.warn(`The program's copy of ${name} is not up to date: ${error.message || error}`);
     }
-  }
+  });
 
   function offerDownload(blob, name) {
     const link = document.createElement("a");
@@ -296,98 +269,7 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  const scoresMessage = (text) => { $("scores-message").textContent = text; };
-
-  // Why an uploaded scores file is not one, or "" when every record is whole and readable.
-  function scoresFault(bytes) {
-    if (bytes.length === 0) return "the file is empty";
-    if (bytes.length % RECORD !== 0) return `it is not made of ${RECORD}-character records`;
-    for (let at = 0; at < bytes.length; at += RECORD) {
-      const n = at / RECORD + 1;
-      for (let i = 0; i < KEYS; ++i)
-        if (bytes[at + i] < 32 || bytes[at + i] > 126) return `record ${n} has a name or class that is not text`;
-      for (let i = KEYS; i < RECORD; ++i)
-        if (bytes[at + i] < 48 || bytes[at + i] > 57) return `record ${n} has results that are not digits`;
-    }
-    return "";
-  }
-
-  // A record's class and name as the programs compare them: each field without its
-  // trailing blanks.
-  function recordKey(bytes, at) {
-    const text = String.fromCharCode(...bytes.subarray(at, at + KEYS));
-    return `${text.slice(0, 15).trimEnd()}\n${text.slice(15).trimEnd()}`;
-  }
-
-  // The kept records (a torn tail left out) with each uploaded record in place of the kept
-  // one of the same student, and the new students after them.
-  function mergedScores(kept, uploaded) {
-    const whole = kept ? kept.subarray(0, kept.length - (kept.length % RECORD)) : new Uint8Array(0);
-    const records = [];
-    const index = new Map();
-    for (let at = 0; at < whole.length; at += RECORD) {
-      index.set(recordKey(whole, at), records.length);
-      records.push(whole.subarray(at, at + RECORD));
-    }
-    for (let at = 0; at < uploaded.length; at += RECORD) {
-      const key = recordKey(uploaded, at), record = uploaded.subarray(at, at + RECORD);
-      if (index.has(key)) records[index.get(key)] = record;
-      else {
-        index.set(key, records.length);
-        records.push(record);
-      }
-    }
-    const out = new Uint8Array(records.length * RECORD);
-    records.forEach((r, i) => out.set(r, i * RECORD));
-    return out;
-  }
-
-  // The running program's data folder once it has been read back from the browser's store.
-  async function dataFolder() {
-    for (;;) {
-      const Module = running;
-      if (!Module) return null;
-      await Module.dataRead;
-      if (Module === running) return Module.FS;
-    }
-  }
-
-  $("download-scores").addEventListener("click", async () => {
-    const FS = await dataFolder();
-    const bytes = FS && readKept(FS, SCORES);
-    if (!bytes || bytes.length === 0) return scoresMessage("There are no scores yet.");
-    offerDownload(new Blob([bytes], { type: "application/octet-stream" }), SCORES);
-    scoresMessage(`scores.DAT: ${Math.floor(bytes.length / RECORD)} students.`);
-  });
-
-  $("download-history").addEventListener("click", async () => {
-    const FS = await dataFolder();
-    const bytes = FS && readKept(FS, HISTORY);
-    if (!bytes || bytes.length === 0) return scoresMessage("There is no history yet.");
-    offerDownload(new Blob([bytes], { type: "text/csv" }), HISTORY);
-    scoresMessage("history.csv: every scored lesson and printed worksheet so far.");
-  });
-
-  $("upload-scores").addEventListener("change", async (event) => {
-    const input = event.target;
-    const file = input.files && input.files[0];
-    input.value = "";
-    const FS = file && (await dataFolder());
-    if (!FS) return;
-    const uploaded = new Uint8Array(await file.arrayBuffer());
-    const fault = scoresFault(uploaded);
-    if (fault) return scoresMessage(`${file.name} was not taken: ${fault}. The kept scores are as they were.`);
-    const replace = $("upload-mode").value === "replace";
-    const result = replace ? uploaded : mergedScores(readKept(FS, SCORES), uploaded);
-    try {
-      FS.writeFile(`${DATA}/${SCORES}`, result);
-    } catch (error) {
-      return scoresMessage(`The scores could not be written (${error.message || error}). They are as they were.`);
-    }
-    await saveData(FS);
-    scoresMessage(`${replace ? "Restored" : "Merged"}: ${result.length / RECORD} students kept. ` +
-                  "The menu shows them the next time it lists the programs.");
-  });
+  store.attachPanel({ offerDownload, showProblem });
 
   // ---- worksheets --------------------------------------------------------------------------
   function stamp(d) {
@@ -477,8 +359,10 @@
       keyQueue.length = 0;
       setTimeout(() => runProgram(name, block));
     },
+    store,
     programEnded() {
       stopNotes();
+      store.unlockAll(running);
       running = null;
       document.body.dataset.program = "";
       $("ended").hidden = false;
@@ -487,6 +371,8 @@
 
   function runProgram(name, block) {
     $("ended").hidden = true;
+    // The program before this one is dropped: nothing it held stays locked.
+    if (running) store.unlockAll(running);
     createMultiplication({
       page: pageApi,
       programName: name,
@@ -517,7 +403,7 @@
   document.addEventListener("fullscreenchange", fitScreen);
 
   // For the tests and the teacher's tools: which program runs, and when every save is done.
-  window.multiplication = { program: () => program, saved: () => saving };
+  window.multiplication = { program: () => program, saved: () => store.saved() };
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
     navigator.serviceWorker.register("sw.js").catch(() => {});

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
 
-#include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/printer_layout.h"
 #include "runtime/png.h"
 #include "runtime/runtime.h"
@@ -85,9 +88,127 @@ EM_ASYNC_JS(void, pageProgramEnded, (int status), {
     await new Promise(() => {});
 });
 
+// The data folder's files are kept by the page's store (web/store.js), shared by every tab
+// of the site. Each answers 0, or 1 when the file is not there (pageReadFile) or the
+// browser's storage is full (pageWriteFile), or 2 when the store failed.
+EM_ASYNC_JS(int, pageReadFile, (const char* name, unsigned char** data, int* size), {
+    const file = UTF8ToString(name);
+    try {
+        const bytes = await Module.page.store.read(file);
+        if (!bytes) return 1;
+        const at = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, at);
+        HEAP32[data >> 2] = at;
+        HEAP32[size >> 2] = bytes.length;
+        return 0;
+    } catch (error) {
+        console.warn(file + " could not be read: " + (error && error.message));
+        return 2;
+    }
+});
+
+EM_ASYNC_JS(int, pageWriteFile, (const char* name, const unsigned char* bytes, int size), {
+    const file = UTF8ToString(name), contents = HEAPU8.slice(bytes, bytes + size);
+    try {
+        await Module.page.store.write(file, contents);
+        return 0;
+    } catch (error) {
+        console.warn(file + " could not be written: " + (error && error.message));
+        return Module.page.store.isFull(error) ? 1 : 2;
+    }
+});
+
+// A handle (from 1) of the lock taken, 0 while another tab or program holds it, -1 when
+// the file cannot be locked.
+EM_ASYNC_JS(int, pageLockFile, (const char* name, int exclusive), {
+    const file = UTF8ToString(name);
+    try {
+        return await Module.page.store.lock(file, exclusive !== 0, 0, Module);
+    } catch (error) {
+        console.warn(file + " could not be locked: " + (error && error.message));
+        return -1;
+    }
+});
+
+EM_JS(void, pageUnlockFile, (int handle), { Module.page.store.unlock(handle); });
+
 namespace rt {
 
 namespace {
+
+// A record file held in memory between the store's reads and writes: read afresh whenever
+// its lock is taken, and kept whole by each flush, so a write changes only what this
+// program changed in the file as it stands now.
+class PageRecordFile : public RecordFile {
+public:
+    explicit PageRecordFile(std::string name) : name_(std::move(name)) {}
+    ~PageRecordFile() override {
+        if (lock_ > 0) pageUnlockFile(lock_);
+    }
+    PageRecordFile(const PageRecordFile&) = delete;
+    PageRecordFile& operator=(const PageRecordFile&) = delete;
+
+    // 0, or ENOENT when the store holds no such file.
+    int load() {
+        unsigned char* data = nullptr;
+        int size = 0;
+        int answer = pageReadFile(name_.c_str(), &data, &size);
+        if (answer == 0) {
+            bytes_.assign(reinterpret_cast<const char*>(data), std::size_t(size));
+            std::free(data);
+        } else if (answer == 1) {
+            bytes_.clear();
+        }
+        return answer == 0 ? 0 : answer == 1 ? ENOENT : EIO;
+    }
+
+    int tryLock(LockMode mode) override {
+        if (lock_ > 0) pageUnlockFile(lock_);
+        lock_ = pageLockFile(name_.c_str(), mode == LockMode::exclusive ? 1 : 0);
+        if (lock_ == 0) return EAGAIN;
+        if (lock_ < 0) return ENOLCK;
+        int error = load();
+        return error == ENOENT ? 0 : error;
+    }
+
+    int size(int64_t& bytes, bool& ours) override {
+        bytes = int64_t(bytes_.size());
+        ours = true;
+        return 0;
+    }
+
+    int readAt(int64_t offset, std::size_t count, std::string& bytes) override {
+        bytes = offset < int64_t(bytes_.size()) ? bytes_.substr(std::size_t(offset), count) : std::string();
+        return 0;
+    }
+
+    int writeAt(const std::string& bytes, int64_t offset) override {
+        if (bytes_.size() < std::size_t(offset) + bytes.size()) bytes_.resize(std::size_t(offset) + bytes.size(), '\0');
+        bytes_.replace(std::size_t(offset), bytes.size(), bytes);
+        changed_ = true;
+        return 0;
+    }
+
+    int flush() override {
+        if (!changed_) return 0;
+        int answer = pageWriteFile(name_.c_str(), reinterpret_cast<const unsigned char*>(bytes_.data()), int(bytes_.size()));
+        if (answer != 0) return answer == 1 ? ENOSPC : EIO;
+        changed_ = false;
+        return 0;
+    }
+
+    int truncate(int64_t length) override {
+        if (std::size_t(length) != bytes_.size()) changed_ = true;
+        bytes_.resize(std::size_t(length), '\0');
+        return 0;
+    }
+
+private:
+    std::string name_;
+    std::string bytes_;
+    bool changed_ = false;
+    int lock_ = 0;
+};
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -144,9 +265,17 @@ public:
         return {};
     }
 
-    // The page's folder of data files, kept by the page between visits.
+    // The data folder is the working directory; its files are the store's, by name.
     std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) override {
-        return openPosixRecordFile(path, access, error);
+        if (path.empty() || path.find('/') != std::string::npos) {
+            error = ENOENT;
+            return nullptr;
+        }
+        auto file = std::make_unique<PageRecordFile>(path);
+        error = file->load();
+        if (error == ENOENT && access == FileAccess::readWrite) error = 0;
+        if (error) return nullptr;
+        return file;
     }
 
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override {
