@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -40,7 +41,8 @@ int createNewFile(const std::string& path) {
 }
 
 int createTemporaryFile(const std::string& folder, std::string& path) {
-    static unsigned serial = 0;
+    // The printer's thread makes temporary files too.
+    static std::atomic<unsigned> serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + "/.writing-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         int fd = createNewFile(path);
