@@ -72,7 +72,7 @@ bool unanswered(const Connection& c) {
 // What the print service says of a queue now.
 struct QueueState {
     bool found = false, answered = false;
-    bool accepting = true, stopped = false, offline = false;
+    bool accepting = true, stopped = false, offline = false, processing = false;
     std::string message;               // printer-state-message
     std::vector<std::string> reasons;  // printer-state-reasons
     Paper paper;                       // of media-default; 0 by 0 when it names none we know
@@ -110,8 +110,10 @@ QueueState queueState(Connection& c, const std::string& queue) {
         state.found = true;
         if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
             state.accepting = ippGetBoolean(a, 0);
-        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
             state.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+            state.processing = ippGetInteger(a, 0) == IPP_PSTATE_PROCESSING;
+        }
         if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
             for (int i = 0; i < ippGetCount(a); ++i)
                 if (const char* reason = ippGetString(a, i, nullptr)) {
@@ -130,11 +132,12 @@ QueueState queueState(Connection& c, const std::string& queue) {
 // What CUPS says is wrong with a printer that takes jobs, as the screen says it; "" when it
 // says nothing we can put plainly. A printer busy connecting or printing is no fault.
 std::string faultOf(const std::string& name, const QueueState& state) {
-    // What CUPS's network backends say of a printer they cannot reach.
+    // What CUPS's network backends say of a printer they cannot reach, while they try
+    // again; on a printer at rest the message may be an old one.
     static const char* const unreachable[] = {"The printer may not exist or is unavailable", "The printer is not responding",
                                               "The printer is unreachable", "Unable to locate printer"};
     for (const char* text : unreachable)
-        if (state.message.starts_with(text)) return name + " is not answering";
+        if (state.processing && state.message.starts_with(text)) return name + " is not answering";
     for (std::string reason : state.reasons) {
         if (reason.ends_with("-report") || reason.ends_with("-warning")) continue;
         if (reason.ends_with("-error")) reason.resize(reason.size() - 6);

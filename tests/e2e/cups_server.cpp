@@ -215,6 +215,26 @@ std::vector<std::string> CupsServer::unfinishedJobTitles(const std::string& queu
     return jobTitles(socket_, queue, CUPS_WHICHJOBS_ACTIVE);
 }
 
+void CupsServer::setPrinterState(const std::string& queue, const std::vector<std::string>& reasons,
+                                 const std::string& message) const {
+    http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http) throw std::runtime_error("the test's cupsd does not answer on " + socket_);
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/printers/%s", queue.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    std::vector<const char*> values;
+    for (const std::string& r : reasons) values.push_back(r.c_str());
+    ippAddStrings(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", int(values.size()), nullptr,
+                  values.data());
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message", nullptr, message.c_str());
+    ippDelete(cupsDoRequest(http, request, "/admin/"));
+    const std::string why = cupsLastErrorString();
+    const bool ok = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    httpClose(http);
+    if (!ok) throw std::runtime_error("cannot set the state of " + queue + ": " + why);
+}
+
 void CupsServer::waitForStateMessage(const std::string& queue, const std::string& text, double timeoutSeconds) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     std::string message;

@@ -45,6 +45,9 @@ public:
     std::vector<std::string> finishedJobTitles(const std::string& queue) const;
     // The titles of the jobs still in the queue (held, waiting or printing), oldest first.
     std::vector<std::string> unfinishedJobTitles(const std::string& queue) const;
+    // Sets what the queue's printer says of itself, as a backend would.
+    void setPrinterState(const std::string& queue, const std::vector<std::string>& reasons,
+                         const std::string& message) const;
     // The queue's printer-state-message once it starts with `text`; throws after `timeoutSeconds`.
     void waitForStateMessage(const std::string& queue, const std::string& text, double timeoutSeconds = 60) const;
     std::string errorLog() const;

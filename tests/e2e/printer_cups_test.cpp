@@ -267,6 +267,30 @@ TEST_F(PrinterCups, APrinterSwitchedOffIsSentToAndItsFaultSaidOnceCupsKnowsIt) {
     EXPECT_EQ(server_->unfinishedJobTitles("Hall-Laser"), (std::vector<std::string>{sheetTitle, sheetTitle}));
 }
 
+// What the printer says of itself is said with the sheet when it is a fault a teacher can
+// act on, and left out when it is passing or of no concern.
+TEST_F(PrinterCups, APrintersFaultIsSaidWithTheSheetSentToIt) {
+    struct Case {
+        std::vector<std::string> reasons;
+        std::string message, report;
+    } cases[] = {
+        {{"media-empty-error"}, "", "Sent to Classroom-Laser. Classroom-Laser is out of paper"},
+        {{"media-jam"}, "", "Sent to Classroom-Laser. Classroom-Laser has a paper jam"},
+        {{"toner-low-warning", "media-low-report"}, "", "Sent to Classroom-Laser"},
+        {{"connecting-to-device"}, "Connecting to printer.", "Sent to Classroom-Laser"},
+        // An idle printer's message is the last one it gave, perhaps long ago.
+        {{"none"}, "The printer may not exist or is unavailable at this time.", "Sent to Classroom-Laser"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reasons[0]);
+        server_->setPrinterState("Classroom-Laser", c.reasons, c.message);
+        rt::PrinterReport report = printThrough("Classroom-Laser", pdf_);
+        EXPECT_EQ(report.text, c.report);
+        EXPECT_EQ(report.fault, c.report.find(". ") != std::string::npos);
+        server_->waitForPrintedJob("Classroom-Laser");
+    }
+}
+
 TEST_F(PrinterCups, AJobTheQueueHoldsIsSaidToBeHeld) {
     ASSERT_EQ(server_->admin({"/usr/sbin/lpadmin", "-p", "Classroom-Laser", "-o", "job-hold-until-default=indefinite"})
                   .status,
