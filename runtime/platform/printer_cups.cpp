@@ -203,6 +203,38 @@ bool sendDocument(Connection& c, const std::string& queue, int job, const std::s
     return cupsFinishDocument(c.http, queue.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE && !c.timedOut;
 }
 
+// The sheet kept is the sheet printed: on other paper than the locale's, the saved PDF is
+// laid out again on the printer's.
+void layOutOnPrintersPaper(const std::string& queue, const std::string& pdfPath, const std::string& stream,
+                           Paper paper) {
+    if (paper.widthPoints <= 0 || stream.empty() || samePaper(paper, localePaper())) return;
+    if (int error = redrawSavedPdf(pdfPath, stream, paper))
+        std::fprintf(stderr, "multiplication: printer %s: %s not laid out on its paper: %s\n", queue.c_str(),
+                     pdfPath.c_str(), std::strerror(error));
+}
+
+// Creates the job and sends the PDF as its document: the job's number, or 0 with `failed`
+// saying why. A job left by a send that failed part way is cancelled.
+int sendJob(Connection& c, const std::string& queue, const std::string& pdfPath, const std::string& title,
+            double answerSeconds, const std::atomic<bool>& givenUp, PrinterReport& failed) {
+    int fd = open(pdfPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "multiplication: printer %s: %s: %s\n", queue.c_str(), pdfPath.c_str(), std::strerror(errno));
+        failed = notPrinted("the sheet cannot be read");
+        return 0;
+    }
+    int job = cupsCreateJob(c.http, queue.c_str(), title.c_str(), 0, nullptr);
+    bool sent = job > 0 && !c.timedOut && !givenUp && sendDocument(c, queue, job, title, fd);
+    close(fd);
+    if (sent) return job;
+    bool timedOut = unanswered(c) || givenUp;
+    logFault(queue, job > 0 ? "job not sent" : "job refused", c);
+    if (job > 0) cancelJob(queue, job, answerSeconds);
+    failed = timedOut ? noAnswer() : refusal(queue);
+    return 0;
+}
+
+// Whether CUPS holds the job just sent instead of printing it.
 bool heldAtOnce(Connection& c, int job) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
@@ -232,26 +264,10 @@ PrinterReport printOnQueue(Connection& c, const std::string& queue, const std::s
     if (state.stopped) return notPrinted(queue + " is paused");
     if (givenUp) return noAnswer();
 
-    // The sheet kept is the sheet printed: on other paper than the locale's, both are laid
-    // out on the printer's.
-    if (state.paper.widthPoints > 0 && !stream.empty() && !samePaper(state.paper, localePaper()))
-        if (int error = redrawSavedPdf(pdfPath, stream, state.paper))
-            std::fprintf(stderr, "multiplication: printer %s: %s not laid out on its paper: %s\n", queue.c_str(),
-                         pdfPath.c_str(), std::strerror(error));
-    int fd = open(pdfPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        std::fprintf(stderr, "multiplication: printer %s: %s: %s\n", queue.c_str(), pdfPath.c_str(), std::strerror(errno));
-        return notPrinted("the sheet cannot be read");
-    }
-    int job = cupsCreateJob(c.http, queue.c_str(), title.c_str(), 0, nullptr);
-    bool sent = job > 0 && !c.timedOut && !givenUp && sendDocument(c, queue, job, title, fd);
-    close(fd);
-    if (!sent) {
-        bool timedOut = unanswered(c) || givenUp;
-        logFault(queue, job > 0 ? "job not sent" : "job refused", c);
-        if (job > 0) cancelJob(queue, job, answerSeconds);
-        return timedOut ? noAnswer() : refusal(queue);
-    }
+    layOutOnPrintersPaper(queue, pdfPath, stream, state.paper);
+    PrinterReport failed;
+    int job = sendJob(c, queue, pdfPath, title, answerSeconds, givenUp, failed);
+    if (job <= 0) return failed;
     std::string fault = faultOf(queue, state);
     if (fault.empty() && heldAtOnce(c, job)) fault = queue + " is holding it";
     if (fault.empty()) return {"Sent to " + queue, false};
