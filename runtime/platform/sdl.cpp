@@ -115,8 +115,8 @@ struct SdlPlatform::Impl {
 
     // The window goes on answering while the print service is asked; closing it ends the
     // program once the job is handed over, so that no job is left half sent.
-    PrinterReport sendToPrinter(const std::string& pdf, const std::string& title) {
-        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
+    PrinterReport sendToPrinter(const std::string& pdf, const PrintJob& job) {
+        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, job.title, job.stream);
         double giveUpAt = steadySeconds() + printerPatienceSeconds;
         while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
             SDL_Event e;
@@ -259,10 +259,10 @@ bool SdlPlatform::locksStayOnThisMachine(const std::string& folder) { return pos
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;
     std::string pdf;
-    receipt.failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
+    receipt.failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf, printerStreamsFolder());
     receipt.keptAs = pathAsShown(pdf);
     if (!receipt.failure.empty()) return receipt;
-    PrinterReport report = impl_->sendToPrinter(pdf, job.title);
+    PrinterReport report = impl_->sendToPrinter(pdf, job);
     receipt.printer = report.text;
     receipt.printerFault = report.fault;
     return receipt;
