@@ -56,6 +56,7 @@
   // ---- keys -------------------------------------------------------------------------------
   const keyQueue = [];
   let wake = null;
+  let ended = false;  // the package has ended: no program takes keys until it starts again
 
   const extended = (scan) => "\0" + String.fromCharCode(scan);
   const NAMED_KEYS = {
@@ -65,9 +66,12 @@
     Insert: extended(82), Delete: extended(83),
   };
 
-  function pushKey(key, repeat = false) {
+  // `typed`: a character outside ASCII, which the module turns into its plain form (or a
+  // key no prompt takes) by the same table as the window.
+  function pushKey(key, repeat = false, typed = false) {
+    if (ended) return;
     startSound();
-    if (keyQueue.length < 64) keyQueue.push({ key, repeat });
+    if (keyQueue.length < 64) keyQueue.push({ key, repeat, typed });
     if (wake) wake();
   }
 
@@ -84,9 +88,45 @@
     return undefined;
   }
 
+  // One character outside ASCII (a letter of a keyboard layout, or one a dead key made).
+  const typedCharacter = (event) => Array.from(event.key).length === 1 && event.key.codePointAt(0) > 126;
+
+  // ---- the teacher's panel -----------------------------------------------------------------
+  // Keys go to the program unless the focus is inside the open panel: F2 opens it with the
+  // focus on its first button, Esc or F2 closes it, and a click on its heading leaves no
+  // focus behind that would take the child's keys.
+  const teacher = $("teacher");
+  const inPanel = (element) => teacher.open && element instanceof Node && teacher.contains(element);
+
+  function leavePanel() {
+    if (document.activeElement && teacher.contains(document.activeElement)) document.activeElement.blur();
+  }
+
+  function toggleTeacherPanel() {
+    teacher.open = !teacher.open;
+    if (teacher.open) $("download-scores").focus();
+    else leavePanel();
+  }
+  teacher.addEventListener("toggle", () => { if (!teacher.open) leavePanel(); });
+  teacher.querySelector("summary").addEventListener("click", (event) => {
+    if (event.detail > 0) event.currentTarget.blur();
+  });
+
   document.addEventListener("keydown", (event) => {
-    // The teacher's fields keep their keys; buttons let go of the focus when clicked.
-    if (event.target.closest && event.target.closest("input, select, textarea, summary")) return;
+    if (event.key === "F2") {
+      event.preventDefault();
+      if (!event.repeat) toggleTeacherPanel();
+      return;
+    }
+    if (inPanel(event.target)) {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        toggleTeacherPanel();
+      }
+      return;
+    }
+    // Once the package has ended the keys are the page's (Start again takes Enter).
+    if (ended) return;
     // Keys that belong to the page, as they belong to the window.
     if (event.key === "F11" || (event.altKey && event.key === "Enter")) {
       event.preventDefault();
@@ -104,6 +144,10 @@
       return;
     }
     if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (typedCharacter(event)) {
+      event.preventDefault();
+      return pushKey(event.key, event.repeat, true);
+    }
     const key = keyText(event);
     if (key === undefined) return;
     event.preventDefault();
@@ -481,12 +525,18 @@
       stopNotes();
       running = null;
       document.body.dataset.program = "";
+      ended = true;
+      keyQueue.length = 0;
       $("ended").hidden = false;
+      $("start-again").focus();
     },
   };
 
   function runProgram(name, block) {
     $("ended").hidden = true;
+    // Keys typed on the ended screen are no one's: the next child starts with none.
+    if (ended) keyQueue.length = 0;
+    ended = false;
     createMultiplication({
       page: pageApi,
       programName: name,

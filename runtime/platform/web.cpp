@@ -8,6 +8,7 @@
 
 #include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/printer_layout.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/png.h"
 #include "runtime/runtime.h"
 
@@ -34,12 +35,15 @@ EM_JS(void, pagePresent, (const unsigned char* pixels, int size), {
     Module.page.present(HEAPU8.subarray(pixels, pixels + size));
 });
 
-// Copies the next waiting key into `out` (at most 8 bytes) and returns its length, or 0.
-EM_JS(int, pageNextKey, (char* out, int* repeat), {
+// Copies the next waiting key into `out` (at most 15 bytes) and returns its length, or 0.
+// A character typed outside ASCII comes as its UTF-8 text, with `typed` set.
+EM_JS(int, pageNextKey, (char* out, int* repeat, int* typed), {
     const next = Module.page.nextKey();
     if (next === null) return 0;
     const key = next.key;
     HEAP32[repeat >> 2] = next.repeat ? 1 : 0;
+    HEAP32[typed >> 2] = next.typed ? 1 : 0;
+    if (next.typed) return stringToUTF8(key, out, 16);
     const n = Math.min(key.length, 8);
     for (let i = 0; i < n; ++i) HEAPU8[out + i] = key.charCodeAt(i) & 255;
     return n;
@@ -115,10 +119,14 @@ public:
     }
 
     void collectKeys(std::vector<KeyEvent>& keys) override {
-        char text[8];
-        int repeat = 0;
-        while (int n = pageNextKey(text, &repeat))
-            keys.push_back({KeyText(text, std::size_t(n)), repeat ? KeyKind::repeat : KeyKind::press});
+        char text[16];
+        int repeat = 0, typed = 0;
+        while (int n = pageNextKey(text, &repeat, &typed)) {
+            KeyKind kind = repeat ? KeyKind::repeat : KeyKind::press;
+            if (!typed) keys.push_back({KeyText(text, std::size_t(n)), kind});
+            else
+                for (const KeyText& key : keysFromText(std::string(text, std::size_t(n)))) keys.push_back({key, kind});
+        }
     }
 
     void sleepUntil(double deadline, Idle idle) override {
