@@ -7,7 +7,13 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  const shown = canvas.getContext("2d", { alpha: false });
+  // The frame at the screen's own 320 x 200, drawn onto the shown canvas at a whole number
+  // of device pixels a screen pixel and a screen row.
+  const source = document.createElement("canvas");
+  source.width = 320;
+  source.height = 200;
+  const context = source.getContext("2d", { alpha: false });
 
   // ---- the screen -------------------------------------------------------------------------
   // The colour-graphics palette as 0xAABBGGRR words, given by the module before its first frame.
@@ -22,6 +28,7 @@
   function present(pixels) {
     for (let i = 0; i < pixels.length; ++i) frameWords[i] = PALETTE[pixels[i] & 3];
     context.putImageData(frame, 0, 0);
+    drawShown();
     if (!firstFrameShown) {
       firstFrameShown = true;
       performance.mark("first-frame");
@@ -31,15 +38,42 @@
   // Tall pixels: 1.2 times as tall as wide, the 4:3 screen of the original machine.
   let tallPixels = true;
 
-  // The largest whole factor of device pixels that fits the stage.
+  function drawShown() {
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+
+  // Device pixels a screen row for `across` device pixels a screen pixel: the same for
+  // every row. Tall rows are the nearest whole number to 1.2 times the width, and taller
+  // than it wherever the factor allows.
+  const rowHeight = (across) => (!tallPixels || across < 2 ? across : Math.max(across + 1, Math.round(1.2 * across)));
+
+  // The largest whole factor of device pixels that fits the stage; the shown canvas has
+  // exactly as many pixels as the device shows, so no row is drawn taller than another.
   function fitScreen() {
     const stage = $("stage");
     const ratio = window.devicePixelRatio || 1;
-    const rows = tallPixels ? 240 : 200;
-    const room = Math.min((stage.clientWidth * ratio) / 320, (stage.clientHeight * ratio) / rows);
-    const factor = room >= 1 ? Math.floor(room) : room;
-    canvas.style.width = `${(320 * factor) / ratio}px`;
-    canvas.style.height = `${(rows * factor) / ratio}px`;
+    const width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
+    let across = Math.floor(width / 320);
+    while (across > 1 && 200 * rowHeight(across) > height) --across;
+    let cssWidth, cssHeight;
+    if (across >= 1 && 200 * rowHeight(across) <= height) {
+      canvas.width = 320 * across;
+      canvas.height = 200 * rowHeight(across);
+      cssWidth = canvas.width / ratio;
+      cssHeight = canvas.height / ratio;
+    } else {
+      // Smaller than a device pixel a screen pixel: the browser scales the frame down.
+      const rows = tallPixels ? 240 : 200;
+      const room = Math.min(width / 320, height / rows);
+      canvas.width = 320;
+      canvas.height = 200;
+      cssWidth = (320 * room) / ratio;
+      cssHeight = (rows * room) / ratio;
+    }
+    canvas.style.width = `${cssWidth}px`;
+    canvas.style.height = `${cssHeight}px`;
+    drawShown();
   }
 
   function toggleShape() {
@@ -567,7 +601,7 @@
   document.addEventListener("fullscreenchange", fitScreen);
 
   // For the tests and the teacher's tools: which program runs, and when every save is done.
-  window.multiplication = { program: () => program, saved: () => saving };
+  window.multiplication = { program: () => program, saved: () => saving, frame: () => source };
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
     navigator.serviceWorker.register("sw.js").catch(() => {});
