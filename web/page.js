@@ -474,9 +474,39 @@
   }
   const jobNames = new Set();
 
+  // The worksheets listed, newest first, kept in the data folder beside the scores so that
+  // a reload lists them again: each its name and its pages' layout.
+  const WORKSHEETS = "worksheets.json", LISTED = 10;
+  let listedJobs = [], jobsRestored = false;
+
+  function keepJobs() {
+    try {
+      running.FS.writeFile(`${DATA}/${WORKSHEETS}`, JSON.stringify(listedJobs));
+    } catch (error) {
+      storageProblem(error);
+    }
+  }
+
+  function restoreJobs(FS) {
+    jobsRestored = true;
+    const bytes = readKept(FS, WORKSHEETS);
+    if (!bytes) return;
+    try {
+      const kept = JSON.parse(new TextDecoder().decode(bytes));
+      for (const job of kept.slice(0, LISTED).reverse()) listJob(job.name, Int32Array.from(job.layout));
+    } catch {
+      // A list that cannot be read is left out; the next worksheet writes it afresh.
+    }
+  }
+
   function printJob(programName, stream, layout) {
     let name = `${programName}-${stamp(new Date())}`;
     for (let n = 2; jobNames.has(name); ++n) name = `${programName}-${stamp(new Date())}-${n}`;
+    listJob(name, layout);
+    if (running) keepJobs();
+  }
+
+  function listJob(name, layout) {
     jobNames.add(name);
     const pages = worksheetPdf.decodeLayout(layout);
     const item = document.createElement("li");
@@ -495,7 +525,8 @@
     item.append(download, print);
     const list = $("worksheet-list");
     list.prepend(item);
-    while (list.children.length > 10) list.lastChild.remove();
+    while (list.children.length > LISTED) list.lastChild.remove();
+    listedJobs = [{ name, layout: Array.from(layout) }, ...listedJobs.filter((job) => job.name !== name)].slice(0, LISTED);
     $("worksheets").hidden = false;
     fitScreen();
     worksheetPdf.loadLibrary().catch(() => {});
@@ -546,6 +577,7 @@
     playNote,
     printJob,
     programStarted(name) {
+      if (!jobsRestored && running) restoreJobs(running.FS);
       program = name;
       document.body.dataset.program = name;
       showLetters();

@@ -59,9 +59,20 @@ EM_JS(void, pagePlayNote, (double startMs, double soundMs, double frequencyHz), 
 
 // `layout`: the page count, then for each page its character count and four numbers a
 // character (line, column, character code, 1 when doubled).
-EM_JS(void, pagePrintJob, (const char* program, const char* bytes, int size, const int* layout, int words), {
-    Module.page.printJob(UTF8ToString(program), HEAPU8.slice(bytes, bytes + size),
-                         HEAP32.slice(layout >> 2, (layout >> 2) + words));
+// Returns "" once the job is listed beside the screen, or why it could not be.
+EM_JS(const char*, pagePrintJob, (const char* program, const char* bytes, int size, const int* layout, int words), {
+    let fault = "";
+    try {
+        Module.page.printJob(UTF8ToString(program), HEAPU8.slice(bytes, bytes + size),
+                             HEAP32.slice(layout >> 2, (layout >> 2) + words));
+    } catch (error) {
+        fault = String(error && error.message ? error.message : error);
+        console.warn(`the worksheet could not be listed: ${fault}`);
+    }
+    const length = lengthBytesUTF8(fault) + 1;
+    const text = _malloc(length);
+    stringToUTF8(fault, text, length);
+    return text;
 });
 
 EM_JS(const char*, pageRequestedProgram, (), {
@@ -137,8 +148,8 @@ public:
         for (const Note& n : notes) pagePlayNote(n.startSeconds * 1000, n.soundSeconds * 1000, n.frequencyHz);
     }
 
-    // The page keeps the job and makes the PDF when the teacher asks for it; its own
-    // buttons say where it is, so the screen shows no notice.
+    // The page keeps the job and makes the PDF when the teacher asks for it, from the
+    // list of worksheets beside the screen.
     PrintReceipt printJob(const PrintJob& job) override {
         std::vector<int> layout;
         const std::vector<PrintedPage> pages = layOutPrinterStream(job.stream);
@@ -148,8 +159,16 @@ public:
             for (const PrintedCharacter& c : page.characters)
                 layout.insert(layout.end(), {c.line, c.column, static_cast<unsigned char>(c.character), c.doubleWidth ? 1 : 0});
         }
-        pagePrintJob(job.program.c_str(), job.stream.data(), int(job.stream.size()), layout.data(), int(layout.size()));
-        return {};
+        const char* fault = pagePrintJob(job.program.c_str(), job.stream.data(), int(job.stream.size()), layout.data(),
+                                         int(layout.size()));
+        PrintReceipt receipt;
+        if (*fault) receipt.failure = "Could not keep the worksheet.";
+        else {
+            receipt.keptAs = "Worksheets";
+            receipt.shownAs = "Ready: see Worksheets beside the screen.";
+        }
+        std::free(const_cast<char*>(fault));
+        return receipt;
     }
 
     // The page's folder of data files, kept by the page between visits.
