@@ -259,7 +259,7 @@
   // ---- sound -------------------------------------------------------------------------------
   // Browsers let a page sound only after a key or a touch: until then notes are left out,
   // with the same timing.
-  let audio = null, master = null, muted = false;
+  let audio = null, master = null, muted = false, audioAllowed = false;
   const sounding = new Set();
 
   function startSound() {
@@ -270,8 +270,44 @@
       master = audio.createGain();
       master.gain.value = muted ? 0 : 0.12;
       master.connect(audio.destination);
+      audio.addEventListener("statechange", () => {
+        if (audio.state === "running") audioAllowed = true;
+      });
+      if (audio.state === "running") {
+        audioAllowed = true;
+        restWhenQuiet();
+      }
     }
-    if (audio.state === "suspended") audio.resume().catch(() => {});
+    if (!audioAllowed && audio.state === "suspended") audio.resume().then(restWhenQuiet).catch(() => {});
+  }
+
+  // While no note is due the context is suspended, so that the audio thread sleeps too;
+  // the next note wakes it, and is scheduled once it runs.
+  const QUIET_MS = 1000;
+  let notesEndMs = 0, quietTimer = null, resting = null, waking = null, wakingNotes = [];
+
+  function restWhenQuiet() {
+    clearTimeout(quietTimer);
+    quietTimer = setTimeout(() => {
+      if (waking || performance.now() < notesEndMs + QUIET_MS) return restWhenQuiet();
+      if (audio.state !== "running") return;
+      resting = audio.suspend().catch(() => {}).finally(() => { resting = null; });
+    }, Math.max(0, notesEndMs - performance.now()) + QUIET_MS);
+  }
+
+  function wakeFor(startMs, soundMs, frequencyHz) {
+    wakingNotes.push([startMs, soundMs, frequencyHz]);
+    if (waking) return;
+    waking = (resting || Promise.resolve()).then(() => audio.resume()).then(() => {
+      const notes = wakingNotes;
+      wakingNotes = [];
+      waking = null;
+      for (const note of notes) scheduleNote(...note);
+      restWhenQuiet();
+    }).catch(() => {
+      wakingNotes = [];
+      waking = null;
+    });
   }
 
   function toggleMute() {
@@ -292,7 +328,14 @@
   }
 
   function playNote(startMs, soundMs, frequencyHz) {
-    if (!audio || audio.state !== "running" || !(frequencyHz > 0)) return;
+    if (!audio || !audioAllowed || !(frequencyHz > 0)) return;
+    notesEndMs = Math.max(notesEndMs, startMs + soundMs);
+    if (audio.state !== "running" || resting || waking) wakeFor(startMs, soundMs, frequencyHz);
+    else scheduleNote(startMs, soundMs, frequencyHz);
+    restWhenQuiet();
+  }
+
+  function scheduleNote(startMs, soundMs, frequencyHz) {
     const at = Math.max(audioTimeOf(startMs), audio.currentTime);
     const tone = audio.createOscillator();
     tone.type = "square";
