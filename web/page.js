@@ -619,6 +619,7 @@
     sleepUntil,
     playNote,
     printJob,
+    announce(text) { $("spoken").textContent = text; },
     programStarted(name) {
       if (!jobsRestored && running) restoreJobs(running.FS);
       program = name;

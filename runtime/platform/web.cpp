@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -86,6 +87,8 @@ EM_JS(const char*, pageRequestedProgram, (), {
 EM_JS(int, pageBlockSize, (), { return Module.handOverBlock ? Module.handOverBlock.length : 0; });
 EM_JS(void, pageCopyBlock, (unsigned char* out), { HEAPU8.set(Module.handOverBlock, out); });
 
+EM_JS(void, pageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
+
 EM_JS(void, pageProgramStarted, (const char* name), { Module.page.programStarted(UTF8ToString(name)); });
 
 // The page starts the next program in a fresh instance; this one waits for ever and is
@@ -103,6 +106,19 @@ EM_ASYNC_JS(void, pageProgramEnded, (int status), {
 namespace rt {
 
 namespace {
+
+// A row's characters with every cell that holds no letter as a blank, the blanks
+// run together: "Your choice? (1-7)".
+std::string spokenRow(const Screen& s, int row) {
+    std::string text;
+    for (int column = 1; column <= textColumns; ++column) {
+        char c = characterAt(s, row, column);
+        if (c < 32) c = ' ';
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -141,7 +157,24 @@ public:
     }
 
     void sleepUntil(double deadline, Idle idle) override {
+        if (idle == Idle::forKey) announceChangedText();
         pageSleepUntil(deadline * 1000, idle == Idle::forKey ? 1 : 0);
+    }
+
+    // For a screen reader, at each key prompt: the rows that changed since the last one
+    // (the question asked, or what the child typed).
+    void announceChangedText() {
+        const Screen& s = screen();
+        if (s.generation() == announcedGeneration_) return;
+        announcedGeneration_ = s.generation();
+        std::string said;
+        for (int row = 1; row <= textRows; ++row) {
+            std::string text = spokenRow(s, row);
+            if (text == announcedRows_[std::size_t(row - 1)]) continue;
+            announcedRows_[std::size_t(row - 1)] = text;
+            if (!text.empty()) said += (said.empty() ? "" : " ") + text;
+        }
+        if (!said.empty()) pageAnnounce(said.c_str());
     }
 
     void playNotes(const std::vector<Note>& notes) override {
@@ -205,6 +238,8 @@ public:
 
 private:
     std::vector<PageProgram> programs_;
+    uint64_t announcedGeneration_ = ~uint64_t(0);
+    std::array<std::string, textRows> announcedRows_;
 };
 
 }  // namespace
