@@ -74,6 +74,22 @@
     canvas.style.width = `${cssWidth}px`;
     canvas.style.height = `${cssHeight}px`;
     drawShown();
+    placeWorksheets(stage, cssWidth, cssHeight);
+  }
+
+  // The list of worksheets goes in the stage's room beside the screen, or else under it;
+  // where the layout gives it a place of its own (a phone on its side) it stays there.
+  function placeWorksheets(stage, cssWidth, cssHeight) {
+    const list = $("worksheets"), style = list.style;
+    style.left = style.top = style.width = style.height = "";
+    if (getComputedStyle(list).position !== "fixed") return;
+    const box = stage.getBoundingClientRect();
+    const side = (box.width - cssWidth) / 2, below = (box.height - cssHeight) / 2;
+    if (side >= 160 || side * box.height >= below * box.width) {
+      Object.assign(style, { left: `${box.right - side}px`, top: `${box.top}px`, width: `${side}px`, height: `${box.height}px` });
+    } else {
+      Object.assign(style, { left: `${box.left}px`, top: `${box.bottom - below}px`, width: `${box.width}px`, height: `${below}px` });
+    }
   }
 
   function toggleShape() {
@@ -620,6 +636,10 @@
     playNote,
     printJob,
     announce(text) { $("spoken").textContent = text; },
+    asksYesNo(yesNo) {
+      $("yes-no").hidden = !yesNo;
+      fitScreen();
+    },
     programStarted(name) {
       if (!jobsRestored && running) restoreJobs(running.FS);
       program = name;

@@ -89,6 +89,9 @@ EM_JS(void, pageCopyBlock, (unsigned char* out), { HEAPU8.set(Module.handOverBlo
 
 EM_JS(void, pageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
 
+// Which on-screen keys the question wants: 1 for a yes-or-no one, 0 for any other.
+EM_JS(void, pageAsksYesNo, (int yesNo), { Module.page.asksYesNo(yesNo !== 0); });
+
 EM_JS(void, pageProgramStarted, (const char* name), { Module.page.programStarted(UTF8ToString(name)); });
 
 // The page starts the next program in a fresh instance; this one waits for ever and is
@@ -167,6 +170,11 @@ public:
         const Screen& s = screen();
         if (s.generation() == announcedGeneration_) return;
         announcedGeneration_ = s.generation();
+        // The questions that take Y or N say so where the cursor waits.
+        const int row = cursorRow();
+        bool yesNo = row >= 1 && row <= textRows && spokenRow(s, row).find("(Y/N)") != std::string::npos;
+        if (yesNo != askedYesNo_) pageAsksYesNo(yesNo ? 1 : 0);
+        askedYesNo_ = yesNo;
         std::string said;
         for (int row = 1; row <= textRows; ++row) {
             std::string text = spokenRow(s, row);
@@ -239,6 +247,7 @@ public:
 private:
     std::vector<PageProgram> programs_;
     uint64_t announcedGeneration_ = ~uint64_t(0);
+    bool askedYesNo_ = false;
     std::array<std::string, textRows> announcedRows_;
 };
 

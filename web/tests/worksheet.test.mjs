@@ -30,6 +30,7 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   const press = (text) => typeKeys(page, text);
   await page.goto(url);
   await signIn(page, press, "Mr Lee", "Teachers");
+  const screenBefore = await page.locator("#screen").boundingBox();
   await press("4");
   await waitForPrompt(page, "Your printer must be on");
   await press(" ");
@@ -44,6 +45,11 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   const job = page.locator("#worksheet-list li").first();
   await job.waitFor();
   const listed = await job.textContent();
+  // The list stands beside the screen, which keeps its size.
+  const screen = await page.locator("#screen").boundingBox(), list = await page.locator("#worksheets").boundingBox();
+  assert.deepEqual(screen, screenBefore, "a listed worksheet left the screen as it was");
+  assert.ok(list.x >= screen.x + screen.width - 1 || list.y >= screen.y + screen.height - 1,
+            `the list covers the screen: ${JSON.stringify({ screen, list })}`);
   assert.match(listed, /^factsheet-\d{8}-\d{6}\.pdf \(2 pages\)/);
   const [download] = await Promise.all([page.waitForEvent("download"), job.getByRole("button", { name: "Download" }).click()]);
   assert.match(download.suggestedFilename(), /^factsheet-\d{8}-\d{6}\.pdf$/);
