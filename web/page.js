@@ -644,6 +644,7 @@
       if (!jobsRestored && running) restoreJobs(running.FS);
       program = name;
       document.body.dataset.program = name;
+      $("yes-no").hidden = true;
       showLetters();
     },
     // Keys typed for the last program are not the next one's, as a new window starts empty.
