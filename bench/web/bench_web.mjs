@@ -47,6 +47,22 @@ try {
     return { cpu: share("TaskDuration"), script: share("ScriptDuration") };
   }
 
+  // A first visit, until the service worker keeps the site: what the server sent.
+  let sent = 0;
+  const count = (request) => {
+    const path = new URL(request.url, server.url).pathname;
+    try {
+      sent += statSync(join(SITE, path === "/" ? "index.html" : path)).size;
+    } catch {}
+  };
+  server.on("request", count);
+  const visit = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const visitPage = await visit.newPage();
+  await visitPage.goto(server.url);
+  await visitPage.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
+  server.off("request", count);
+  await visit.close();
+
   // At menu's first question the program waits for a key, after a key has started the
   // sound; beside it, a blank page of the same server.
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -62,6 +78,7 @@ try {
 
   const rows = [
     ["site size (all files / fetched at start / the module)", `${kb(size.total)} / ${kb(size.atStart)} / ${kb(size.wasm)}`, "under 2 MB"],
+    ["sent on a first visit, the service worker's copies included", kb(sent), "the site's size"],
     [`load to first frame from a local server (median of ${LOADS} / slowest)`,
      `${median(loads).toFixed(0)} / ${Math.max(...loads).toFixed(0)} ms`, "under 500 ms"],
     [`CPU at a key prompt for ${IDLE_SECONDS} s (renderer main thread / of it script)`,
