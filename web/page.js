@@ -193,7 +193,9 @@
       if (!event.repeat) toggleMute();
       return;
     }
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    // AltGr types letters (Ctrl and Alt together, on some systems).
+    const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    if (!altGraph && (event.ctrlKey || event.altKey || event.metaKey)) return;
     if (typedCharacter(event)) {
       event.preventDefault();
       return pushKey(event.key, event.repeat, true);
