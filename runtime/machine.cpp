@@ -501,6 +501,10 @@ std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
     if (!receipt.failure.empty() || receipt.keptAs.empty() || width < 1) return lines;
     const std::size_t w = std::size_t(width);
     if (!receipt.printer.empty()) wrapInto(lines, receipt.printer + ".", w);
+    if (!receipt.shownAs.empty()) {
+        wrapInto(lines, receipt.shownAs, w);
+        return lines;
+    }
     const std::string label = "Saved: ";
     std::size_t slash = receipt.keptAs.rfind('/');
     if (slash == std::string::npos) {

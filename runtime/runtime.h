@@ -91,7 +91,8 @@ template <typename... Items> void printerText(const Items&... parts) { printerIt
 bool endPrintJob(const std::string& title = {}, PrintReceipt* receipt = nullptr);
 // The lines that tell of a kept job, none wider than `width`: the printer's part, if any
 // ("Sent to Classroom-Laser."), then where it was saved, broken after the folder
-// ("Saved: printouts/", "       factsheet-20261218-101500.pdf"); none for a job not kept.
+// ("Saved: printouts/", "       factsheet-20261218-101500.pdf"), or the receipt's own
+// `shownAs`; none for a job not kept.
 std::vector<std::string> printNotice(const PrintReceipt& receipt, int width);
 
 // ---- hand-over ---------------------------------------------------------------------------

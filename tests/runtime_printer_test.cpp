@@ -88,6 +88,9 @@ TEST_F(RuntimePrinterTest, TheNoticePutsThePrintersPartAboveWhereTheJobWasSaved)
         {"a name with no space to break at",
          {.keptAs = "printouts/f.pdf", .printer = "Sent to Room-4-Colour-Laser-Upstairs-West"},
          {"Sent to", "Room-4-Colour-Laser-Upstairs-West.", "Saved: printouts/", "       f.pdf"}},
+        {"kept where no file shows it",
+         {.keptAs = "Worksheets", .shownAs = "Ready: see Worksheets beside the screen."},
+         {"Ready: see Worksheets beside the", "screen."}},
         {"a word wider than the row", {.keptAs = "p/" + std::string(40, 'x')},
          {"Saved: p/", "       " + std::string(30, 'x'), "       " + std::string(10, 'x')}},
     };

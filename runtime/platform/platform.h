@@ -63,6 +63,8 @@ struct PrintReceipt {
     // why it was not ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
     std::string printer = {};
     bool printerFault = false;  // `printer` says why the job was not printed, or what is wrong
+    // What the screen says in place of "Saved: <keptAs>" where a kept job is no file.
+    std::string shownAs = {};
 };
 
 // How a record file is opened: a reader never creates it.

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "runtime/platform/printer_layout.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/png.h"
 #include "runtime/runtime.h"
 
@@ -37,12 +39,15 @@ EM_JS(void, pagePresent, (const unsigned char* pixels, int size), {
     Module.page.present(HEAPU8.subarray(pixels, pixels + size));
 });
 
-// Copies the next waiting key into `out` (at most 8 bytes) and returns its length, or 0.
-EM_JS(int, pageNextKey, (char* out, int* repeat), {
+// Copies the next waiting key into `out` (at most 15 bytes) and returns its length, or 0.
+// A character typed outside ASCII comes as its UTF-8 text, with `typed` set.
+EM_JS(int, pageNextKey, (char* out, int* repeat, int* typed), {
     const next = Module.page.nextKey();
     if (next === null) return 0;
     const key = next.key;
     HEAP32[repeat >> 2] = next.repeat ? 1 : 0;
+    HEAP32[typed >> 2] = next.typed ? 1 : 0;
+    if (next.typed) return stringToUTF8(key, out, 16);
     const n = Math.min(key.length, 8);
     for (let i = 0; i < n; ++i) HEAPU8[out + i] = key.charCodeAt(i) & 255;
     return n;
@@ -58,9 +63,20 @@ EM_JS(void, pagePlayNote, (double startMs, double soundMs, double frequencyHz), 
 
 // `layout`: the page count, then for each page its character count and four numbers a
 // character (line, column, character code, 1 when doubled).
-EM_JS(void, pagePrintJob, (const char* program, const char* bytes, int size, const int* layout, int words), {
-    Module.page.printJob(UTF8ToString(program), HEAPU8.slice(bytes, bytes + size),
-                         HEAP32.slice(layout >> 2, (layout >> 2) + words));
+// Returns "" once the job is listed beside the screen, or why it could not be.
+EM_JS(const char*, pagePrintJob, (const char* program, const char* bytes, int size, const int* layout, int words), {
+    let fault = "";
+    try {
+        Module.page.printJob(UTF8ToString(program), HEAPU8.slice(bytes, bytes + size),
+                             HEAP32.slice(layout >> 2, (layout >> 2) + words));
+    } catch (error) {
+        fault = String(error && error.message ? error.message : error);
+        console.warn(`the worksheet could not be listed: ${fault}`);
+    }
+    const length = lengthBytesUTF8(fault) + 1;
+    const text = _malloc(length);
+    stringToUTF8(fault, text, length);
+    return text;
 });
 
 EM_JS(const char*, pageRequestedProgram, (), {
@@ -73,6 +89,11 @@ EM_JS(const char*, pageRequestedProgram, (), {
 
 EM_JS(int, pageBlockSize, (), { return Module.handOverBlock ? Module.handOverBlock.length : 0; });
 EM_JS(void, pageCopyBlock, (unsigned char* out), { HEAPU8.set(Module.handOverBlock, out); });
+
+EM_JS(void, pageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
+
+// Which on-screen keys the question wants: 1 for a yes-or-no one, 0 for any other.
+EM_JS(void, pageAsksYesNo, (int yesNo), { Module.page.asksYesNo(yesNo !== 0); });
 
 EM_JS(void, pageProgramStarted, (const char* name), { Module.page.programStarted(UTF8ToString(name)); });
 
@@ -210,6 +231,19 @@ private:
     int lock_ = 0;
 };
 
+// A row's characters with every cell that holds no letter as a blank, the blanks
+// run together: "Your choice? (1-7)".
+std::string spokenRow(const Screen& s, int row) {
+    std::string text;
+    for (int column = 1; column <= textColumns; ++column) {
+        char c = characterAt(s, row, column);
+        if (c < 32) c = ' ';
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
@@ -236,22 +270,48 @@ public:
     }
 
     void collectKeys(std::vector<KeyEvent>& keys) override {
-        char text[8];
-        int repeat = 0;
-        while (int n = pageNextKey(text, &repeat))
-            keys.push_back({KeyText(text, std::size_t(n)), repeat ? KeyKind::repeat : KeyKind::press});
+        char text[16];
+        int repeat = 0, typed = 0;
+        while (int n = pageNextKey(text, &repeat, &typed)) {
+            KeyKind kind = repeat ? KeyKind::repeat : KeyKind::press;
+            if (!typed) keys.push_back({KeyText(text, std::size_t(n)), kind});
+            else
+                for (const KeyText& key : keysFromText(std::string(text, std::size_t(n)))) keys.push_back({key, kind});
+        }
     }
 
     void sleepUntil(double deadline, Idle idle) override {
+        if (idle == Idle::forKey) announceChangedText();
         pageSleepUntil(deadline * 1000, idle == Idle::forKey ? 1 : 0);
+    }
+
+    // For a screen reader, at each key prompt: the rows that changed since the last one
+    // (the question asked, or what the child typed).
+    void announceChangedText() {
+        const Screen& s = screen();
+        if (s.generation() == announcedGeneration_) return;
+        announcedGeneration_ = s.generation();
+        // The questions that take Y or N say so where the cursor waits.
+        const int row = cursorRow();
+        bool yesNo = row >= 1 && row <= textRows && spokenRow(s, row).find("(Y/N)") != std::string::npos;
+        if (yesNo != askedYesNo_) pageAsksYesNo(yesNo ? 1 : 0);
+        askedYesNo_ = yesNo;
+        std::string said;
+        for (int row = 1; row <= textRows; ++row) {
+            std::string text = spokenRow(s, row);
+            if (text == announcedRows_[std::size_t(row - 1)]) continue;
+            announcedRows_[std::size_t(row - 1)] = text;
+            if (!text.empty()) said += (said.empty() ? "" : " ") + text;
+        }
+        if (!said.empty()) pageAnnounce(said.c_str());
     }
 
     void playNotes(const std::vector<Note>& notes) override {
         for (const Note& n : notes) pagePlayNote(n.startSeconds * 1000, n.soundSeconds * 1000, n.frequencyHz);
     }
 
-    // The page keeps the job and makes the PDF when the teacher asks for it; its own
-    // buttons say where it is, so the screen shows no notice.
+    // The page keeps the job and makes the PDF when the teacher asks for it, from the
+    // list of worksheets beside the screen.
     PrintReceipt printJob(const PrintJob& job) override {
         std::vector<int> layout;
         const std::vector<PrintedPage> pages = layOutPrinterStream(job.stream);
@@ -261,8 +321,16 @@ public:
             for (const PrintedCharacter& c : page.characters)
                 layout.insert(layout.end(), {c.line, c.column, static_cast<unsigned char>(c.character), c.doubleWidth ? 1 : 0});
         }
-        pagePrintJob(job.program.c_str(), job.stream.data(), int(job.stream.size()), layout.data(), int(layout.size()));
-        return {};
+        const char* fault = pagePrintJob(job.program.c_str(), job.stream.data(), int(job.stream.size()), layout.data(),
+                                         int(layout.size()));
+        PrintReceipt receipt;
+        if (*fault) receipt.failure = "Could not keep the worksheet.";
+        else {
+            receipt.keptAs = "Worksheets";
+            receipt.shownAs = "Ready: see Worksheets beside the screen.";
+        }
+        std::free(const_cast<char*>(fault));
+        return receipt;
     }
 
     // The data folder is the working directory; its files are the store's, by name.
@@ -307,6 +375,9 @@ public:
 
 private:
     std::vector<PageProgram> programs_;
+    uint64_t announcedGeneration_ = ~uint64_t(0);
+    bool askedYesNo_ = false;
+    std::array<std::string, textRows> announcedRows_;
 };
 
 }  // namespace
