@@ -12,20 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "package/programs.h"
 #include "runtime/platform/files.h"
+#include "runtime/program.h"
 
 namespace rt {
 
 namespace {
 
 constexpr int requiredSeals = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
-
-std::string lowerCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
 
 std::string reasonFor(int error) {
     switch (error) {
@@ -74,10 +68,8 @@ int sealedChannel(const std::vector<uint8_t>& block, int& error) {
 }  // namespace
 
 std::string packageProgramName(const std::string& name) {
-    std::string wanted = lowerCase(name);
-    for (const char* program : package::programNames)
-        if (wanted == program) return program;
-    return {};
+    const rt::Program* program = rt::findProgram(name);
+    return program ? program->name : std::string();
 }
 
 std::string executableFolder() {
