@@ -164,8 +164,8 @@ void drawChoicesScreen() {
     paintPaper(3, 9, 33, magenta);  // between the corner and the guide
     lesson::state().messageRow = 5;
     lesson::printCentred("Choose a program:");
-    rt::drawLine(4, 8 * firstChoiceRow(rt::programs()) - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan,
-                 rt::LineShape::box);
+    const ChoiceLayout layout = choiceLayout(rt::programs());
+    rt::drawLine(4, 8 * layout.firstRow - 12, 315, 8 * (layout.promptRow - 1) - 5, cyan, rt::LineShape::box);
 }
 
 // A folder on a share whose locks stay on this machine keeps one child's results, but
@@ -184,7 +184,8 @@ int listChoices() {
     const rt::HandOverValues& v = rt::shared();
     const lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
     signInRecord.reset();
-    int row = firstChoiceRow(rt::programs());
+    const ChoiceLayout layout = choiceLayout(rt::programs());
+    int row = layout.firstRow;
     int digit = 1;
     auto printChoice = [&](const char* title) {
         rt::setCursor(row, digitColumn);
@@ -206,7 +207,7 @@ int listChoices() {
             ++row;
         }
     }
-    ++row;  // a gap between the programs and the rest
+    row += layout.gapRows;  // between the programs and the rest
     printChoice("Someone else plays");
     printChoice("Exit");
     if (record.busy) rt::showNotice("The scores file is busy.");
@@ -216,7 +217,7 @@ int listChoices() {
 }
 
 void startProgram(const rt::Program& program) {
-    rt::setCursor(loadingRow, digitColumn);
+    rt::setCursor(choiceLayout(rt::programs()).loadingRow, digitColumn);
     rt::print("Loading ", program.title, "...");
     rt::setCursor(1, 1);
     rt::handOver(program.name);
@@ -242,7 +243,7 @@ void runMenu() {
     for (;;) {
         drawChoicesScreen();
         v.recordNumber = int16_t(listChoices());
-        rt::setCursor(choicePromptRow, digitColumn);
+        rt::setCursor(choiceLayout(rt::programs()).promptRow, digitColumn);
         const std::vector<const rt::Program*> listed = listedPrograms();
         const int someoneElseChoice = int(listed.size()) + 1, exitChoice = int(listed.size()) + 2;
         rt::print("Your choice? (1-", std::to_string(exitChoice), ") ");

@@ -8,10 +8,6 @@
 
 namespace menu {
 
-// The list of choices ends on row 21, above the prompt on row 23; it starts higher the more
-// programs and scored modes it lists, at most up to row 7, under the heading.
-constexpr int lastChoiceRow = 21, topmostChoiceRow = 7, choicePromptRow = 23, loadingRow = 24;
-
 // The choices: a digit each for the programs with a menu place, then "Someone else plays"
 // and "Exit".
 constexpr int choiceCount(std::span<const rt::Program> programs) {
@@ -19,16 +15,26 @@ constexpr int choiceCount(std::span<const rt::Program> programs) {
     for (const rt::Program& p : programs) count += p.menuPlace > 0;
     return count;
 }
-// A row each choice and scored mode, and a blank one before "Someone else plays".
-constexpr int firstChoiceRow(std::span<const rt::Program> programs) {
-    int rows = choiceCount(programs) + 1;
+
+// Where the list of choices stands: a row each choice and scored mode, below the corner
+// picture (row 9 at the highest). It ends on row 21 with a blank row before "Someone else
+// plays", the prompt on row 23 and the loading line below it; a longer list gives up the
+// blank row first, then ends a row lower with the prompt and the loading line below it.
+struct ChoiceLayout {
+    int firstRow, gapRows, lastRow, promptRow, loadingRow;
+};
+constexpr int topmostChoiceRow = 9;
+constexpr ChoiceLayout choiceLayout(std::span<const rt::Program> programs) {
+    int rows = choiceCount(programs);
     for (const rt::Program& p : programs)
         if (p.menuPlace > 0) rows += p.scoredModeCount();
-    return lastChoiceRow + 1 - rows;
+    if (21 - rows >= topmostChoiceRow) return {21 - rows, 1, 21, 23, 24};
+    if (22 - rows >= topmostChoiceRow) return {22 - rows, 0, 21, 23, 24};
+    return {23 - rows, 0, 22, 24, 25};
 }
 // Whether the list fits its part of the screen, and every choice is one key.
 constexpr bool choicesFit(std::span<const rt::Program> programs) {
-    return firstChoiceRow(programs) >= topmostChoiceRow && choiceCount(programs) <= 9;
+    return choiceLayout(programs).firstRow >= topmostChoiceRow && choiceCount(programs) <= 9;
 }
 
 // The whole program: the student's name and class when none is known yet, then the
