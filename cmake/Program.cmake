@@ -5,29 +5,49 @@
 #       SOURCES file...      its own routines: the library <name>_lib, which the tests link
 #       ENTRY routine        the routine that runs it (longprod::runLongprod), declared in
 #                            "<folder>/<name>.h"
-#       LINKS target...)     the layers and libraries its routines use (lesson, runtime, ...)
+#       LINKS target...      the layers and libraries its routines use (lesson, runtime, ...)
+#       [TEST_ONLY])         a program the tests build beside the package's: no executable,
+#                            and only the tests' catalogue lists it
 #
 # The executable <name> is generated: it runs ENTRY in a window on the platform
 # PROGRAM_PLATFORM, and every program of the package that it hands over to in the same
-# process and window, so each executable holds them all. Paths are relative to the calling folder, whose headers the program
-# library offers as "<folder>/name.h" to whatever links it.
+# process and window, so each executable holds them all. Paths are relative to the calling
+# folder, whose headers the program library offers as "<folder>/name.h" to whatever links it.
+# The program describes itself in "<folder>/<name>_program.h" as `<namespace of
+# ENTRY>::description`, an rt::Program (runtime/program.h): its title, menu place, record
+# place, scored modes, chart style.
 #
 #   write_program_registry()
-#       After the last add_program(): the library package_registry, whose headers
-#       "package/programs.h" (every program's name, for the hand-over's check) and
-#       "package/entries.h" (name and ENTRY of each) list the programs added.
+#       After the last add_program() of the package: the library package_registry, whose
+#       headers "package/programs.h" (every program's name), "package/entries.h" (name and
+#       ENTRY of each) and "package/catalogue.h" (every description, in menu order, as
+#       package::programs) list the programs added; and the library package_catalogue,
+#       which puts that catalogue in force behind rt::programs().
+#
+#   write_test_catalogue()
+#       After the tests' add_program(... TEST_ONLY) calls: the library test_catalogue, whose
+#       "testpackage/catalogue.h" lists the package's programs and the tests' own as
+#       testpackage::programs, for a test to put in force with rt::CatalogueInForce.
 
 # The folders whose add_program() calls make the package.
 set(PACKAGE_FOLDERS start menu longprod pointprod timesdrill worksheets)
 
 function(add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;ENTRY" "SOURCES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_ONLY" "DATA;ENTRY" "SOURCES;LINKS")
   add_builtin_data(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DATA})
 
   add_library(${name}_lib STATIC ${arg_SOURCES})
   target_link_libraries(${name}_lib PUBLIC builtin_${name} ${arg_LINKS})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   layer_headers(${name}_lib ${folder})
+  string(REGEX REPLACE "::[^:]*$" "" namespace ${arg_ENTRY})
+  set_property(GLOBAL APPEND PROPERTY CATALOGUE_FOLDERS ${folder})
+  set_property(GLOBAL APPEND PROPERTY CATALOGUE_HEADERS "${folder}/${name}_program.h")
+  set_property(GLOBAL APPEND PROPERTY CATALOGUE_DESCRIPTIONS "${namespace}::description")
+  if(arg_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY TEST_PROGRAMS ${name})
+    return()
+  endif()
 
   set(main ${GENERATED_DIR}/${name}_main.cpp)
   file(CONFIGURE OUTPUT ${main} CONTENT [[
@@ -99,9 +119,67 @@ inline constexpr Entry entries[] = {
 
 }  // namespace package
 ]] @ONLY)
+  write_catalogue(${out}/catalogue.h package)
   add_library(package_registry INTERFACE)
   target_include_directories(package_registry INTERFACE ${GENERATED_DIR}/registry)
+  get_property(folders GLOBAL PROPERTY CATALOGUE_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder runtime ${folders})
+    layer_headers(package_registry ${folder})
+  endforeach()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/catalogue.cpp.in ${out}/catalogue.cpp COPYONLY)
+  add_library(package_catalogue STATIC ${out}/catalogue.cpp)
+  target_link_libraries(package_catalogue PRIVATE package_registry)
+  layer_headers(package_catalogue runtime)
   list(TRANSFORM names APPEND _lib OUTPUT_VARIABLE libs)
   add_library(package_entries INTERFACE)
   target_link_libraries(package_entries INTERFACE package_registry ${libs})
+endfunction()
+
+# Writes `header`: the descriptions collected so far, as the constexpr array
+# `<namespace>::programs` in the order of their menu places, checked as it is made.
+function(write_catalogue header namespace)
+  get_property(headers GLOBAL PROPERTY CATALOGUE_HEADERS)
+  get_property(descriptions GLOBAL PROPERTY CATALOGUE_DESCRIPTIONS)
+  list(LENGTH descriptions count)
+  set(includes "")
+  foreach(h ${headers})
+    string(APPEND includes "#include \"${h}\"\n")
+  endforeach()
+  list(JOIN descriptions ",\n    " listed)
+  file(CONFIGURE OUTPUT ${header} CONTENT [[
+// Generated by add_program(): the description of every program, from its folder's
+// <name>_program.h, in the order of their menu places.
+#pragma once
+
+#include <array>
+
+#include "runtime/program.h"
+@includes@
+namespace @namespace@ {
+
+inline constexpr std::array<rt::Program, @count@> programs = rt::inMenuOrder(std::array<rt::Program, @count@>{
+    @listed@,
+});
+static_assert(rt::menuPlacesInOrder(programs), "the menu places are not 1, 2, 3, ... one a program");
+static_assert(rt::recordPlacesApart(programs), "two programs share a place in the record, or one lies outside its four");
+
+}  // namespace @namespace@
+]] @ONLY)
+endfunction()
+
+function(write_test_catalogue)
+  set(out ${GENERATED_DIR}/test_registry/testpackage)
+  write_catalogue(${out}/catalogue.h testpackage)
+  add_library(test_catalogue INTERFACE)
+  target_include_directories(test_catalogue INTERFACE ${GENERATED_DIR}/test_registry)
+  target_link_libraries(test_catalogue INTERFACE package_registry)
+  get_property(folders GLOBAL PROPERTY CATALOGUE_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder ${folders})
+    layer_headers(test_catalogue ${folder})
+  endforeach()
+  get_property(names GLOBAL PROPERTY TEST_PROGRAMS)
+  list(TRANSFORM names APPEND _lib OUTPUT_VARIABLE libs)
+  target_link_libraries(test_catalogue INTERFACE ${libs})
 endfunction()

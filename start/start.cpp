@@ -1,6 +1,6 @@
 #include "start/start.h"
 
-#include "runtime/builtin.h"
+#include "builtin/start.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin/factsheet.h"
 #include "lesson/lesson.h"
 #include "lesson/skeleton.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "worksheets/worksheet.h"
 

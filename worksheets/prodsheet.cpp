@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin/prodsheet.h"
 #include "lesson/lesson.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "worksheets/worksheet.h"
 

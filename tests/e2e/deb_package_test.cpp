@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/e2e/package_flow.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/xkit/process.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     // Its files are for the class's group alone.
     EXPECT_NE(readBytes("/proc/" + std::to_string(run.pid()) + "/status").find("\nUmask:\t0007\n"), std::string::npos);
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 

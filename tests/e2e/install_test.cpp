@@ -14,6 +14,7 @@
 
 #include "tests/e2e/package_flow.h"
 #include "tests/support/case_names.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/xkit/process.h"
@@ -88,7 +89,7 @@ TEST_F(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder
     EXPECT_TRUE(fs::is_empty(run.workFolder())) << "the launcher keeps nothing where it was started";
 
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 
@@ -235,7 +236,7 @@ TEST_F(InstalledPackage, AClassFoldersFilesAreForItsGroupAlone) {
     EXPECT_EQ(fs::status(shot).permissions(), fs::perms(0660)) << shot;
     EXPECT_EQ(fs::status(classFolder / "screenshots").permissions(), fs::perms(0770));
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 
@@ -267,7 +268,7 @@ TEST_F(InstalledPackage, NoSessionBusIsStartedWhereNoneRuns) {
     run.waitForText("menu", "What is your first name?");
     EXPECT_FALSE(fs::exists(started)) << readBytes(started);
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 

@@ -17,6 +17,7 @@
 #include "tests/e2e/cups_server.h"
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
@@ -241,7 +242,7 @@ void leaveFactsheet(PackageRun& run) {
     run.press("space");
     run.waitForText("factsheet", "Your choice (1-3)");
     run.type("3");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 }
 
 TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnswers) {
@@ -269,7 +270,7 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     ASSERT_FALSE(products.empty()) << "no prodsheet .prn in printouts/ after the sheet was printed";
     run.waitForRow("prodsheet", 22, "          " + fs::path(products).stem().string() + ".pdf");
     run.press("Escape");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 
     // Kept among the diagnostics, to look at as a teacher would.
     for (const std::string& prn : {facts, products})
@@ -371,7 +372,7 @@ TEST(WorksheetsInAWindow, SheetsFromBothProgramsComeOutOfTheDefaultPrinterAsSave
     EXPECT_EQ(server.finishedJobTitles("Classroom-Laser"),
               (std::vector<std::string>{"Multiplication facts worksheet - Kim", "Long multiplication worksheet - Kim"}));
     run.press("Escape");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 }
 
 TEST(WorksheetsInAWindow, APausedOrMissingPrinterIsSaidAndEverySheetIsStillSaved) {
