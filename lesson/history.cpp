@@ -28,6 +28,7 @@ struct LessonInHand {
     std::vector<std::string> missed;
 };
 LessonInHand inHand;
+const rt::FreshEachProgram freshLesson{[] { inHand = LessonInHand{}; }};
 
 // No class keeps that much history; anything larger is not ours to read whole.
 constexpr std::size_t maxHistoryBytes = std::size_t(256) << 20;
@@ -299,11 +300,17 @@ std::string newLineId() {
 }
 
 std::string userDataFolder() {
+#ifdef __EMSCRIPTEN__
+    // The page's home folder lives in memory and is gone when the page closes, so a line kept
+    // there would not be kept at all: the page appends directly and says when it cannot.
+    return "";
+#else
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/multiplication";
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::string(home) + "/.local/share/multiplication";
     return "";
+#endif
 }
 
 int makeFolders(const std::string& path) {

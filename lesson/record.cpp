@@ -87,7 +87,12 @@ std::string faultReason(const RecordResult& result) {
     using F = RecordResult::Fault;
     switch (result.fault) {
         case F::none: return "";
+#ifdef __EMSCRIPTEN__
+        // The page's files are kept by the browser, whose quota for the site is its disk.
+        case F::diskFull: return "this browser's storage is full";
+#else
         case F::diskFull: return "the disk is full";
+#endif
         case F::notAllowed: return "writing not allowed";
         case F::folderInPlace: return "a folder has its name";
         case F::notAFile: return "it is not a file";

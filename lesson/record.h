@@ -26,21 +26,6 @@ struct Results {
     int16_t at(int p, int m, int e) const { return values[p][m][e]; }
 };
 
-// A mode the record keeps results for, by its program index and mode, with the short name
-// that the menu and the teacher's report give it.
-struct ScoredMode {
-    int programIndex, mode;
-    const char* label;
-};
-// Every scored mode, in the order of the record's programs and modes.
-inline constexpr std::array<ScoredMode, 5> scoredModes{{
-    {1, 1, "Do it yourself"},
-    {1, 2, "Speed Drill"},
-    {2, 1, "Step-by-Step"},
-    {2, 2, "Answers Only"},
-    {3, 1, "Answers only"},
-}};
-
 // How a student stands in one mode; its values are the codes the record stores beside the
 // counts: not tried yet, practised (fewer than 5 problems or below 80 %), or done well.
 enum class Standing { doneWell = 1, practised = 2, notTriedYet = 3 };

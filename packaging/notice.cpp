@@ -83,5 +83,5 @@ void showNoticeScreen() {
 int main(int argc, char** argv) {
     if (argc > 1) status = std::atoi(argv[1]);
     for (int i = 2; i < argc; ++i) paragraphs.emplace_back(argv[i]);
-    return rt::runProgramInWindow("multiplication", showNoticeScreen);
+    rt::runProgramsInWindow("notice", {{"notice", showNoticeScreen}});
 }

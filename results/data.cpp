@@ -17,27 +17,28 @@
 namespace results {
 
 const std::vector<ScoredLesson>& scoredLessons() {
-    struct Program {
-        int index;
-        const char* name;
-        const char* title;
-    };
-    static constexpr Program programs[] = {
-        {1, "timesdrill", "Times Tables"}, {2, "longprod", "Long Multiplication"}, {3, "pointprod", "Multiplying Decimals"}};
-    static const std::vector<ScoredLesson> list = [] {
-        std::vector<ScoredLesson> all;
-        for (const lesson::ScoredMode& m : lesson::scoredModes)
-            for (const Program& p : programs)
-                if (p.index == m.programIndex) all.push_back({p.name, m.programIndex, m.mode, p.title, m.label});
-        return all;
-    }();
+    // Made afresh whenever another catalogue is in force (a test's).
+    static std::vector<ScoredLesson> list;
+    static const rt::Program* madeFrom = nullptr;
+    if (list.empty() || madeFrom != rt::programs().data()) {
+        list.clear();
+        for (const rt::ProgramMode& m : rt::scoredModes())
+            list.push_back({m.program->name, m.program->recordPlace, m.mode.mode, m.program->title, m.mode.label});
+        madeFrom = rt::programs().data();
+    }
     return list;
 }
 
+std::vector<const rt::Program*> chartPrograms() {
+    std::vector<const rt::Program*> charted;
+    for (const rt::Program& p : rt::programs())
+        if (p.scoredModeCount() > 0) charted.push_back(&p);
+    return charted;
+}
+
 std::string programTitle(const std::string& program) {
-    for (const ScoredLesson& l : scoredLessons())
-        if (program == l.program) return l.title;
-    return program;
+    const rt::Program* p = rt::findProgram(program);
+    return p && *p->title ? p->title : program;
 }
 
 std::string standingWords(int problems, int right) {
@@ -72,7 +73,8 @@ std::size_t scoredLessonOf(const lesson::HistoryEntry& e) {
 
 // Keeps `list` in time order and at most `most` long, dropping the oldest.
 void keepLast(std::vector<lesson::HistoryEntry>& list, const lesson::HistoryEntry& e, std::size_t most) {
-    auto at = std::upper_bound(list.begin(), list.end(), e, [](const auto& a, const auto& b) { return a.time < b.time; });
+    auto at =
+        std::upper_bound(list.begin(), list.end(), e, [](const auto& a, const auto& b) { return a.time < b.time; });
     if (at == list.begin() && list.size() >= most) return;
     list.insert(at, e);
     if (list.size() > most) list.erase(list.begin());
@@ -104,7 +106,10 @@ std::size_t validUtf8Length(const std::string& s, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(at);
     if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
     if (length == 0) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if (at + i >= s.size()) return std::string::npos;  // cut at the end
@@ -164,7 +169,8 @@ std::string reason(int error) {
 using ChildKey = std::pair<std::string, std::string>;  // class and name, cut to the record's fields
 
 // Reads history.csv a line at a time into the children's sums.
-int readHistoryLines(const std::string& path, DataFolder& data, const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child) {
+int readHistoryLines(const std::string& path, DataFolder& data,
+                     const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child) {
     std::string line;
     bool first = true;
     auto take = [&](const std::string& text) {
@@ -236,9 +242,12 @@ void addLesson(Child& c, const lesson::HistoryEntry& e) {
         c.lastFromHistory[i] = {e.problems, e.right, true};
     }
     keepLast(c.recent, e, chartLessons);
-    for (std::size_t p = 0; p < std::size(chartPrograms); ++p)
-        if (e.program == chartPrograms[p]) {
-            WeekSums& w = c.weeks[weekOf(e.time)][p];
+    const std::vector<const rt::Program*> charted = chartPrograms();
+    for (std::size_t p = 0; p < charted.size(); ++p)
+        if (e.program == charted[p]->name) {
+            std::vector<WeekSums>& sums = c.weeks[weekOf(e.time)];
+            sums.resize(charted.size());
+            WeekSums& w = sums[p];
             ++w.lessons;
             w.problems += e.problems;
             w.right += e.right;

@@ -17,30 +17,13 @@ namespace results {
 
 namespace {
 
-constexpr double pageWidth = rt::sheetWidthPoints, pageHeight = rt::sheetHeightPoints, margin = 40;
+constexpr double pageWidth = rt::usLetter.widthPoints, pageHeight = rt::usLetter.heightPoints, margin = 40;
 constexpr double contentWidth = pageWidth - 2 * margin;
 const char* const sans = "DejaVu Sans";
 
 struct Colour {
     double r, g, b;
 };
-
-// Each program's colour, line and marker in the chart.
-enum class Marker { circle, square, triangle };
-struct SeriesLook {
-    const char* program;
-    Colour colour;
-    std::vector<double> dashes;
-    Marker marker;
-};
-const std::vector<SeriesLook>& seriesLooks() {
-    static const std::vector<SeriesLook> looks{
-        {"timesdrill", {0.05, 0.32, 0.75}, {}, Marker::circle},
-        {"longprod", {0.85, 0.35, 0.05}, {7, 4}, Marker::square},
-        {"pointprod", {0.10, 0.55, 0.25}, {2, 3}, Marker::triangle},
-    };
-    return looks;
-}
 
 std::string counted(std::size_t n, const std::string& one, const std::string& many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -119,7 +102,8 @@ struct Page {
     }
 };
 
-void drawMarker(const Page& p, Marker m, double x, double y, double size) {
+void drawMarker(const Page& p, rt::Marker m, double x, double y, double size) {
+    using rt::Marker;
     cairo_t* cr = p.cr;
     switch (m) {
         case Marker::circle: cairo_arc(cr, x, y, size, 0, 2 * M_PI); break;
@@ -128,6 +112,13 @@ void drawMarker(const Page& p, Marker m, double x, double y, double size) {
             cairo_move_to(cr, x, y - size * 1.2);
             cairo_line_to(cr, x + size * 1.1, y + size * 0.8);
             cairo_line_to(cr, x - size * 1.1, y + size * 0.8);
+            cairo_close_path(cr);
+            break;
+        case Marker::diamond:
+            cairo_move_to(cr, x, y - size * 1.3);
+            cairo_line_to(cr, x + size * 1.1, y);
+            cairo_line_to(cr, x, y + size * 1.3);
+            cairo_line_to(cr, x - size * 1.1, y);
             cairo_close_path(cr);
             break;
     }
@@ -164,8 +155,9 @@ void drawHeatLegend(const Page& p, double x, double y) {
     for (std::size_t k = 0; k < heatStepCount; ++k) {
         const int from = heatSteps[k];
         const std::string label = k + 1 == heatStepCount ? std::to_string(from) + " or more"
-                                  : heatSteps[k + 1] - 1 == from ? std::to_string(from)
-                                                                 : std::to_string(from) + "-" + std::to_string(heatSteps[k + 1] - 1);
+                                  : heatSteps[k + 1] - 1 == from
+                                      ? std::to_string(from)
+                                      : std::to_string(from) + "-" + std::to_string(heatSteps[k + 1] - 1);
         p.box(x, y, 12, 10, heat(from));
         p.frame(x, y, 12, 10, 0.4);
         p.colour({0.2, 0.2, 0.2});
@@ -178,7 +170,9 @@ void drawHeatLegend(const Page& p, double x, double y) {
 
 constexpr double nameWidth = 88, doneWidth = 44, sheetsWidth = 52, headerHeight = 34, rowHeight = 26;
 
-double lessonColumnWidth() { return (contentWidth - nameWidth - doneWidth - sheetsWidth) / double(scoredLessons().size()); }
+double lessonColumnWidth() {
+    return (contentWidth - nameWidth - doneWidth - sheetsWidth) / double(scoredLessons().size());
+}
 
 void tableHeader(const Page& p, double y) {
     p.box(margin, y, contentWidth, headerHeight, {0.88, 0.90, 0.95});
@@ -256,13 +250,15 @@ void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made) {
         bool fromHistory = false;
         for (; i < cr.children.size() && y + rowHeight <= pageHeight - margin - 14; ++i, y += rowHeight) {
             tableRow(p, cr.children[i], y, i % 2 == 1);
-            for (std::size_t k = 0; k < scoredLessons().size(); ++k) fromHistory |= cellResult(cr.children[i], k).fromHistory;
+            for (std::size_t k = 0; k < scoredLessons().size(); ++k)
+                fromHistory |= cellResult(cr.children[i], k).fromHistory;
         }
         if (fromHistory) {
             p.colour({0.2, 0.2, 0.2});
             p.font(8);
-            p.text(margin, y + 12, std::string("* the last lesson in ") + lesson::historyFileName + ": " +
-                                       lesson::recordFileName + " has no result for it.");
+            p.text(margin, y + 12,
+                   std::string("* the last lesson in ") + lesson::historyFileName + ": " + lesson::recordFileName +
+                       " has no result for it.");
         }
         cairo_show_page(p.cr);
     } while (i < cr.children.size());
@@ -336,7 +332,8 @@ void drawClassPage(const Page& p, const ClassResults& cr) {
     p.heading(cr.className + ": the facts the class missed",
               counted(std::size_t(lessons), "scored lesson", "scored lessons") + ", " +
                   counted(std::size_t(worksheets), "worksheet", "worksheets") + " printed, " +
-                  counted(std::size_t(problemsMissed), "long multiplication or decimal problem", "long multiplication and decimal problems") +
+                  counted(std::size_t(problemsMissed), "long multiplication or decimal problem",
+                          "long multiplication and decimal problems") +
                   " answered wrongly.");
     drawFactGrid(p, counts, margin, margin + 56, 36);
     const double y = margin + 56 + 36 * 11 + 56;
@@ -370,12 +367,13 @@ constexpr std::size_t chartWeeks = 53;
 
 ChartData chartOf(const Child& c) {
     ChartData d;
+    const std::vector<const rt::Program*> charted = chartPrograms();
     if (std::size_t(c.lessons) <= chartLessons) {
         d.title = "Per cent right, lesson by lesson";
         d.places = c.recent.size();
         for (std::size_t i = 0; i < c.recent.size(); ++i)
-            for (std::size_t k = 0; k < std::size(chartPrograms); ++k)
-                if (c.recent[i].program == chartPrograms[k])
+            for (std::size_t k = 0; k < charted.size(); ++k)
+                if (c.recent[i].program == charted[k]->name)
                     d.points.push_back({i, k, lesson::percentRight(c.recent[i].right, c.recent[i].problems)});
         if (!c.recent.empty()) {
             d.first = dateOf(c.recent.front().time);
@@ -390,12 +388,13 @@ ChartData chartOf(const Child& c) {
     d.first = week->first;
     for (; week != c.weeks.end(); ++week, ++d.places) {
         d.last = week->first;
-        for (std::size_t k = 0; k < std::size(chartPrograms); ++k)
+        for (std::size_t k = 0; k < week->second.size(); ++k)
             if (const WeekSums& w = week->second[k]; w.lessons > 0)
                 d.points.push_back({d.places, k, lesson::percentRight(w.right, w.problems)});
     }
-    d.caption = counted(d.places, "week with lessons", "weeks with lessons, each program's problems of the week together") +
-                (c.weeks.size() > chartWeeks ? " (the last " + std::to_string(chartWeeks) + ")" : "");
+    d.caption =
+        counted(d.places, "week with lessons", "weeks with lessons, each program's problems of the week together") +
+        (c.weeks.size() > chartWeeks ? " (the last " + std::to_string(chartWeeks) + ")" : "");
     return d;
 }
 
@@ -430,14 +429,17 @@ void drawChart(const Page& p, const Child& c, double x0, double y0, double w, do
     p.text((left + right) / 2, bottom + 20, d.caption, 0.5);
 
     double legendX = right;
-    for (std::size_t k = std::size(chartPrograms); k-- > 0;) {
-        const SeriesLook& look = seriesLooks()[k];
+    const std::vector<const rt::Program*> charted = chartPrograms();
+    for (std::size_t k = charted.size(); k-- > 0;) {
+        const rt::ChartStyle& look = charted[k]->chart;
+        const Colour colour{look.red, look.green, look.blue};
+        const int dashCount = look.dashes[0] > 0 ? int(look.dashes.size()) : 0;
         std::vector<ChartPoint> points;
         for (const ChartPoint& pt : d.points)
             if (pt.program == k) points.push_back(pt);
-        p.colour(look.colour);
+        p.colour(colour);
         cairo_set_line_width(p.cr, 1.6);
-        cairo_set_dash(p.cr, look.dashes.data(), int(look.dashes.size()), 0);
+        cairo_set_dash(p.cr, look.dashes.data(), dashCount, 0);
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (i == 0) cairo_move_to(p.cr, xOf(points[i].at), yOf(points[i]));
             else cairo_line_to(p.cr, xOf(points[i].at), yOf(points[i]));
@@ -446,14 +448,14 @@ void drawChart(const Page& p, const Child& c, double x0, double y0, double w, do
         cairo_set_dash(p.cr, nullptr, 0, 0);
         for (const ChartPoint& pt : points) drawMarker(p, look.marker, xOf(pt.at), yOf(pt), n > 40 ? 2.2 : 3);
         // The legend, right to left along the top.
-        const std::string name = programTitle(look.program);
+        const std::string name = programTitle(charted[k]->name);
         p.font(8);
         legendX -= p.width(name);
         p.colour({0, 0, 0});
         p.text(legendX, legendY + 3, name);
-        p.colour(look.colour);
+        p.colour(colour);
         cairo_set_line_width(p.cr, 1.6);
-        cairo_set_dash(p.cr, look.dashes.data(), int(look.dashes.size()), 0);
+        cairo_set_dash(p.cr, look.dashes.data(), dashCount, 0);
         cairo_move_to(p.cr, legendX - 30, legendY);
         cairo_line_to(p.cr, legendX - 6, legendY);
         cairo_stroke(p.cr);
@@ -491,7 +493,8 @@ void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std:
 
 void drawChildPage(const Page& p, const Child& c) {
     p.heading(c.name + ", " + c.className, counted(std::size_t(c.lessons), "scored lesson", "scored lessons") + ", " +
-                                               counted(std::size_t(c.worksheets), "worksheet", "worksheets") + " printed.");
+                                               counted(std::size_t(c.worksheets), "worksheet", "worksheets") +
+                                               " printed.");
     drawChart(p, c, margin, margin + 50, contentWidth, 230);
     const double gridTop = margin + 300;
     p.colour({0, 0, 0});

@@ -12,6 +12,7 @@
 
 #include "lesson/history.h"
 #include "lesson/record.h"
+#include "runtime/program.h"
 
 namespace results {
 
@@ -22,7 +23,10 @@ struct ScoredLesson {
     const char* title;  // the program, for the report
     const char* label;  // the option, for the report
 };
+// Every scored mode of the catalogue, in the order of the menu's programs.
 const std::vector<ScoredLesson>& scoredLessons();
+// The programs the chart draws, in its order: those with scored modes.
+std::vector<const rt::Program*> chartPrograms();
 // The program's name for a teacher ("Times Tables"); the name itself when unknown.
 std::string programTitle(const std::string& program);
 // "done well", "practised", "not tried yet": the standing the menu shows.
@@ -59,11 +63,9 @@ struct Child {
     std::vector<lesson::HistoryEntry> recent;  // the last `chartLessons` scored lessons, oldest first
     std::vector<lesson::HistoryEntry> drills;  // the last `recentLessons` times-tables lessons
     // Monday of the week (yyyy-mm-dd) -> the week's sums by program (chartPrograms).
-    std::map<std::string, std::array<WeekSums, 3>> weeks;
+    std::map<std::string, std::vector<WeekSums>> weeks;
 };
 constexpr std::size_t chartLessons = 40;
-// The programs the chart draws, in its order.
-inline constexpr const char* chartPrograms[] = {"timesdrill", "longprod", "pointprod"};
 
 // Adds one line of the history to the child's sums.
 void addLesson(Child& child, const lesson::HistoryEntry& lesson);
@@ -80,7 +82,7 @@ struct DataFolder {
     std::vector<ClassResults> classes;  // by class
     int badHistoryLines = 0;
     bool recordFile = false;  // scores.DAT is there
-    int badRecords = 0;  // records of scores.DAT left out as damaged, a cut one at the end too
+    int badRecords = 0;       // records of scores.DAT left out as damaged, a cut one at the end too
 };
 
 // Reads the folder, every class. False, with `error` a sentence, when the folder or one of

@@ -14,6 +14,7 @@
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
 #include "tests/support/lock_holder.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
@@ -144,7 +145,7 @@ TEST_F(MenuTest, SomeoneElsePlaysAsksForTheNewStudent) {
 }
 
 TEST_F(MenuTest, ExitEndsThePackage) {
-    runMenu("7", blockFor("Kim", "Room 4"));
+    runMenu(testkit::exitKey(), blockFor("Kim", "Room 4"));
     EXPECT_EQ(end.why, Why::exited);
     EXPECT_EQ(end.status, 0);
 }
@@ -288,7 +289,7 @@ TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
         text.erase(text.find_last_not_of(' ') + 1);
         EXPECT_EQ(text, expected[i]) << screen();
     }
-    EXPECT_GT(row("Your choice? (1-7)"), first + int(expected.size()) - 1);
+    EXPECT_GT(row(testkit::choicePrompt()), first + int(expected.size()) - 1);
 }
 
 // The picture as its art file draws it, one line a row ("." for colour 0).
@@ -375,7 +376,7 @@ TEST(MenuSignIn, AFolderWhoseLocksStayHereIsSaidOnce) {
     testkit::TemporaryWorkingDirectory dir;
     testkit::FilmedPlatform platform;
     platform.setLocksStayOnThisMachine(true);
-    platform.typeText("Kim\rRoom 4\r" "6" "Ann\rRoom 4\r" "1");
+    platform.typeText("Kim\rRoom 4\r" + testkit::someoneElseKey() + "Ann\rRoom 4\r1");
     rt::RunEnd end = testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("", ""));
     EXPECT_EQ(end.why, rt::RunEnd::Why::handOver);
     int shown = 0;

@@ -228,9 +228,21 @@ TEST_F(ResultsTest, TheSummaryTableAsCsv) {
     std::getline(lines, kim);
     EXPECT_EQ(header.rfind("class,name,Times Tables Do it yourself right,Times Tables Do it yourself problems,", 0), 0u)
         << header;
-    EXPECT_EQ(header.substr(header.size() - 20), ",lessons,worksheets\r");
-    EXPECT_EQ(kim, "Room 12,Kim,8,10,80,done well,4,5,80,done well,,,,not tried yet,9,10,90,done well,,,,not tried yet,3,1\r");
-    EXPECT_EQ(ana, "Room 12,Ana,,,,not tried yet,10,20,50,practised,,,,not tried yet,,,,not tried yet,,,,not tried yet,1,0\r");
+    // Four columns a scored mode of the catalogue, in its order; the first five are these
+    // children's, any later one not tried yet.
+    std::string columns = "class,name", untried;
+    for (const rt::ProgramMode& m : rt::scoredModes()) {
+        for (const char* part : {" right", " problems", " per cent", " standing"})
+            columns += "," + std::string(m.program->title) + " " + m.mode.label + part;
+        if (&m - rt::scoredModes().data() >= 5) untried += ",,,,not tried yet";
+    }
+    EXPECT_EQ(header, columns + ",lessons,worksheets\r");
+    EXPECT_EQ(kim,
+              "Room 12,Kim,8,10,80,done well,4,5,80,done well,,,,not tried yet,9,10,90,done well,,,,not tried yet" +
+                  untried + ",3,1\r");
+    EXPECT_EQ(ana,
+              "Room 12,Ana,,,,not tried yet,10,20,50,practised,,,,not tried yet,,,,not tried yet,,,,not tried yet" +
+                  untried + ",1,0\r");
 }
 
 // The table's per cent is rounded as the lesson's summary rounds it: 2 of 3 is 67.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin/factsheet.h"
 #include "lesson/lesson.h"
 #include "lesson/skeleton.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "worksheets/worksheet.h"
 
@@ -30,6 +30,7 @@ struct Sheets {
     std::array<int, 101> used{};
 };
 Sheets sheets;
+const rt::FreshEachProgram freshSheets{[] { sheets = Sheets{}; }};
 
 constexpr const char* so = worksheet::doubleWidth;
 

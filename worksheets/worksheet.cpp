@@ -17,6 +17,10 @@ namespace {
 rt::PrintReceipt lastJob;
 // What became of the last job's history line: "" when it was written.
 std::string lastHistory;
+const rt::FreshEachProgram freshJob{[] {
+    lastJob = rt::PrintReceipt{};
+    lastHistory.clear();
+}};
 
 // Until the next key, ending on row 22 above the key prompt, whose picture reaches into
 // row 25; from column 4 to the right edge, so nothing of a long path or printer name is lost.

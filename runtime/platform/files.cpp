@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -78,7 +79,8 @@ void closeKeepingErrno(int fd) {
 }  // namespace
 
 int createTemporaryFile(const std::string& folder, std::string& path) {
-    static unsigned serial = 0;
+    // The printer's thread makes temporary files too.
+    static std::atomic<unsigned> serial = 0;
     int folderFd = openFolder(folder);
     if (folderFd < 0) return -1;
     int fd = -1;

@@ -61,10 +61,12 @@ struct PrintJob {
 struct PrintReceipt {
     std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
     std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
-    // Where the kept job was printed ("Printed on Classroom-Laser") or why it was not
-    // ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
+    // Where the kept job was sent ("Sent to Classroom-Laser", with a fault CUPS reports) or
+    // why it was not ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
     std::string printer = {};
-    bool printerFault = false;  // `printer` says why the job was not printed
+    bool printerFault = false;  // `printer` says why the job was not printed, or what is wrong
+    // What the screen says in place of "Saved: <keptAs>" where a kept job is no file.
+    std::string shownAs = {};
 };
 
 // How a record file is opened: a reader never creates it.

@@ -1,5 +1,5 @@
-// Record files as POSIX files, for every platform: the window's, the page's (whose file
-// system has no record locks) and, under its faults, the headless one.
+// Record files as POSIX files, for the window's platform and, under its faults, the
+// headless one (the page keeps its files in the browser's store instead).
 #pragma once
 
 #include <memory>

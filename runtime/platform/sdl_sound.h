@@ -24,6 +24,9 @@ public:
     void closeIfIdle();
     // Stops the audio thread; nothing sounds after it.
     void close();
+    // Drops the notes waiting and the one sounding, as the end of a program does; the
+    // device stays open for the next.
+    void silence();
 
     bool muted() const;
     void setMuted(bool muted);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/e2e/package_flow.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/xkit/process.h"
 
 namespace {
@@ -107,12 +108,13 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     const fs::path classFolder = scratch.path() / "class-4b";
     PackageRun run(launcher.string(), {"MULTIPLICATION_DATA=" + classFolder.string()});
     run.waitForText("menu", "What is your first name?");
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"), root / "usr/lib/multiplication/menu");
+    // menu runs in the process the launcher started: the installed start.
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"), root / "usr/lib/multiplication/start");
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/cwd"), classFolder);
     // Its files are for the class's group alone.
     EXPECT_NE(readBytes("/proc/" + std::to_string(run.pid()) + "/status").find("\nUmask:\t0007\n"), std::string::npos);
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/package_flow.h"
 #include "tests/support/case_names.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/xkit/process.h"
@@ -71,9 +72,10 @@ TEST_F(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder
 
     PackageRun run(launcher.string());
     run.waitForText("menu", "What is your first name?");
-    // After the hand-over the running program is the installed menu, not the build tree's.
+    // After the hand-over menu runs in the process the launcher started: the installed
+    // start, not the build tree's.
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"),
-              prefix().path() / "lib" / "multiplication" / "menu");
+              prefix().path() / "lib" / "multiplication" / "start");
 
     // F12 saves what the window shows into the working directory: the user's data folder.
     const fs::path data = fs::path(run.homeFolder()) / ".local/share/multiplication";
@@ -87,7 +89,7 @@ TEST_F(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder
     EXPECT_TRUE(fs::is_empty(run.workFolder())) << "the launcher keeps nothing where it was started";
 
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 
@@ -161,7 +163,7 @@ TEST_P(LauncherRefusesTheDataFolder, InItsOwnWindowAndEndsAtAKey) {
         command[0] = "setpriv";
     }
     PackageRun run(command[0], {"MULTIPLICATION_DATA=" + folder}, arguments);
-    rt::Screen screen = run.waitForScreen("multiplication", GetParam().says,
+    rt::Screen screen = run.waitForScreen("notice", GetParam().says,
                                           [&](const rt::Screen& s) { return noticeSays(s, GetParam().says); });
     run.saveScreen("notice");
     EXPECT_EQ(testkit::rowText(screen, 2).substr(1, 28), "Multiplication cannot start.");
@@ -206,7 +208,7 @@ TEST_P(ClassResultsFromTheDesktop, SayInTheWindowWhyNoReportIsShown) {
     ASSERT_GE(command.size(), 2u);
     PackageRun run(command[0], {"MULTIPLICATION_DATA=" + classFolder.string(), "PATH=" + tools.string() + ":/usr/bin:/bin"},
                    {command.begin() + 1, command.end()});
-    rt::Screen screen = run.waitForScreen("multiplication", GetParam().says,
+    rt::Screen screen = run.waitForScreen("notice", GetParam().says,
                                           [&](const rt::Screen& s) { return noticeSays(s, GetParam().says); });
     run.saveScreen("notice");
     EXPECT_EQ(testkit::rowText(screen, 2).substr(1, 13), "Class results");
@@ -234,7 +236,7 @@ TEST_F(InstalledPackage, AClassFoldersFilesAreForItsGroupAlone) {
     EXPECT_EQ(fs::status(shot).permissions(), fs::perms(0660)) << shot;
     EXPECT_EQ(fs::status(classFolder / "screenshots").permissions(), fs::perms(0770));
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 
@@ -266,7 +268,7 @@ TEST_F(InstalledPackage, NoSessionBusIsStartedWhereNoneRuns) {
     run.waitForText("menu", "What is your first name?");
     EXPECT_FALSE(fs::exists(started)) << readBytes(started);
     enterMenu(run, "Ada", "4B");
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 

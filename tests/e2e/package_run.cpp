@@ -109,9 +109,10 @@ PackageRun::~PackageRun() {
     fs::remove_all(root_, ec);
 }
 
-rt::Screen PackageRun::waitForScreen(const std::string& title, const std::string& what,
+rt::Screen PackageRun::waitForScreen(const std::string& program, const std::string& what,
                                      const std::function<bool(const rt::Screen&)>& ready,
                                      std::chrono::milliseconds timeout) {
+    const std::string title = "Multiplication - " + program;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (auto window = display_->findWindow(title, process_.pid())) {
@@ -178,8 +179,8 @@ void PackageRun::type(const std::string& text) {
     if (!display_->typeText(windowForKeys(), text)) fail("typing \"" + text + "\" into \"" + keysTitle_ + "\" failed");
 }
 
-void PackageRun::press(const std::string& keysym) {
-    if (!display_->pressKeys(windowForKeys(), keysym)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
+void PackageRun::press(const std::string& keysym, int gapMs) {
+    if (!display_->pressKeys(windowForKeys(), keysym, gapMs)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
 }
 
 std::string PackageRun::saveScreen(const std::string& label) {

@@ -45,9 +45,10 @@ public:
     VirtualDisplay& display() { return *display_; }
     pid_t pid() const { return process_.pid(); }
 
-    // Waits until the package's window is titled `title` and shows a screen for which
-    // `ready` holds; returns that screen. `what` names it in a failure.
-    rt::Screen waitForScreen(const std::string& title, const std::string& what,
+    // Waits until `program` runs in the package's window (its title names it) and the
+    // window shows a screen for which `ready` holds; returns that screen. `what` names it
+    // in a failure.
+    rt::Screen waitForScreen(const std::string& program, const std::string& what,
                              const std::function<bool(const rt::Screen&)>& ready,
                              std::chrono::milliseconds timeout = defaultWait);
     // ... a screen with `needle` somewhere in its text.
@@ -64,7 +65,8 @@ public:
 
     // Keys into the window that the last wait found; it must still be that program's.
     void type(const std::string& text);
-    void press(const std::string& keysym);
+    // `keysym`: X's key names separated by blanks, tapped `gapMs` apart (0: at once).
+    void press(const std::string& keysym, int gapMs = 30);
 
     // The latest look at the window, whatever it showed.
     const rt::Screen& lastScreen() const { return last_; }

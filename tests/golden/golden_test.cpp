@@ -20,18 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "longprod/longprod.h"
-#include "menu/menu.h"
-#include "pointprod/pointprod.h"
+#include "package/entries.h"
 #include "runtime/png.h"
 #include "runtime/runtime.h"
-#include "start/start.h"
 #include "tests/golden/png_file.h"
 #include "tests/support/package.h"
 #include "tests/support/temp_dir.h"
-#include "timesdrill/timesdrill.h"
-#include "worksheets/factsheet.h"
-#include "worksheets/prodsheet.h"
 
 namespace {
 
@@ -42,7 +36,6 @@ namespace fs = std::filesystem;
 struct Scene {
     const char* name;
     const char* program;
-    void (*run)();
     std::string keys;
     std::string printFailure = {};
 };
@@ -50,50 +43,55 @@ struct Scene {
 // gtest prints a case by this instead of its raw bytes.
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
-void runStartAlone() { start::runStart(); }
+// The routine that runs a program of the package, by its name.
+void (*runOf(const std::string& program))() {
+    for (const package::Entry& e : package::entries)
+        if (program == e.name) return e.run;
+    return nullptr;
+}
 
 // Programs run from the menu's hand-over for Kim of Room 4; the menu itself starts from
 // start's, before anyone has signed in.
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all = {
-        {"start-opening", "start", runStartAlone, ""},
-        {"menu-sign-in", "menu", menu::runMenu, ""},
-        {"menu-class", "menu", menu::runMenu, "Kim\r"},
-        {"menu-list", "menu", menu::runMenu, "Kim\rRoom 4\r"},
+        {"start-opening", "start", ""},
+        {"menu-sign-in", "menu", ""},
+        {"menu-class", "menu", "Kim\r"},
+        {"menu-list", "menu", "Kim\rRoom 4\r"},
 
-        {"timesdrill-options", "timesdrill", timesdrill::runTimesdrill, ""},
-        {"timesdrill-demonstration", "timesdrill", timesdrill::runTimesdrill, "11"},
-        {"timesdrill-examples", "timesdrill", timesdrill::runTimesdrill, "23\r"},
-        {"timesdrill-do-it-yourself", "timesdrill", timesdrill::runTimesdrill, "33\r"},
-        {"timesdrill-speed-drill", "timesdrill", timesdrill::runTimesdrill, "43\r"},
-        {"timesdrill-demonstration-end", "timesdrill", timesdrill::runTimesdrill, "11 "},
-        {"timesdrill-do-it-yourself-end", "timesdrill", timesdrill::runTimesdrill, "33\r18 16 21 "},
-        {"timesdrill-speed-drill-end", "timesdrill", timesdrill::runTimesdrill, "43\r181624"},
+        {"timesdrill-options", "timesdrill", ""},
+        {"timesdrill-demonstration", "timesdrill", "11"},
+        {"timesdrill-examples", "timesdrill", "23\r"},
+        {"timesdrill-do-it-yourself", "timesdrill", "33\r"},
+        {"timesdrill-speed-drill", "timesdrill", "43\r"},
+        {"timesdrill-demonstration-end", "timesdrill", "11 "},
+        {"timesdrill-do-it-yourself-end", "timesdrill", "33\r18 16 21 "},
+        {"timesdrill-speed-drill-end", "timesdrill", "43\r181624"},
 
-        {"longprod-sizes", "longprod", longprod::runLongprod, ""},
-        {"longprod-options", "longprod", longprod::runLongprod, "32"},
-        {"longprod-demonstration", "longprod", longprod::runLongprod, "3211"},
-        {"longprod-examples", "longprod", longprod::runLongprod, "3223\r"},
-        {"longprod-step-by-step", "longprod", longprod::runLongprod, "3233\r"},
-        {"longprod-answers-only", "longprod", longprod::runLongprod, "3243\r"},
-        {"longprod-demonstration-end", "longprod", longprod::runLongprod, "3211    "},
-        {"longprod-answers-only-end", "longprod", longprod::runLongprod, "3243\r1\r 1\r 1\r "},
+        {"longprod-sizes", "longprod", ""},
+        {"longprod-options", "longprod", "32"},
+        {"longprod-demonstration", "longprod", "3211"},
+        {"longprod-examples", "longprod", "3223\r"},
+        {"longprod-step-by-step", "longprod", "3233\r"},
+        {"longprod-answers-only", "longprod", "3243\r"},
+        {"longprod-demonstration-end", "longprod", "3211    "},
+        {"longprod-answers-only-end", "longprod", "3243\r1\r 1\r 1\r "},
 
-        {"pointprod-options", "pointprod", pointprod::runPointprod, ""},
-        {"pointprod-demonstration", "pointprod", pointprod::runPointprod, "11"},
-        {"pointprod-examples", "pointprod", pointprod::runPointprod, "23\r"},
-        {"pointprod-answers-only", "pointprod", pointprod::runPointprod, "33\r"},
-        {"pointprod-demonstration-end", "pointprod", pointprod::runPointprod, "11 "},
-        {"pointprod-answers-only-end", "pointprod", pointprod::runPointprod, "33\r\r \r \r "},
+        {"pointprod-options", "pointprod", ""},
+        {"pointprod-demonstration", "pointprod", "11"},
+        {"pointprod-examples", "pointprod", "23\r"},
+        {"pointprod-answers-only", "pointprod", "33\r"},
+        {"pointprod-demonstration-end", "pointprod", "11 "},
+        {"pointprod-answers-only-end", "pointprod", "33\r\r \r \r "},
 
-        {"factsheet-intro", "factsheet", factsheet::runFactsheet, ""},
-        {"factsheet-kinds", "factsheet", factsheet::runFactsheet, " "},
-        {"factsheet-print-failed", "factsheet", factsheet::runFactsheet, " 1 ", "the disk is full"},
-        {"prodsheet-intro", "prodsheet", prodsheet::runProdsheet, ""},
-        {"prodsheet-sizes", "prodsheet", prodsheet::runProdsheet, " "},
-        {"prodsheet-count", "prodsheet", prodsheet::runProdsheet, " 42"},
-        {"prodsheet-same-multiplier", "prodsheet", prodsheet::runProdsheet, " 4212"},
-        {"prodsheet-print-failed", "prodsheet", prodsheet::runProdsheet, " 4212ny ", "the disk is full"},
+        {"factsheet-intro", "factsheet", ""},
+        {"factsheet-kinds", "factsheet", " "},
+        {"factsheet-print-failed", "factsheet", " 1 ", "the disk is full"},
+        {"prodsheet-intro", "prodsheet", ""},
+        {"prodsheet-sizes", "prodsheet", " "},
+        {"prodsheet-count", "prodsheet", " 42"},
+        {"prodsheet-same-multiplier", "prodsheet", " 4212"},
+        {"prodsheet-print-failed", "prodsheet", " 4212ny ", "the disk is full"},
     };
     return all;
 }
@@ -101,9 +99,9 @@ const std::vector<Scene>& scenes() {
 // The printouts: each sheet kind's whole stream at a fixed draw.
 const std::vector<Scene>& printouts() {
     static const std::vector<Scene> all = {
-        {"multiplication-facts", "factsheet", factsheet::runFactsheet, " 1 "},
-        {"division-facts", "factsheet", factsheet::runFactsheet, " 2 "},
-        {"long-multiplication", "prodsheet", prodsheet::runProdsheet, " 4212ny "},
+        {"multiplication-facts", "factsheet", " 1 "},
+        {"division-facts", "factsheet", " 2 "},
+        {"long-multiplication", "prodsheet", " 4212ny "},
     };
     return all;
 }
@@ -139,12 +137,12 @@ Rendered renderHere(const Scene& scene) {
     if (std::string(scene.program) == "start") {
         platform.run([&] {
             rt::startMachine(platform, "start");
-            scene.run();
+            runOf(scene.program)();
         });
     } else {
         // The menu is started by start, before anyone has signed in; the lessons by the menu.
         auto block = std::string(scene.program) == "menu" ? testkit::packageBlock("", "") : testkit::packageBlock();
-        testkit::runProgram(platform, scene.program, scene.run, block);
+        testkit::runProgram(platform, scene.program, runOf(scene.program), block);
     }
     const auto& p = platform.lastFrame().pixels();
     Rendered r{std::vector<uint8_t>(p.begin(), p.end()), ""};
