@@ -29,13 +29,28 @@ int entryOf(int a, int b) { return 10 * a + b + 1; }
 // nearest them instead, the turned-around fact first.
 bool isEasy(int a, int b) { return a < 2 || b < 2; }
 
-std::vector<int> practiceFacts(const Child& child) {
+// The facts to practise, the most needed first: from facts.csv those missed, then those
+// slow; without answers there, those missed in the last lessons of the history.
+std::vector<std::pair<int, int>> factsToPractise(const Child& child, int fluentMs) {
+    std::vector<std::pair<int, int>> facts;
+    if (hasFactAnswers(child)) {
+        const lesson::FactFluency fluency = fluencyOf(child, fluentMs);
+        for (lesson::Fluency state : {lesson::Fluency::missed, lesson::Fluency::slow})
+            for (int a = 0; a < 10; ++a)
+                for (int b = 0; b < 10; ++b)
+                    if (fluency.state(a, b) == state) facts.push_back({a, b});
+        return facts;
+    }
     FactCounts counts{};
     for (const lesson::HistoryEntry& e : child.drills) countMissedFacts(e, counts);
-    std::vector<std::pair<int, int>> facts;
     for (int a = 0; a < 10; ++a)
         for (int b = 0; b < 10; ++b)
             if (counts[std::size_t(a)][std::size_t(b)] > 0) facts.push_back({a, b});
+    return facts;
+}
+
+std::vector<int> practiceFacts(const Child& child, int fluentMs) {
+    std::vector<std::pair<int, int>> facts = factsToPractise(child, fluentMs);
     if (facts.empty()) return {};
     const std::vector<std::pair<int, int>> missed = facts;
     auto add = [&](int a, int b) {
@@ -57,7 +72,7 @@ std::vector<int> practiceFacts(const Child& child) {
     return entries;
 }
 
-std::string practiceStream(const std::vector<const Child*>& children, std::time_t today) {
+std::string practiceStream(const std::vector<const Child*>& children, std::time_t today, int fluentMs) {
     rt::HeadlessPlatform platform;
     std::tm t{};
     localtime_r(&today, &t);
@@ -74,7 +89,7 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
         return rt::plainText(child->name);
     };
     for (const Child* child : children) {
-        std::vector<int> entries = practiceFacts(*child);
+        std::vector<int> entries = practiceFacts(*child, fluentMs);
         if (entries.empty()) continue;
         for (std::size_t i = entries.size() - 1; i > 0; --i)
             std::swap(entries[i], entries[std::min(i, std::size_t(rt::random() * double(i + 1)))]);
