@@ -17,11 +17,14 @@ void FactFluency::add(const FactEntry& e) {
     int a = 0, b = 0;
     if (!factOf(e.problem, a, b)) return;
     auto& list = latest_[std::size_t(a)][std::size_t(b)];
+    known_ -= state(a, b) == Fluency::known;
     // After those of the same time: the file keeps a lesson's answers in the order asked.
     auto at = std::upper_bound(list.begin(), list.end(), e.time, [](const std::string& t, const Answer& x) { return t < x.time; });
-    if (at == list.begin() && list.size() >= fluencyAnswers) return;
-    list.insert(at, {e.time, e.right == 1, e.ms});
-    if (list.size() > fluencyAnswers) list.erase(list.begin());
+    if (at != list.begin() || list.size() < fluencyAnswers) {
+        list.insert(at, {e.time, e.right == 1, e.ms});
+        if (list.size() > fluencyAnswers) list.erase(list.begin());
+    }
+    known_ += state(a, b) == Fluency::known;
 }
 
 Fluency FactFluency::state(int a, int b) const {
@@ -33,13 +36,6 @@ Fluency FactFluency::state(int a, int b) const {
         if (x.ms > fluentMs_) state = Fluency::slow;
     }
     return state;
-}
-
-int FactFluency::knownCount() const {
-    int n = 0;
-    for (int a = 0; a < 10; ++a)
-        for (int b = 0; b < 10; ++b) n += state(a, b) == Fluency::known;
-    return n;
 }
 
 bool readChildFluency(const std::string& path, const std::string& className, const std::string& name,

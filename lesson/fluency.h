@@ -26,7 +26,7 @@ public:
     // lines may come in any order.
     void add(const FactEntry& answer);
     Fluency state(int a, int b) const;
-    int knownCount() const;
+    int knownCount() const { return known_; }
 
 private:
     struct Answer {
@@ -35,6 +35,7 @@ private:
         int ms;
     };
     int fluentMs_;
+    int known_ = 0;
     std::array<std::array<std::vector<Answer>, 10>, 10> latest_{};  // the latest, oldest first
 };
 

@@ -238,7 +238,7 @@ int readFactsLines(const std::string& path, DataFolder& data, const ChildOf& chi
         lesson::Facts f = lesson::parseFacts(text);
         data.badFactsLines += f.badLines;
         for (const lesson::FactEntry& e : f.entries)
-            if (data.span.holds(e.time)) childOf(child, e).facts.push_back(e);
+            if (data.span.holds(e.time)) addAnswer(childOf(child, e), e);
     });
 }
 
@@ -261,6 +261,8 @@ std::string readableText(const std::string& bytes) {
 }
 
 bool sameKey(const std::string& typed, const std::string& stored) { return folded(typed) == folded(stored); }
+
+constexpr std::size_t recentMissedProblems = 20;
 
 void addLesson(Child& c, const lesson::HistoryEntry& e) {
     if (!isScored(e)) {
@@ -311,6 +313,7 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
     auto child = [&](const ChildKey& key, const std::string& className, const std::string& name) -> Child& {
         auto [at, made] = children.try_emplace(key);
         if (made) {
+            at->second.fluency = lesson::FactFluency(data.fluentMs);
             at->second.className = readableText(className);
             at->second.name = readableText(name);
         }
@@ -355,7 +358,6 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
 
     std::map<std::string, ClassResults> classes;
     for (auto& [key, c] : children) {
-        std::stable_sort(c.facts.begin(), c.facts.end(), [](const auto& x, const auto& y) { return x.time < y.time; });
         // Within a span the table's results are the span's own lessons, not marked as taken
         // from the history in place of the record.
         if (span.any())
@@ -370,31 +372,23 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
     return true;
 }
 
-lesson::FactFluency fluencyOf(const Child& child, int fluentMs) {
-    lesson::FactFluency fluency(fluentMs);
-    for (const lesson::FactEntry& e : child.facts) fluency.add(e);
-    return fluency;
-}
-
-std::vector<std::pair<std::string, int>> knownByWeek(const Child& child, int fluentMs) {
-    std::vector<std::pair<std::string, int>> weeks;
-    lesson::FactFluency fluency(fluentMs);
+void addAnswer(Child& c, const lesson::FactEntry& e) {
     int a = 0, b = 0;
-    for (std::size_t i = 0; i < child.facts.size(); ++i) {
-        const lesson::FactEntry& e = child.facts[i];
-        if (!lesson::factOf(e.problem, a, b)) continue;
-        fluency.add(e);
-        const std::string week = weekOf(e.time);
-        if (weeks.empty() || weeks.back().first != week) weeks.push_back({week, 0});
-        weeks.back().second = fluency.knownCount();
+    if (!lesson::factOf(e.problem, a, b)) {
+        if (e.program == "longprod" && e.right == 0) {
+            c.missedProblems.push_back(e.problem);
+            if (c.missedProblems.size() > recentMissedProblems) c.missedProblems.erase(c.missedProblems.begin());
+        }
+        return;
     }
-    return weeks;
-}
-
-bool hasFactAnswers(const Child& child) {
-    int a = 0, b = 0;
-    return std::any_of(child.facts.begin(), child.facts.end(),
-                       [&](const auto& e) { return lesson::factOf(e.problem, a, b); });
+    c.factAnswers = true;
+    c.fluency.add(e);
+    if (e.right == 0) ++c.wrongFacts[std::size_t(a)][std::size_t(b)];
+    // The file is in time order but for lines kept for later a while: those count in the
+    // week they came in.
+    const std::string week = weekOf(e.time);
+    if (c.knownByWeek.empty() || c.knownByWeek.back().first < week) c.knownByWeek.push_back({week, 0});
+    c.knownByWeek.back().second = c.fluency.knownCount();
 }
 
 bool selectClass(DataFolder& data, const std::string& typed, std::string& error) {

@@ -206,7 +206,7 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
     for (const auto& group : data.classes)
         for (const auto& c : group.children) {
             if (!o.name.empty() && !matches(c.name)) continue;
-            if (results::practiceFacts(c, data.fluentMs).empty()) without += (without.empty() ? "" : ", ") + c.name;
+            if (results::practiceFacts(c).empty()) without += (without.empty() ? "" : ", ") + c.name;
             else children.push_back(&c);
         }
     if (!without.empty()) std::printf("No facts to practise: %s\n", without.c_str());
@@ -214,7 +214,7 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
     std::string out = o.out.empty() ? defaultOut("practice", now) : o.out;
     if (out.empty()) return 1;
     if (std::string no = keptFileRefusal(out, data.folder); !no.empty()) return fail(no);
-    const std::string stream = results::practiceStream(children, now, data.fluentMs);
+    const std::string stream = results::practiceStream(children, now);
     std::string error =
         results::writeWhole(out, [&](int fd) { return rt::writePrinterPdf(fd, stream); }, results::looksLikePdf);
     if (!error.empty()) return fail(error);

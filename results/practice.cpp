@@ -31,10 +31,10 @@ bool isEasy(int a, int b) { return a < 2 || b < 2; }
 
 // The facts to practise, the most needed first: from facts.csv those missed, then those
 // slow; without answers there, those missed in the last lessons of the history.
-std::vector<std::pair<int, int>> factsToPractise(const Child& child, int fluentMs) {
+std::vector<std::pair<int, int>> factsToPractise(const Child& child) {
     std::vector<std::pair<int, int>> facts;
-    if (hasFactAnswers(child)) {
-        const lesson::FactFluency fluency = fluencyOf(child, fluentMs);
+    if (child.factAnswers) {
+        const lesson::FactFluency& fluency = child.fluency;
         for (lesson::Fluency state : {lesson::Fluency::missed, lesson::Fluency::slow})
             for (int a = 0; a < 10; ++a)
                 for (int b = 0; b < 10; ++b)
@@ -49,8 +49,8 @@ std::vector<std::pair<int, int>> factsToPractise(const Child& child, int fluentM
     return facts;
 }
 
-std::vector<int> practiceFacts(const Child& child, int fluentMs) {
-    std::vector<std::pair<int, int>> facts = factsToPractise(child, fluentMs);
+std::vector<int> practiceFacts(const Child& child) {
+    std::vector<std::pair<int, int>> facts = factsToPractise(child);
     if (facts.empty()) return {};
     const std::vector<std::pair<int, int>> missed = facts;
     auto add = [&](int a, int b) {
@@ -72,7 +72,7 @@ std::vector<int> practiceFacts(const Child& child, int fluentMs) {
     return entries;
 }
 
-std::string practiceStream(const std::vector<const Child*>& children, std::time_t today, int fluentMs) {
+std::string practiceStream(const std::vector<const Child*>& children, std::time_t today) {
     rt::HeadlessPlatform platform;
     std::tm t{};
     localtime_r(&today, &t);
@@ -89,7 +89,7 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
         return rt::plainText(child->name);
     };
     for (const Child* child : children) {
-        std::vector<int> entries = practiceFacts(*child, fluentMs);
+        std::vector<int> entries = practiceFacts(*child);
         if (entries.empty()) continue;
         for (std::size_t i = entries.size() - 1; i > 0; --i)
             std::swap(entries[i], entries[std::min(i, std::size_t(rt::random() * double(i + 1)))]);

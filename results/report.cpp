@@ -442,19 +442,18 @@ struct ClassFluency {
     int children = 0;
 };
 
-ClassFluency classFluencyOf(const ClassResults& cr, int fluentMs) {
+ClassFluency classFluencyOf(const ClassResults& cr) {
     ClassFluency f;
     std::array<std::array<int, 10>, 10> knowing{};
-    int a = 0, b = 0;
     for (const Child& c : cr.children) {
-        if (!hasFactAnswers(c)) continue;
+        if (!c.factAnswers) continue;
         ++f.children;
-        const lesson::FactFluency fluency = fluencyOf(c, fluentMs);
+        const lesson::FactFluency& fluency = c.fluency;
         for (std::size_t x = 0; x < 10; ++x)
             for (std::size_t y = 0; y < 10; ++y)
                 knowing[x][y] += fluency.state(int(x), int(y)) == lesson::Fluency::known;
-        for (const lesson::FactEntry& e : c.facts)
-            if (e.right == 0 && lesson::factOf(e.problem, a, b)) ++f.wrong[std::size_t(a)][std::size_t(b)];
+        for (std::size_t x = 0; x < 10; ++x)
+            for (std::size_t y = 0; y < 10; ++y) f.wrong[x][y] += c.wrongFacts[x][y];
     }
     for (std::size_t x = 0; x < 10; ++x)
         for (std::size_t y = 0; y < 10; ++y)
@@ -484,7 +483,7 @@ void drawShareGrid(const Page& p, const ClassFluency& f, double x0, double y0, d
 }
 
 void drawFluencyClassPage(const Page& p, const ClassResults& cr, const DataFolder& data) {
-    const ClassFluency f = classFluencyOf(cr, data.fluentMs);
+    const ClassFluency f = classFluencyOf(cr);
     int lessons = 0;
     for (const Child& c : cr.children) lessons += c.lessons;
     p.heading(cr.className + ": the facts the class knows by heart",
@@ -670,7 +669,7 @@ void drawChildPage(const Page& p, const Child& c, const DataFolder& data) {
     p.heading(c.name + ", " + c.className, counted(std::size_t(c.lessons), "scored lesson", "scored lessons") + ", " +
                                                counted(std::size_t(c.worksheets), "worksheet", "worksheets") +
                                                " printed." + spanSentence(data.span));
-    if (!hasFactAnswers(c)) {
+    if (!c.factAnswers) {
         drawChart(p, c, margin, margin + 50, contentWidth, 230);
         const double gridTop = margin + 300;
         p.colour({0, 0, 0});
@@ -683,7 +682,7 @@ void drawChildPage(const Page& p, const Child& c, const DataFolder& data) {
     }
     drawChart(p, c, margin, margin + 50, contentWidth, 200);
     const double gridTop = margin + 282, cell = 21;
-    const lesson::FactFluency fluency = fluencyOf(c, data.fluentMs);
+    const lesson::FactFluency& fluency = c.fluency;
     p.colour({0, 0, 0});
     p.font(11, Weight::bold);
     p.text(margin, gridTop - 8, "Times tables facts");
@@ -693,7 +692,7 @@ void drawChildPage(const Page& p, const Child& c, const DataFolder& data) {
     p.font(12, Weight::bold);
     p.text(side, gridTop + 4, "Known by heart: " + std::to_string(fluency.knownCount()) + " of 100 facts.");
     drawFluencyLegend(p, side, gridTop + 22, data.fluentMs);
-    drawKnownChart(p, knownByWeek(c, data.fluentMs), side, gridTop + 118, sideWidth, cell * 11 - 118);
+    drawKnownChart(p, c.knownByWeek, side, gridTop + 118, sideWidth, cell * 11 - 118);
     drawRecentLessons(p, c, margin, gridTop + cell * 11 + 30, 10);
     cairo_show_page(p.cr);
 }
@@ -705,7 +704,7 @@ int writeReportPdf(int fd, const DataFolder& data, std::time_t made) {
         const Page page{cr};
         for (const ClassResults& group : data.classes) {
             drawSummaryPages(page, group, made, data.span);
-            if (std::any_of(group.children.begin(), group.children.end(), hasFactAnswers))
+            if (std::any_of(group.children.begin(), group.children.end(), [](const Child& c) { return c.factAnswers; }))
                 drawFluencyClassPage(page, group, data);
             else drawClassPage(page, group);
             for (const Child& c : group.children) drawChildPage(page, c, data);

@@ -61,8 +61,17 @@ struct Child {
     std::vector<lesson::HistoryEntry> drills;  // the last `recentLessons` times-tables lessons
     // Monday of the week (yyyy-mm-dd) -> the week's sums by program (chartPrograms).
     std::map<std::string, std::array<WeekSums, 3>> weeks;
-    std::vector<lesson::FactEntry> facts;  // the child's lines of facts.csv, oldest first
+    // From facts.csv, added up as it is read: each fact by its latest answers, the facts known
+    // by heart at the end of each week with answers (Monday, count), how often each fact was
+    // answered wrongly, and the last long multiplication problems answered wrongly.
+    lesson::FactFluency fluency;
+    std::vector<std::pair<std::string, int>> knownByWeek;
+    FactCounts wrongFacts{};
+    bool factAnswers = false;  // of the facts 0-9 x 0-9
+    std::vector<std::string> missedProblems;
 };
+// Adds one line of facts.csv.
+void addAnswer(Child& child, const lesson::FactEntry& answer);
 constexpr std::size_t chartLessons = 40;
 // The programs the chart draws, in its order.
 inline constexpr const char* chartPrograms[] = {"timesdrill", "longprod", "pointprod"};
@@ -113,13 +122,6 @@ bool sameKey(const std::string& typed, const std::string& stored);
 // PC code page 437 ("Zo\x89" is "Zoë"); a letter cut at the end of a field is left out.
 std::string readableText(const std::string& bytes);
 
-// ---- fluency ----------------------------------------------------------------------------------
-lesson::FactFluency fluencyOf(const Child& child, int fluentMs);
-// The facts known by heart at the end of each week with answers (Monday, count), oldest first.
-std::vector<std::pair<std::string, int>> knownByWeek(const Child& child, int fluentMs);
-// Whether any child of the class has answers of the facts 0-9 x 0-9 in facts.csv.
-bool hasFactAnswers(const Child& child);
-
 // ---- the report -------------------------------------------------------------------------------
 // The whole report as a PDF; 0 or the errno that stopped it.
 int writeReportPdf(int fd, const DataFolder& data, std::time_t made);
@@ -131,11 +133,10 @@ std::string summaryCsv(const DataFolder& data);
 // the facts missed, then those slow, then their neighbours; without answers there, the facts
 // missed in the child's last `recentLessons` times-tables lessons. Empty when none is to practise.
 constexpr int recentLessons = 10;
-std::vector<int> practiceFacts(const Child& child, int fluentMs = lesson::defaultFluentMs);
+std::vector<int> practiceFacts(const Child& child);
 // The printer stream of the sheets, one child after another, dated `today`; a name that
 // two of the children share is printed with the class.
-std::string practiceStream(const std::vector<const Child*>& children, std::time_t today,
-                           int fluentMs = lesson::defaultFluentMs);
+std::string practiceStream(const std::vector<const Child*>& children, std::time_t today);
 
 // Writes `path` whole or not at all: `write` fills a file of a temporary name beside it
 // (returning 0 or an errno), which then takes the name. A file already there is replaced only

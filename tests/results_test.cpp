@@ -498,7 +498,7 @@ TEST_F(ResultsFluencyTest, EachFactByItsLatestAnswers) {
         EXPECT_EQ(data.badFactsLines, 1);
         const results::Child& kim = data.classes[0].children[1];
         ASSERT_EQ(kim.name, "Kim");
-        const lesson::FactFluency fluency = results::fluencyOf(kim, c.fluentMs);
+        const lesson::FactFluency& fluency = kim.fluency;
         for (int a = 0; a < 10; ++a)
             for (int b = 0; b < 10; ++b) {
                 const std::string fact = std::to_string(a) + "x" + std::to_string(b);
@@ -507,11 +507,11 @@ TEST_F(ResultsFluencyTest, EachFactByItsLatestAnswers) {
             }
         EXPECT_EQ(fluency.knownCount(), c.known);
     }
-    // The count at the end of each week: 9 x 9; then 7 x 8 and 3 x 4 too (Sunday 1 November);
-    // then 2 x 2 known and 3 x 4 missed.
-    const auto weeks = results::knownByWeek(read({}).classes[0].children[1], 3000);
-    EXPECT_EQ(weeks,
-              (std::vector<std::pair<std::string, int>>{{"2026-09-28", 1}, {"2026-10-26", 3}, {"2026-11-02", 3}}));
+    // The count at the end of each week as the file goes: 7 x 8 and 3 x 4 (Sunday 1 November);
+    // then, from the line of 3 November on, lines of earlier days count in that week, as lines
+    // kept for later do: 3 x 4 missed, 2 x 2 and 9 x 9 known.
+    const auto weeks = read({}).classes[0].children[1].knownByWeek;
+    EXPECT_EQ(weeks, (std::vector<std::pair<std::string, int>>{{"2026-10-26", 2}, {"2026-11-02", 3}}));
 }
 
 TEST_F(ResultsFluencyTest, TheReportSaysTheSpanAndWhatIsKnownByHeart) {
