@@ -22,7 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A class folder with `lines` scored lessons spread over a school year.
+// A class folder with `lines` scored lessons spread over a school year, and a line of
+// facts.csv for each problem: the children get the facts right more often and faster as the
+// year goes on.
 void writeClassFolder(const std::string& folder, int lines) {
     const int children = 30;
     std::string scores;
@@ -30,6 +32,8 @@ void writeClassFolder(const std::string& folder, int lines) {
     std::ofstream(folder + "/" + lesson::recordFileName, std::ios::binary) << scores;
     std::ofstream history(folder + "/" + lesson::historyFileName, std::ios::binary);
     history << lesson::historyHeader << "\r\n";
+    std::ofstream facts(folder + "/" + lesson::factsFileName, std::ios::binary);
+    facts << lesson::factsHeader << "\r\n";
     const char* programs[] = {"timesdrill", "longprod", "pointprod"};
     const char* options[] = {"Speed Drill", "Answers Only", "Answers only"};
     unsigned seed = 1;
@@ -40,9 +44,16 @@ void writeClassFolder(const std::string& folder, int lines) {
         std::snprintf(time, sizeof time, "2026-%02d-%02dT10:%02d:00+01:00", 1 + day / 28 % 12, 1 + day % 28, i % 60);
         lesson::HistoryEntry e{time, "Room 12", "Pupil" + std::to_string(i % children), programs[program], options[program],
                                20, 0, 300, {}};
-        for (int k = 0; k < 20; ++k)
-            if (next(4) == 0)
-                e.missed.push_back(program == 0 ? std::to_string(2 + next(8)) + "x" + std::to_string(2 + next(8)) : "573x46");
+        const unsigned skill = unsigned(day / 3 + i % children);  // grows over the year, differs by child
+        for (int k = 0; k < 20; ++k) {
+            const int a = int(next(10)), b = int(next(10));
+            const std::string problem = program == 0 ? std::to_string(a) + "x" + std::to_string(b) : "573x46";
+            const bool right = next(130) < 30 + skill;
+            if (!right) e.missed.push_back(problem);
+            const int ms = int(800 + next(6000) * 100 / (40 + skill)) + (program == 0 ? 0 : 40000);
+            facts << lesson::factsLine({time, e.className, e.name, e.program, e.option, problem,
+                                        right ? std::to_string(a * b) : "1", right ? 1 : 0, ms});
+        }
         e.right = 20 - int(e.missed.size());
         history << lesson::historyLine(e);
     }
@@ -81,6 +92,12 @@ int main() {
     fs::create_directories(folder);
     std::printf("\n| %-62s | %-18s | %-12s |\n", "Measure", "Result", "Goal");
     std::printf("|%s|%s|%s|\n", std::string(64, '-').c_str(), std::string(20, '-').c_str(), std::string(14, '-').c_str());
+    // BENCH_RESULTS_KEEP=FOLDER keeps a class's year of 3,000 lessons there, with its report.
+    if (const char* keep = std::getenv("BENCH_RESULTS_KEEP")) {
+        fs::create_directories(keep);
+        writeClassFolder(keep, 3000);
+        std::printf("report of 3,000 lessons: %s\n", runReport(keep).status == 0 ? "written" : "failed");
+    }
     for (int lines : {10000, 100000}) {
         writeClassFolder(folder.string(), lines);
         std::vector<Run> runs;

@@ -30,9 +30,25 @@ struct LessonInHand {
 LessonInHand inHand;
 const rt::FreshEachProgram freshLesson{[] { inHand = LessonInHand{}; }};
 
+// The answers of the lesson in hand, each timed from the moment its problem could be answered.
+struct AnswersInHand {
+    double readySeconds = 0, lastKeySeconds = -1;
+    std::vector<FactEntry> facts;
+};
+AnswersInHand answers;
+
 // No class keeps that much history; anything larger is not ours to read whole.
 constexpr std::size_t maxHistoryBytes = std::size_t(256) << 20;
 constexpr int fieldCount = 9;
+
+// A file of lines appended under the same rules, with the name of its lines kept for later.
+struct LogFile {
+    const char* name;
+    const char* header;
+    const char* keptName;
+};
+const LogFile historyLog{historyFileName, historyHeader, "history"};
+const LogFile factsLog{factsFileName, factsHeader, "facts"};
 // How long an append waits for someone else's lock before giving up.
 constexpr double lockWaitSeconds = 5;
 
@@ -85,10 +101,17 @@ int wholeNumber(const std::string& text) {
     return value;
 }
 
-bool parseEntry(const std::string& line, HistoryEntry& entry) {
-    std::vector<std::string> f;
+bool isDated(const std::string& time) { return time.size() >= 10 && time[4] == '-' && time[7] == '-'; }
+
+bool splitFields(const std::string& line, std::vector<std::string>& f) {
     if (!splitCsvLine(line, f) || f.size() != fieldCount) return false;
     for (auto& field : f) field = unescapedField(field);
+    return true;
+}
+
+bool parseEntry(const std::string& line, HistoryEntry& entry) {
+    std::vector<std::string> f;
+    if (!splitFields(line, f)) return false;
     entry = {};
     entry.time = f[0];
     entry.className = f[1];
@@ -99,8 +122,7 @@ bool parseEntry(const std::string& line, HistoryEntry& entry) {
     entry.right = f[6].empty() ? -1 : wholeNumber(f[6]);
     entry.seconds = wholeNumber(f[7]);
     // The time must at least begin with a date.
-    const bool dated = entry.time.size() >= 10 && entry.time[4] == '-' && entry.time[7] == '-';
-    if (!dated || entry.program.empty() || entry.problems < 0 || entry.seconds < 0) return false;
+    if (!isDated(entry.time) || entry.program.empty() || entry.problems < 0 || entry.seconds < 0) return false;
     if (!f[6].empty() && (entry.right < 0 || entry.right > entry.problems)) return false;
     std::size_t start = 0;
     while (start < f[8].size()) {
@@ -110,6 +132,47 @@ bool parseEntry(const std::string& line, HistoryEntry& entry) {
         start = end + 1;
     }
     return true;
+}
+
+bool parseFact(const std::string& line, FactEntry& entry) {
+    std::vector<std::string> f;
+    if (!splitFields(line, f)) return false;
+    entry = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], wholeNumber(f[7]), wholeNumber(f[8])};
+    return isDated(entry.time) && !entry.program.empty() && !entry.problem.empty() &&
+           (entry.right == 0 || entry.right == 1) && entry.ms >= 0;
+}
+
+// The lines of a file after its header, each parsed by `parse`; a torn or damaged line is
+// counted and left out.
+template <class Entry>
+int parseLines(const std::string& bytes, const char* header, bool (*parse)(const std::string&, Entry&),
+               std::vector<Entry>& entries) {
+    int bad = 0;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            ++bad;  // torn: the append that wrote it never finished
+            break;
+        }
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        const bool isHeader = first && line == header;
+        first = false;
+        if (isHeader || line.empty()) continue;
+        Entry entry;
+        if (parse(line, entry)) entries.push_back(std::move(entry));
+        else ++bad;
+    }
+    return bad;
+}
+
+std::string joinedLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : ",") + csvField(f);
+    return line + "\r\n";
 }
 
 // The option as its menu line names it, without the ". " some menus put before it.
@@ -148,9 +211,41 @@ void beginLessonHistory() {
     inHand = {};
     inHand.begun = true;
     inHand.startSeconds = rt::platform().monotonicSeconds();
+    answers = {};
 }
 
 void noteMissed(const std::string& problem) { inHand.missed.push_back(problem); }
+
+void noteProblemReady() {
+    answers.readySeconds = rt::platform().monotonicSeconds();
+    answers.lastKeySeconds = -1;
+}
+
+void noteKeyTyped() { answers.lastKeySeconds = rt::platform().monotonicSeconds(); }
+
+void noteAnswer(const std::string& problem, const std::string& answer, bool right) {
+    const double end = answers.lastKeySeconds >= 0 ? answers.lastKeySeconds : rt::platform().monotonicSeconds();
+    const double ms = std::clamp((end - answers.readySeconds) * 1000, 0.0, 999999.0);
+    FactEntry fact;
+    fact.problem = problem;
+    fact.answer = answer;
+    fact.right = right ? 1 : 0;
+    fact.ms = int(std::lround(ms));
+    answers.facts.push_back(std::move(fact));
+}
+
+std::vector<FactEntry> finishedLessonFacts(const HistoryEntry& lesson) {
+    std::vector<FactEntry> facts = std::move(answers.facts);
+    answers = {};
+    for (FactEntry& f : facts) {
+        f.time = lesson.time;
+        f.className = lesson.className;
+        f.name = lesson.name;
+        f.program = lesson.program;
+        f.option = lesson.option;
+    }
+    return facts;
+}
 
 HistoryEntry finishedLessonEntry() {
     const State& s = state();
@@ -207,32 +302,24 @@ std::string historyLine(const HistoryEntry& e) {
                                             e.right < 0 ? "" : std::to_string(e.right),
                                             std::to_string(e.seconds),
                                             missed};
-    std::string line;
-    for (const std::string& f : fields) line += (line.empty() ? "" : ",") + csvField(f);
-    return line + "\r\n";
+    return joinedLine({std::begin(fields), std::end(fields)});
+}
+
+std::string factsLine(const FactEntry& e) {
+    return joinedLine({e.time, e.className, e.name, e.program, e.option, e.problem, e.answer, std::to_string(e.right),
+                       std::to_string(e.ms)});
 }
 
 History parseHistory(const std::string& bytes) {
     History history;
-    std::size_t start = 0;
-    bool first = true;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) {
-            ++history.badLines;  // torn: the append that wrote it never finished
-            break;
-        }
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        start = end + 1;
-        const bool header = first && line == historyHeader;
-        first = false;
-        if (header || line.empty()) continue;
-        HistoryEntry entry;
-        if (parseEntry(line, entry)) history.entries.push_back(std::move(entry));
-        else ++history.badLines;
-    }
+    history.badLines = parseLines(bytes, historyHeader, parseEntry, history.entries);
     return history;
+}
+
+Facts parseFacts(const std::string& bytes) {
+    Facts facts;
+    facts.badLines = parseLines(bytes, factsHeader, parseFact, facts.entries);
+    return facts;
 }
 
 int readWholeFile(const std::string& path, std::string& bytes) {
@@ -326,7 +413,7 @@ int makeFolders(const std::string& path) {
 // and never waits for a class file while it does.
 class KeptLines {
 public:
-    int open() {
+    int open(const LogFile& log) {
         std::string folder = userDataFolder();
         char here[4096];
         if (folder.empty() || !::getcwd(here, sizeof here)) return ENOENT;
@@ -334,7 +421,7 @@ public:
         uint64_t h = 1469598103934665603ull;  // FNV-1a of the data folder's path
         for (unsigned char c : dataFolder_) h = (h ^ c) * 1099511628211ull;
         char name[64];
-        std::snprintf(name, sizeof name, "history-%016llx.pending", static_cast<unsigned long long>(h));
+        std::snprintf(name, sizeof name, "%s-%016llx.pending", log.keptName, static_cast<unsigned long long>(h));
         folder_ = folder;
         name_ = name;
         if (int error = makeFolders(folder_)) return error;
@@ -390,10 +477,15 @@ public:
         return ::fsync(folderFd_) == 0 || errno == EINVAL ? 0 : errno;
     }
 
+    // The lines of a lesson share its id.
     KeptLine* find(const std::string& id) {
         for (KeptLine& l : lines)
             if (l.id == id) return &l;
         return nullptr;
+    }
+    void let(const std::string& id) {
+        for (KeptLine& l : lines)
+            if (l.id == id) l.state = '+';
     }
     void drop(const std::string& id) {
         std::erase_if(lines, [&](const KeptLine& l) { return l.id == id; });
@@ -426,15 +518,15 @@ private:
 // Appends the kept lines that may go (up to the first that waits for its record), then
 // `extra` when it is given; takes each off the kept ones once it is in the file. 0 or the
 // errno of the fault that stopped it.
-int appendToHistory(bool withKept, const std::string* extra) {
+int appendToFile(const LogFile& log, bool withKept, const std::vector<std::string>* extra) {
     int error = 0;
-    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, rt::FileAccess::readWrite, error);
+    std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(log.name, rt::FileAccess::readWrite, error);
     if (!file && error == ELOOP) error = ENOTSUP;
     // No other lock is held while this one is waited for.
     if (file) error = lockRecordFile(*file, rt::LockMode::exclusive, lockWaitSeconds);
     if (error) return error;
     KeptLines kept;
-    if (withKept && (error = kept.open())) return error;
+    if (withKept && (error = kept.open(log))) return error;
     // The size under the lock: another program may have appended while we waited.
     int64_t size = 0, whole = 0;
     bool ours = false;
@@ -449,7 +541,7 @@ int appendToHistory(bool withKept, const std::string* extra) {
         l.state = in ? 'x' : '+';
     }
     std::erase_if(kept.lines, [](const KeptLine& l) { return l.state == 'x'; });
-    std::string block = whole == 0 ? std::string(historyHeader) + "\r\n" : "";
+    std::string block = whole == 0 ? std::string(log.header) + "\r\n" : "";
     std::vector<std::string> going;
     for (KeptLine& l : kept.lines) {
         if (l.state != '+') break;
@@ -458,7 +550,8 @@ int appendToHistory(bool withKept, const std::string* extra) {
         block += l.line + "\r\n";
         going.push_back(l.id);
     }
-    if (extra) block += *extra + "\r\n";
+    if (extra)
+        for (const std::string& line : *extra) block += line + "\r\n";
     if (going.empty() && !extra) return withKept ? kept.save() : 0;
     if (withKept && (error = kept.save())) return error;
     error = file->writeAt(block, whole);
@@ -480,26 +573,23 @@ int appendToHistory(bool withKept, const std::string* extra) {
     return 0;
 }
 
-// The file's lines of the kept one: with CRLF, as appendToHistory writes them.
-std::string lineOf(const HistoryEntry& entry) {
-    std::string line = historyLine(entry);
-    return line.substr(0, line.size() - 2);
-}
+// A file's line without its CRLF, as the kept lines hold it.
+std::string withoutLineEnd(const std::string& line) { return line.substr(0, line.size() - 2); }
 
-HistoryResult appendWithKept(bool kept, const std::string& id, const std::string& line) {
-    int error = appendToHistory(kept, kept ? nullptr : &line);
+HistoryResult appendWithKept(const LogFile& log, bool kept, const std::string& id,
+                             const std::vector<std::string>& lines) {
+    int error = appendToFile(log, kept, kept ? nullptr : &lines);
     if (!kept) return {error ? HistoryOutcome::notKept : HistoryOutcome::written, error};
     KeptLines check;
-    if (check.open() == 0 && !check.find(id)) return {};
+    if (check.open(log) == 0 && !check.find(id)) return {};
     return {HistoryOutcome::keptForLater, error ? error : EBUSY};
 }
 
-}  // namespace
-
-LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& record, const RecordSession& session)
-    : line_(lineOf(entry)), id_(newLineId()) {
+// Keeps a lesson's lines, waiting for its record; true when they are kept.
+bool keepUntilRecorded(const LogFile& log, const std::string& id, const std::string& record,
+                       const std::vector<std::string>& lines, const RecordSession& session) {
     KeptLines kept;
-    if (kept.open()) return;
+    if (kept.open(log)) return false;
     // Lines of programs that ended before they could say whether their record was written:
     // the record in the file says.
     std::erase_if(kept.lines, [&](KeptLine& l) {
@@ -508,43 +598,65 @@ LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& recor
         l.state = '+';
         return false;
     });
-    kept.lines.push_back({'?', id_, hex(record), line_});
-    kept_ = kept.save() == 0;
+    for (const std::string& line : lines) kept.lines.push_back({'?', id, hex(record), line});
+    return kept.save() == 0;
+}
+
+// The worse of two outcomes, with its fault.
+HistoryResult worse(const HistoryResult& a, const HistoryResult& b) { return int(b.outcome) > int(a.outcome) ? b : a; }
+
+}  // namespace
+
+LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& record, const RecordSession& session)
+    : LessonHistory(entry, {}, record, session) {}
+
+LessonHistory::LessonHistory(const HistoryEntry& entry, const std::vector<FactEntry>& facts, const std::string& record,
+                             const RecordSession& session)
+    : line_(withoutLineEnd(historyLine(entry))), id_(newLineId()) {
+    for (const FactEntry& f : facts) factLines_.push_back(withoutLineEnd(factsLine(f)));
+    kept_ = keepUntilRecorded(historyLog, id_, record, {line_}, session);
+    factsKept_ = !factLines_.empty() && keepUntilRecorded(factsLog, id_, record, factLines_, session);
 }
 
 LessonHistory::~LessonHistory() {
-    if (!kept_ || written_) return;
-    KeptLines kept;
-    if (kept.open()) return;  // the next save finds the record without it and drops it
-    kept.drop(id_);
-    (void)kept.save();
+    if (written_) return;
+    for (const auto& [log, kept] : {std::pair{&historyLog, kept_}, std::pair{&factsLog, factsKept_}}) {
+        KeptLines lines;
+        if (!kept || lines.open(*log)) continue;  // the next save finds the record without them and drops them
+        lines.drop(id_);
+        (void)lines.save();
+    }
 }
 
 void LessonHistory::recordWritten() {
     written_ = true;
-    if (!kept_) return;
-    KeptLines kept;
-    if (kept.open()) return;  // the next save finds the record written and lets it go
-    if (KeptLine* l = kept.find(id_)) l->state = '+';
-    (void)kept.save();
+    for (const auto& [log, kept] : {std::pair{&historyLog, kept_}, std::pair{&factsLog, factsKept_}}) {
+        KeptLines lines;
+        if (!kept || lines.open(*log)) continue;  // the next save finds the record written and lets them go
+        lines.let(id_);
+        (void)lines.save();
+    }
 }
 
 HistoryResult LessonHistory::append() {
     if (!written_) return {HistoryOutcome::notKept, 0};
-    return appendWithKept(kept_, id_, line_);
+    // One file after the other: no lock is held while the other's is waited for.
+    HistoryResult result = appendWithKept(historyLog, kept_, id_, {line_});
+    if (!factLines_.empty()) result = worse(result, appendWithKept(factsLog, factsKept_, id_, factLines_));
+    return result;
 }
 
 HistoryResult appendHistory(const HistoryEntry& entry) {
-    const std::string line = lineOf(entry), id = newLineId();
+    const std::string line = withoutLineEnd(historyLine(entry)), id = newLineId();
     bool keptFirst = false;
     {
         KeptLines kept;
-        if (kept.open() == 0) {
+        if (kept.open(historyLog) == 0) {
             kept.lines.push_back({'+', id, "-", line});
             keptFirst = kept.save() == 0;
         }
     }
-    return appendWithKept(keptFirst, id, line);
+    return appendWithKept(historyLog, keptFirst, id, {line});
 }
 
 }  // namespace lesson

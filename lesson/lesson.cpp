@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lesson/history.h"
+
 namespace lesson {
 
 namespace {
@@ -38,6 +40,7 @@ rt::KeyText waitKey() {
     State& s = theState;
     s.keyText.clear();
     while (s.keyText.empty()) s.keyText = rt::pollKey();
+    noteKeyTyped();
     return s.keyText;
 }
 

@@ -176,7 +176,9 @@ void showSummary(const Lesson& lesson) {
             results.at(lesson.programIndex, mode, 2) = int16_t(s.score);
             // The history line goes with the record: kept when the record is written, and
             // appended once the record's lock is let go.
-            LessonHistory history(finishedLessonEntry(), encodeRecord(s.studentKey, s.studentName, results), record);
+            const HistoryEntry entry = finishedLessonEntry();
+            LessonHistory history(entry, finishedLessonFacts(entry), encodeRecord(s.studentKey, s.studentName, results),
+                                  record);
             result = record.write(results, [&] { history.recordWritten(); });
             if (result.ok()) {
                 if (std::string notice = historyNotice(history.append()); !notice.empty()) rt::showNotice(notice);

@@ -2,6 +2,8 @@
 // stand until the judgement, and the answers only.
 #include "longprod/scored.h"
 
+#include <algorithm>
+
 #include "lesson/board.h"
 #include "lesson/history.h"
 #include "lesson/lesson.h"
@@ -118,6 +120,9 @@ void judgeSteps() {
     ProgramState& own = program();
     lesson::blankRow8();
     rt::drawImage(judgementGuideX, stepGuideY, guide(), rt::actionXor);
+    // The answer was made in steps: the line has its time and whether it came right.
+    const bool right = std::none_of(own.errorFlags.begin(), own.errorFlags.end(), [](bool e) { return e; });
+    lesson::noteAnswer(problem().largerText + "x" + problem().smallerText, "", right);
     for (int f = 1; f <= 6; ++f) {
         if (!own.errorFlags[f]) continue;
         lesson::noteMissed(problem().largerText + "x" + problem().smallerText);
@@ -142,6 +147,7 @@ void judgeSteps() {
 }  // namespace
 
 void runStepByStep() {
+    lesson::noteProblemReady();
     program().errorFlags = {};
     resetTutoring(13);
     for (int pass = 0; pass < problem().smallerCount; ++pass)
@@ -158,6 +164,7 @@ void runAnswersOnly() {
     lesson::saveCursor();
     const int digits = int(product.size());
     std::string typed;
+    lesson::noteProblemReady();
 
     for (int k = 1; k <= digits;) {
         lesson::EntryKey key = lesson::readDigitPrompted();
@@ -188,6 +195,7 @@ void runAnswersOnly() {
     rt::setCursor(9, 1);
     rt::printLine(rt::Spaces{11});
 
+    lesson::noteAnswer(problem().largerText + "x" + problem().smallerText, typed, typed == product);
     if (typed == product) {
         lesson::clearFromRow(18);
         rt::drawImage(answerPictureX, answerPictureY, rt::shared().donePicture, rt::actionOverwrite);

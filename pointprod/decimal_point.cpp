@@ -16,6 +16,14 @@ namespace {
 
 int pointerX(int n) { return 289 - 16 * n; }
 
+// The product with the point where the child put it, n places from the right.
+std::string pointedProduct(const DecimalProblem& p, int n) {
+    const std::string& digits = p.productDigits;
+    if (n <= 0 || n > int(digits.size())) return digits;
+    const std::size_t whole = digits.size() - std::size_t(n);
+    return digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
 void printAt(int row, const std::string& text) {
     rt::setCursor(row, 1);
     rt::printLine(text);
@@ -61,7 +69,9 @@ void placePointAlone(const DecimalProblem& p) {
     printAt(10, "Move the decimal.");
     printAt(12, "(Use the arrow keys)");
     rt::waitSeconds(0.5);
+    lesson::noteProblemReady();
     int n = movePointWithArrows(p);
+    lesson::noteAnswer(p.factorText(), pointedProduct(p, n), n == p.productPlaces);
     if (n == p.productPlaces) {
         lesson::praise();
         return;

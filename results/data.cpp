@@ -80,7 +80,8 @@ void keepLast(std::vector<lesson::HistoryEntry>& list, const lesson::HistoryEntr
     if (list.size() > most) list.erase(list.begin());
 }
 
-// Monday of the week of an ISO time, as yyyy-mm-dd; "" when the time has no date.
+}  // namespace
+
 std::string weekOf(const std::string& isoTime) {
     int y = 0, m = 0, d = 0;
     if (std::sscanf(isoTime.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31) return "";
@@ -101,6 +102,29 @@ std::string weekOf(const std::string& isoTime) {
     std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
     return buf;
 }
+
+bool isIsoDate(const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || text[4] != '-' ||
+        text[7] != '-')
+        return false;
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m >= 1 && m <= 12 && d >= 1 && d <= days[m - 1] && (m != 2 || d <= 28 || leap);
+}
+
+bool Span::holds(const std::string& isoTime) const {
+    const std::string date = isoTime.substr(0, 10);
+    return (since.empty() || date >= since) && (until.empty() || date <= until);
+}
+
+std::string Span::words() const {
+    if (!since.empty() && !until.empty()) return "from " + since + " to " + until;
+    if (!since.empty()) return "from " + since;
+    return until.empty() ? "" : "until " + until;
+}
+
+namespace {
 
 std::size_t validUtf8Length(const std::string& s, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -168,25 +192,25 @@ std::string reason(int error) {
 
 using ChildKey = std::pair<std::string, std::string>;  // class and name, cut to the record's fields
 
-// Reads history.csv a line at a time into the children's sums.
-int readHistoryLines(const std::string& path, DataFolder& data,
-                     const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child) {
+using ChildOf = std::function<Child&(const ChildKey&, const std::string&, const std::string&)>;
+
+// The child of a line: the lines keep the keys as typed; the record keeps them cut to their fields.
+template <class Entry>
+Child& childOf(const ChildOf& child, const Entry& e) {
+    return child({rt::withoutTrailingBlanks(e.className.substr(0, lesson::key1Length)),
+                  rt::withoutTrailingBlanks(e.name.substr(0, lesson::key2Length))},
+                 e.className, e.name);
+}
+
+// Reads a file a line at a time, each with its line end, a torn last one too.
+int readFileLines(const std::string& path, const std::function<void(const std::string&)>& take) {
     std::string line;
     bool first = true;
-    auto take = [&](const std::string& text) {
-        std::string whole = text;
+    auto whole = [&](std::string& text) {
         // A byte-order mark some editors put before the header.
-        if (first && whole.rfind("\xEF\xBB\xBF", 0) == 0) whole.erase(0, 3);
+        if (first && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         first = false;
-        lesson::History h = lesson::parseHistory(whole);
-        data.badHistoryLines += h.badLines;
-        for (const lesson::HistoryEntry& e : h.entries) {
-            // The history keeps the keys as typed; the record keeps them cut to their fields.
-            Child& c = child({rt::withoutTrailingBlanks(e.className.substr(0, lesson::key1Length)),
-                              rt::withoutTrailingBlanks(e.name.substr(0, lesson::key2Length))},
-                             e.className, e.name);
-            addLesson(c, e);
-        }
+        take(text);
     };
     int error = readPieces(path, [&](const std::string& bytes) {
         for (std::size_t start = 0; start < bytes.size();) {
@@ -197,12 +221,31 @@ int readHistoryLines(const std::string& path, DataFolder& data,
             }
             line.append(bytes, start, end + 1 - start);
             start = end + 1;
-            take(line);
+            whole(line);
             line.clear();
         }
     });
-    if (!error && !line.empty()) take(line);  // torn: parseHistory counts it
+    if (!error && !line.empty()) whole(line);  // torn: the parser counts it
     return error;
+}
+
+// Reads history.csv a line at a time into the children's sums.
+int readHistoryLines(const std::string& path, DataFolder& data, const ChildOf& child) {
+    return readFileLines(path, [&](const std::string& text) {
+        lesson::History h = lesson::parseHistory(text);
+        data.badHistoryLines += h.badLines;
+        for (const lesson::HistoryEntry& e : h.entries)
+            if (data.span.holds(e.time)) addLesson(childOf(child, e), e);
+    });
+}
+
+int readFactsLines(const std::string& path, DataFolder& data, const ChildOf& child) {
+    return readFileLines(path, [&](const std::string& text) {
+        lesson::Facts f = lesson::parseFacts(text);
+        data.badFactsLines += f.badLines;
+        for (const lesson::FactEntry& e : f.entries)
+            if (data.span.holds(e.time)) addAnswer(childOf(child, e), e);
+    });
 }
 
 bool isDamagedRecord(const std::string& r) {
@@ -224,6 +267,8 @@ std::string readableText(const std::string& bytes) {
 }
 
 bool sameKey(const std::string& typed, const std::string& stored) { return folded(typed) == folded(stored); }
+
+constexpr std::size_t recentMissedProblems = 20;
 
 void addLesson(Child& c, const lesson::HistoryEntry& e) {
     if (!isScored(e)) {
@@ -262,8 +307,12 @@ LessonResult cellResult(const Child& c, std::size_t i) {
 }
 
 bool readDataFolder(const std::string& folder, DataFolder& data, std::string& error) {
+    const Span span = data.span;
+    const int fluentMs = data.fluentMs;
     data = {};
     data.folder = folder;
+    data.span = span;
+    data.fluentMs = fluentMs;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), R_OK | X_OK) != 0) {
         error = "cannot read the data folder " + folder + ": " + std::strerror(errno ? errno : ENOTDIR);
@@ -273,6 +322,7 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
     auto child = [&](const ChildKey& key, const std::string& className, const std::string& name) -> Child& {
         auto [at, made] = children.try_emplace(key);
         if (made) {
+            at->second.fluency = lesson::FactFluency(data.fluentMs);
             at->second.className = readableText(className);
             at->second.name = readableText(name);
         }
@@ -302,15 +352,26 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
         Child& c = child({key1, key2}, key1, key2);
         if (c.recorded) continue;
         c.recorded = true;
-        c.results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
+        if (!span.any()) c.results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
     }
     const std::string historyPath = folder + "/" + lesson::historyFileName;
     if (int e = readHistoryLines(historyPath, data, child); e && e != ENOENT) {
         error = "cannot read " + historyPath + ": " + reason(e);
         return false;
     }
+    const std::string factsPath = folder + "/" + lesson::factsFileName;
+    if (int e = readFactsLines(factsPath, data, child); e && e != ENOENT) {
+        error = "cannot read " + factsPath + ": " + reason(e);
+        return false;
+    }
 
     std::map<std::string, ClassResults> classes;
+    for (auto& [key, c] : children) {
+        // Within a span the table's results are the span's own lessons, not marked as taken
+        // from the history in place of the record.
+        if (span.any())
+            for (LessonResult& r : c.lastFromHistory) r.fromHistory = false;
+    }
     for (auto& [key, c] : children) {
         ClassResults& cr = classes[key.first];
         cr.className = c.className;
@@ -318,6 +379,25 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
     }
     for (auto& [name, cr] : classes) data.classes.push_back(std::move(cr));
     return true;
+}
+
+void addAnswer(Child& c, const lesson::FactEntry& e) {
+    int a = 0, b = 0;
+    if (!lesson::factOf(e.problem, a, b)) {
+        if (e.program == "longprod" && e.right == 0) {
+            c.missedProblems.push_back(e.problem);
+            if (c.missedProblems.size() > recentMissedProblems) c.missedProblems.erase(c.missedProblems.begin());
+        }
+        return;
+    }
+    c.factAnswers = true;
+    c.fluency.add(e);
+    if (e.right == 0) ++c.wrongFacts[std::size_t(a)][std::size_t(b)];
+    // The file is in time order but for lines kept for later a while: those count in the
+    // week they came in.
+    const std::string week = weekOf(e.time);
+    if (c.knownByWeek.empty() || c.knownByWeek.back().first < week) c.knownByWeek.push_back({week, 0});
+    c.knownByWeek.back().second = c.fluency.knownCount();
 }
 
 bool selectClass(DataFolder& data, const std::string& typed, std::string& error) {

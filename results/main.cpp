@@ -1,7 +1,8 @@
 // results: the class report and practice sheets from the command line.
 //
-//   results [--class NAME] [--out FILE.pdf] [--csv FILE.csv] [--data FOLDER] [--open]
-//   results --practice [--class NAME] [--name NAME] [--out FILE.pdf] [--data FOLDER] [--open]
+//   results [--class NAME] [--since DATE] [--until DATE] [--fluent SECONDS] [--out FILE.pdf]
+//           [--csv FILE.csv] [--data FOLDER] [--open]
+//   results --practice [--name NAME] [--print] ... (the same)
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "results/results.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/papers.h"
+#include "runtime/platform/printer_cups.h"
 #include "runtime/platform/printer_pdf.h"
 
 extern char** environ;
@@ -25,16 +27,24 @@ extern char** environ;
 namespace {
 
 const char* const usage =
-    "Usage: results [--class NAME] [--out FILE.pdf] [--csv FILE.csv] [--data FOLDER] [--open]\n"
-    "       results --practice [--class NAME] [--name NAME] [--out FILE.pdf] [--data FOLDER] [--open]\n"
+    "Usage: results [--class NAME] [--since DATE] [--until DATE] [--fluent SECONDS]\n"
+    "               [--out FILE.pdf] [--csv FILE.csv] [--data FOLDER] [--open]\n"
+    "       results --practice [--class NAME] [--name NAME] [--since DATE] [--until DATE]\n"
+    "               [--fluent SECONDS] [--out FILE.pdf] [--data FOLDER] [--open] [--print]\n"
     "\n"
-    "Writes the class report of the multiplication package: a table of the class, a page for\n"
-    "each child with a chart of per cent right and the facts missed, and the table as CSV\n"
-    "beside it. With --practice, writes practice sheets of the facts each child missed in\n"
-    "the last lessons, with their answer pages.\n"
+    "Writes the class report of the multiplication package: a table of the class, a class\n"
+    "page of the facts known by heart, a page for each child with a chart of per cent right\n"
+    "week by week and the grid of the facts 0-9 x 0-9, and the table as CSV beside it. With\n"
+    "--practice, writes practice sheets of the facts each child missed or answered slowly,\n"
+    "with their answer pages.\n"
     "\n"
     "  --class NAME   only this class (default: every class)\n"
+    "  --since DATE   only the lessons from this day on (YYYY-MM-DD)\n"
+    "  --until DATE   only the lessons up to this day (YYYY-MM-DD)\n"
+    "  --fluent SECONDS  a fact is known by heart when its last 3 answers were right\n"
+    "                 within this time (default: 3)\n"
     "  --name NAME    practice sheets: only this child\n"
+    "  --print        practice sheets: send them to the printer too (MULTIPLICATION_PRINTER)\n"
     "  --out FILE     the PDF to write (default: results-<date>-<time>.pdf or\n"
     "                 practice-<date>-<time>.pdf where the package keeps its printouts)\n"
     "  --csv FILE     the summary table (default: the PDF's name with .csv)\n"
@@ -46,8 +56,8 @@ const char* const usage =
     "  --help         this text\n";
 
 struct Options {
-    bool practice = false, open = false;
-    std::string className, name, out, csv, data;
+    bool practice = false, open = false, print = false;
+    std::string className, name, out, csv, data, since, until, fluent;
 };
 
 int fail(const std::string& message, int status = 1) {
@@ -68,6 +78,10 @@ int parse(int argc, char** argv, Options& o, bool& help) {
         if (arg == "--help" || arg == "-h") help = true;
         else if (arg == "--practice") o.practice = true;
         else if (arg == "--open") o.open = true;
+        else if (arg == "--print") o.print = true;
+        else if (arg == "--since") ok = value(o.since);
+        else if (arg == "--until") ok = value(o.until);
+        else if (arg == "--fluent") ok = value(o.fluent);
         else if (arg == "--class") ok = value(o.className);
         else if (arg == "--name") ok = value(o.name);
         else if (arg == "--out") ok = value(o.out);
@@ -78,7 +92,22 @@ int parse(int argc, char** argv, Options& o, bool& help) {
     }
     if (!o.practice && !o.name.empty()) return fail("--name goes with --practice (see results --help)", 2);
     if (o.practice && !o.csv.empty()) return fail("--csv goes with the report, not --practice", 2);
+    if (!o.practice && o.print) return fail("--print goes with --practice (see results --help)", 2);
+    for (const auto& [option, date] : {std::pair{"--since", &o.since}, std::pair{"--until", &o.until}})
+        if (!date->empty() && !results::isIsoDate(*date))
+            return fail(std::string(option) + " needs a date as YYYY-MM-DD, not '" + *date + "'", 2);
+    if (!o.since.empty() && !o.until.empty() && o.since > o.until)
+        return fail("--since " + o.since + " comes after --until " + o.until, 2);
     return 0;
+}
+
+// The fluency time in milliseconds, or -1 when it is not a number of seconds from 0.1 to 60.
+int fluentMs(const std::string& text) {
+    if (text.empty()) return lesson::defaultFluentMs;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(seconds >= 0.1 && seconds <= 60)) return -1;
+    return int(seconds * 1000 + 0.5);
 }
 
 // Where a relative path on the command line starts: the folder the teacher typed the command
@@ -99,7 +128,7 @@ std::string absolutePath(const std::string& path, const std::string& base) {
 }
 
 // The files the programs keep in the data folder; no report goes over one of them.
-const char* const dataFiles[] = {lesson::recordFileName, lesson::historyFileName, "facts.csv"};
+const char* const dataFiles[] = {lesson::recordFileName, lesson::historyFileName, lesson::factsFileName};
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat x {}, y {};
@@ -180,7 +209,7 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
             if (results::practiceFacts(c).empty()) without += (without.empty() ? "" : ", ") + c.name;
             else children.push_back(&c);
         }
-    if (!without.empty()) std::printf("No facts missed in the last lessons: %s\n", without.c_str());
+    if (!without.empty()) std::printf("No facts to practise: %s\n", without.c_str());
     if (children.empty()) return fail(o.name.empty() ? "no practice sheets to write" : "no practice sheet for " + o.name);
     std::string out = o.out.empty() ? defaultOut("practice", now) : o.out;
     if (out.empty()) return 1;
@@ -191,8 +220,20 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
     if (!error.empty()) return fail(error);
     std::printf("Practice sheets for %zu %s written to %s\n", children.size(), children.size() == 1 ? "child" : "children",
                 out.c_str());
-    if (o.open && !openWithViewer(out)) return 1;
-    return 0;
+    bool ok = !o.open || openWithViewer(out);
+    if (o.print) {
+        // Said only once the print service has the job; otherwise why not.
+        const rt::PrinterReport report =
+            rt::printOnPrinter(rt::printerChoice(std::getenv("MULTIPLICATION_PRINTER")), out, "Practice sheets", stream);
+        if (report.text.empty() || report.fault) {
+            std::fprintf(stderr, "results: %s\n",
+                         report.text.empty() ? "not printed: no printer is set up (MULTIPLICATION_PRINTER)"
+                                             : report.text.c_str());
+            return 1;
+        }
+        std::printf("%s\n", report.text.c_str());
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -212,6 +253,9 @@ int main(int argc, char** argv) {
     o.out = absolutePath(o.out, caller);
     o.csv = absolutePath(o.csv, caller);
     results::DataFolder data;
+    data.span = {o.since, o.until};
+    data.fluentMs = fluentMs(o.fluent);
+    if (data.fluentMs < 0) return fail("--fluent needs a number of seconds from 0.1 to 60, not '" + o.fluent + "'", 2);
     std::string error;
     if (!results::readDataFolder(o.data, data, error)) return fail(error);
     if (data.badRecords > 0)
@@ -220,7 +264,11 @@ int main(int argc, char** argv) {
     if (data.badHistoryLines > 0)
         std::fprintf(stderr, "results: %d damaged lines of %s/%s left out\n", data.badHistoryLines, o.data.c_str(),
                      lesson::historyFileName);
-    if (data.classes.empty()) return fail("no results in " + o.data);
+    if (data.badFactsLines > 0)
+        std::fprintf(stderr, "results: %d damaged lines of %s/%s left out\n", data.badFactsLines, o.data.c_str(),
+                     lesson::factsFileName);
+    if (data.classes.empty())
+        return fail("no results in " + o.data + (data.span.any() ? " " + data.span.words() : std::string()));
     if (!results::selectClass(data, o.className, error)) return fail(error);
     int filled = 0;
     for (const auto& group : data.classes)

@@ -29,13 +29,28 @@ int entryOf(int a, int b) { return 10 * a + b + 1; }
 // nearest them instead, the turned-around fact first.
 bool isEasy(int a, int b) { return a < 2 || b < 2; }
 
-std::vector<int> practiceFacts(const Child& child) {
+// The facts to practise, the most needed first: from facts.csv those missed, then those
+// slow; without answers there, those missed in the last lessons of the history.
+std::vector<std::pair<int, int>> factsToPractise(const Child& child) {
+    std::vector<std::pair<int, int>> facts;
+    if (child.factAnswers) {
+        const lesson::FactFluency& fluency = child.fluency;
+        for (lesson::Fluency state : {lesson::Fluency::missed, lesson::Fluency::slow})
+            for (int a = 0; a < 10; ++a)
+                for (int b = 0; b < 10; ++b)
+                    if (fluency.state(a, b) == state) facts.push_back({a, b});
+        return facts;
+    }
     FactCounts counts{};
     for (const lesson::HistoryEntry& e : child.drills) countMissedFacts(e, counts);
-    std::vector<std::pair<int, int>> facts;
     for (int a = 0; a < 10; ++a)
         for (int b = 0; b < 10; ++b)
             if (counts[std::size_t(a)][std::size_t(b)] > 0) facts.push_back({a, b});
+    return facts;
+}
+
+std::vector<int> practiceFacts(const Child& child) {
+    std::vector<std::pair<int, int>> facts = factsToPractise(child);
     if (facts.empty()) return {};
     const std::vector<std::pair<int, int>> missed = facts;
     auto add = [&](int a, int b) {

@@ -1,8 +1,8 @@
 // The class report, drawn with cairo on US Letter pages: for each class a summary table
-// (a child a row, a scored lesson a column), a class page with the grid of missed facts,
-// then a page a child with a chart of per cent right lesson by lesson and the child's own
-// grid. Every colour has a second sign beside it (line style, marker, a number in a cell),
-// so the report reads the same printed in black and white.
+// (a child a row, a scored lesson a column), a class page with the grid of the facts the
+// class knows by heart (or, without facts.csv, of the facts missed), then a page a child with
+// a chart of per cent right week by week and the child's own grid. Every colour has a second sign beside it (line
+// style, marker, a number in a cell), so the report reads the same printed in black and white.
 #include <cairo.h>
 
 #include <algorithm>
@@ -237,10 +237,13 @@ void tableRow(const Page& p, const Child& c, double y, bool shaded) {
     p.frame(margin, y, contentWidth, rowHeight, 0.3);
 }
 
-void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made) {
+// " Lessons from 2026-09-01 to 2026-12-18." for a report of a span.
+std::string spanSentence(const Span& span) { return span.any() ? " Lessons " + span.words() + "." : ""; }
+
+void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made, const Span& span) {
     const std::string subtitle = counted(cr.children.size(), "child", "children") +
-                                 ", last result of each scored lesson and the standing the menu shows. Made " +
-                                 localStamp(made) + ".";
+                                 ", last result of each scored lesson and the standing the menu shows." +
+                                 spanSentence(span) + " Made " + localStamp(made) + ".";
     std::size_t i = 0;
     do {
         p.heading("Class results: " + cr.className, subtitle);
@@ -266,10 +269,8 @@ void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made) {
 
 // ---- the grid of facts ---------------------------------------------------------------------------
 
-void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0, double cell) {
-    int total = 0;
-    for (const auto& row : counts)
-        for (int n : row) total += n;
+// The factors along the top and down the side of a grid of the facts a x b.
+void drawGridAxes(const Page& p, double x0, double y0, double cell) {
     p.colour({0, 0, 0});
     p.font(cell * 0.38, Weight::bold);
     p.text(x0 + cell / 2, y0 + cell * 0.62, "x", 0.5);
@@ -280,6 +281,21 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
         p.text(x0 + cell * (k + 1.5), y0 + cell * 0.62, std::to_string(k), 0.5);
         p.text(x0 + cell / 2, y0 + cell * (k + 1.62), std::to_string(k), 0.5);
     }
+}
+
+void drawGridLines(const Page& p, double x0, double y0, double cell) {
+    for (int k = 0; k <= 11; ++k) {
+        const double w = k == 0 || k == 11 ? 0.8 : 0.3;
+        p.line(x0 + cell * k, y0, x0 + cell * k, y0 + cell * 11, w, {0.5, 0.5, 0.5});
+        p.line(x0, y0 + cell * k, x0 + cell * 11, y0 + cell * k, w, {0.5, 0.5, 0.5});
+    }
+}
+
+void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0, double cell) {
+    int total = 0;
+    for (const auto& row : counts)
+        for (int n : row) total += n;
+    drawGridAxes(p, x0, y0, cell);
     for (int a = 0; a < 10; ++a)
         for (int b = 0; b < 10; ++b) {
             const int n = counts[std::size_t(a)][std::size_t(b)];
@@ -293,11 +309,7 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
             p.fittedFont(cell * 0.42, Weight::bold, count, cell * 0.84);
             p.text(x + cell / 2, y + cell * 0.65, count, 0.5);
         }
-    for (int k = 0; k <= 11; ++k) {
-        const double w = k == 0 || k == 11 ? 0.8 : 0.3;
-        p.line(x0 + cell * k, y0, x0 + cell * k, y0 + cell * 11, w, {0.5, 0.5, 0.5});
-        p.line(x0, y0 + cell * k, x0 + cell * 11, y0 + cell * k, w, {0.5, 0.5, 0.5});
-    }
+    drawGridLines(p, x0, y0, cell);
     // The key: row a, column b is the fact a x b.
     p.colour({0.2, 0.2, 0.2});
     p.font(8);
@@ -317,6 +329,183 @@ std::vector<std::pair<std::string, int>> mostMissed(const FactCounts& counts, st
     std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
     if (list.size() > howMany) list.resize(howMany);
     return list;
+}
+
+// ---- fluency ------------------------------------------------------------------------------------
+
+// The charts show at most a year of weeks.
+constexpr std::size_t chartWeeks = 53;
+
+// Each state's fill and mark: the marks tell the states apart without colour.
+struct FluencyLook {
+    lesson::Fluency state;
+    Colour fill;
+    const char* mark;
+    const char* words;
+};
+const FluencyLook fluencyLooks[] = {
+    {lesson::Fluency::known, {0.16, 0.47, 0.27}, "\u2713", "known by heart"},
+    {lesson::Fluency::slow, {1.0, 0.85, 0.45}, "\u25D4", "right, but slow"},
+    {lesson::Fluency::missed, {0.95, 0.60, 0.60}, "\u2717", "missed"},
+    {lesson::Fluency::notAsked, {1, 1, 1}, "", "not asked yet"},
+};
+const FluencyLook& lookOf(lesson::Fluency state) {
+    for (const FluencyLook& l : fluencyLooks)
+        if (l.state == state) return l;
+    return fluencyLooks[3];
+}
+
+void drawFluencyCell(const Page& p, const FluencyLook& look, double x, double y, double cell) {
+    p.box(x, y, cell, cell, look.fill);
+    p.colour(lightnessOf(look.fill) > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
+    p.font(cell * 0.6, Weight::bold);
+    p.text(x + cell / 2, y + cell * 0.74, look.mark, 0.5);
+}
+
+std::string seconds(int ms) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ms % 1000 == 0 ? "%.0f" : "%.1f", ms / 1000.0);
+    return buf;
+}
+
+void drawFluencyGrid(const Page& p, const lesson::FactFluency& fluency, double x0, double y0, double cell) {
+    drawGridAxes(p, x0, y0, cell);
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b)
+            drawFluencyCell(p, lookOf(fluency.state(a, b)), x0 + cell * (b + 1), y0 + cell * (a + 1), cell);
+    drawGridLines(p, x0, y0, cell);
+}
+
+void drawFluencyLegend(const Page& p, double x, double y, int fluentMs) {
+    p.colour({0.2, 0.2, 0.2});
+    p.font(8);
+    p.text(x, y,
+           "Row a, column b: the fact a x b, by its last " + std::to_string(lesson::fluencyAnswers) + " answers.");
+    y += 8;
+    for (const FluencyLook& look : fluencyLooks) {
+        drawFluencyCell(p, look, x, y, 13);
+        p.frame(x, y, 13, 13, 0.4);
+        p.colour({0.1, 0.1, 0.1});
+        p.font(8.5);
+        std::string words = look.words;
+        if (look.state == lesson::Fluency::known) words += ": all right within " + seconds(fluentMs) + " s";
+        if (look.state == lesson::Fluency::slow) words += ": all right, one slower";
+        if (look.state == lesson::Fluency::missed) words += ": one of them wrong";
+        p.text(x + 18, y + 10, words);
+        y += 17;
+    }
+}
+
+// The number of facts known by heart at the end of each week, as bars from 0 to 100.
+void drawKnownChart(const Page& p, const std::vector<std::pair<std::string, int>>& all, double x0, double y0, double w,
+                    double h) {
+    const double left = x0 + 24, right = x0 + w, top = y0 + 14, bottom = y0 + h - 22;
+    p.colour({0, 0, 0});
+    p.font(10, Weight::bold);
+    p.text(x0, y0, "Known by heart, week by week");
+    p.font(7);
+    for (int n = 0; n <= 100; n += 25) {
+        const double y = bottom - (bottom - top) * n / 100.0;
+        p.line(left, y, right, y, n == 0 ? 0.8 : 0.3, {0.6, 0.6, 0.6});
+        p.colour({0.2, 0.2, 0.2});
+        p.text(left - 4, y + 2.5, std::to_string(n), 1);
+    }
+    const std::size_t first = all.size() > chartWeeks ? all.size() - chartWeeks : 0;
+    const std::vector<std::pair<std::string, int>> weeks(all.begin() + std::ptrdiff_t(first), all.end());
+    if (weeks.empty()) return;
+    const double step = (right - left - 4) / double(std::max<std::size_t>(weeks.size(), 8));
+    for (std::size_t i = 0; i < weeks.size(); ++i) {
+        const double x = left + 2 + step * double(i), height = (bottom - top) * weeks[i].second / 100.0;
+        p.box(x + step * 0.15, bottom - height, step * 0.7, height, {0.16, 0.47, 0.27});
+    }
+    p.colour({0.2, 0.2, 0.2});
+    p.font(7);
+    p.text(left, bottom + 10, "week of " + weeks.front().first);
+    if (weeks.size() > 1) p.text(right, bottom + 10, weeks.back().first, 1);
+    p.text((left + right) / 2, bottom + 19,
+           counted(weeks.size(), "week with answers", "weeks with answers") +
+               (first > 0 ? " (the last " + std::to_string(chartWeeks) + ")" : ""),
+           0.5);
+}
+
+// Each fact's share of the children with answers who know it by heart, as a per cent, and
+// how often the class answered it wrongly.
+struct ClassFluency {
+    std::array<std::array<int, 10>, 10> percent{};
+    FactCounts wrong{};
+    int children = 0;
+};
+
+ClassFluency classFluencyOf(const ClassResults& cr) {
+    ClassFluency f;
+    std::array<std::array<int, 10>, 10> knowing{};
+    for (const Child& c : cr.children) {
+        if (!c.factAnswers) continue;
+        ++f.children;
+        const lesson::FactFluency& fluency = c.fluency;
+        for (std::size_t x = 0; x < 10; ++x)
+            for (std::size_t y = 0; y < 10; ++y)
+                knowing[x][y] += fluency.state(int(x), int(y)) == lesson::Fluency::known;
+        for (std::size_t x = 0; x < 10; ++x)
+            for (std::size_t y = 0; y < 10; ++y) f.wrong[x][y] += c.wrongFacts[x][y];
+    }
+    for (std::size_t x = 0; x < 10; ++x)
+        for (std::size_t y = 0; y < 10; ++y)
+            f.percent[x][y] = f.children > 0 ? lesson::percentRight(knowing[x][y], f.children) : 0;
+    return f;
+}
+
+// Lighter where few know the fact; the per cent stands in every cell.
+Colour shareShade(int percent) {
+    const double t = percent / 100.0;
+    return {1 - 0.80 * t, 1 - 0.55 * t, 1 - 0.70 * t};
+}
+
+void drawShareGrid(const Page& p, const ClassFluency& f, double x0, double y0, double cell) {
+    drawGridAxes(p, x0, y0, cell);
+    for (std::size_t a = 0; a < 10; ++a)
+        for (std::size_t b = 0; b < 10; ++b) {
+            const int n = f.percent[a][b];
+            const double x = x0 + cell * double(b + 1), y = y0 + cell * double(a + 1);
+            const Colour c = shareShade(n);
+            p.box(x, y, cell, cell, c);
+            p.colour(lightnessOf(c) > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
+            p.font(cell * 0.34, Weight::bold);
+            p.text(x + cell / 2, y + cell * 0.62, std::to_string(n) + "%", 0.5);
+        }
+    drawGridLines(p, x0, y0, cell);
+}
+
+void drawFluencyClassPage(const Page& p, const ClassResults& cr, const DataFolder& data) {
+    const ClassFluency f = classFluencyOf(cr);
+    int lessons = 0;
+    for (const Child& c : cr.children) lessons += c.lessons;
+    p.heading(cr.className + ": the facts the class knows by heart",
+              counted(std::size_t(lessons), "scored lesson", "scored lessons") + ", the facts of " +
+                  counted(std::size_t(f.children), "child", "children") + " with answers in " + lesson::factsFileName +
+                  "." + spanSentence(data.span));
+    drawShareGrid(p, f, margin, margin + 56, 36);
+    p.colour({0.2, 0.2, 0.2});
+    p.font(8);
+    const double below = margin + 56 + 36 * 11 + 14;
+    p.text(margin, below,
+           "Row a, column b: the share of these children who know a x b by heart (the last " +
+               std::to_string(lesson::fluencyAnswers) + " answers right within " + seconds(data.fluentMs) +
+               " s). Darker is more.");
+    const double y = below + 34;
+    p.colour({0, 0, 0});
+    p.font(11, Weight::bold);
+    p.text(margin, y, "Missed most often");
+    p.font(10);
+    double row = y + 18;
+    const auto most = mostMissed(f.wrong, 10);
+    if (most.empty()) p.text(margin + 10, row, "No fact answered wrongly.");
+    for (const auto& [fact, n] : most) {
+        p.text(margin + 10, row, fact);
+        p.text(margin + 90, row, std::to_string(n) + (n == 1 ? " time" : " times"));
+        row += 15;
+    }
+    cairo_show_page(p.cr);
 }
 
 void drawClassPage(const Page& p, const ClassResults& cr) {
@@ -352,8 +541,7 @@ void drawClassPage(const Page& p, const ClassResults& cr) {
 
 // ---- a child's page ---------------------------------------------------------------------------------
 
-// The chart's points: a lesson each while a child has few enough to read, otherwise each
-// program's per cent of a week's problems, for the last year of weeks.
+// The chart's points: each program's per cent of a week's problems, for the last year of weeks.
 struct ChartPoint {
     std::size_t at, program;
     int percent;
@@ -363,26 +551,12 @@ struct ChartData {
     std::size_t places = 0;  // along the x axis
     std::string title, first, last, caption;
 };
-constexpr std::size_t chartWeeks = 53;
 
+// A point a week and program however many lessons there are, so that a year of them reads.
 ChartData chartOf(const Child& c) {
     ChartData d;
-    const std::vector<const rt::Program*> charted = chartPrograms();
-    if (std::size_t(c.lessons) <= chartLessons) {
-        d.title = "Per cent right, lesson by lesson";
-        d.places = c.recent.size();
-        for (std::size_t i = 0; i < c.recent.size(); ++i)
-            for (std::size_t k = 0; k < charted.size(); ++k)
-                if (c.recent[i].program == charted[k]->name)
-                    d.points.push_back({i, k, lesson::percentRight(c.recent[i].right, c.recent[i].problems)});
-        if (!c.recent.empty()) {
-            d.first = dateOf(c.recent.front().time);
-            d.last = dateOf(c.recent.back().time);
-        }
-        d.caption = counted(d.places, "lesson", "lessons in time order");
-        return d;
-    }
     d.title = "Per cent right, week by week";
+    if (c.weeks.empty()) return d;
     auto week = c.weeks.begin();
     if (c.weeks.size() > chartWeeks) std::advance(week, c.weeks.size() - chartWeeks);
     d.first = week->first;
@@ -491,17 +665,35 @@ void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std:
     }
 }
 
-void drawChildPage(const Page& p, const Child& c) {
+void drawChildPage(const Page& p, const Child& c, const DataFolder& data) {
     p.heading(c.name + ", " + c.className, counted(std::size_t(c.lessons), "scored lesson", "scored lessons") + ", " +
                                                counted(std::size_t(c.worksheets), "worksheet", "worksheets") +
-                                               " printed.");
-    drawChart(p, c, margin, margin + 50, contentWidth, 230);
-    const double gridTop = margin + 300;
+                                               " printed." + spanSentence(data.span));
+    if (!c.factAnswers) {
+        drawChart(p, c, margin, margin + 50, contentWidth, 230);
+        const double gridTop = margin + 300;
+        p.colour({0, 0, 0});
+        p.font(11, Weight::bold);
+        p.text(margin, gridTop - 8, "Times tables facts missed");
+        drawFactGrid(p, c.missed, margin, gridTop, 22);
+        drawRecentLessons(p, c, margin, gridTop + 22 * 11 + 52, 10);
+        cairo_show_page(p.cr);
+        return;
+    }
+    drawChart(p, c, margin, margin + 50, contentWidth, 200);
+    const double gridTop = margin + 282, cell = 21;
+    const lesson::FactFluency& fluency = c.fluency;
     p.colour({0, 0, 0});
     p.font(11, Weight::bold);
-    p.text(margin, gridTop - 8, "Times tables facts missed");
-    drawFactGrid(p, c.missed, margin, gridTop, 22);
-    drawRecentLessons(p, c, margin, gridTop + 22 * 11 + 52, 10);
+    p.text(margin, gridTop - 8, "Times tables facts");
+    drawFluencyGrid(p, fluency, margin, gridTop, cell);
+    const double side = margin + cell * 11 + 24, sideWidth = pageWidth - margin - side;
+    p.colour({0, 0, 0});
+    p.font(12, Weight::bold);
+    p.text(side, gridTop + 4, "Known by heart: " + std::to_string(fluency.knownCount()) + " of 100 facts.");
+    drawFluencyLegend(p, side, gridTop + 22, data.fluentMs);
+    drawKnownChart(p, c.knownByWeek, side, gridTop + 118, sideWidth, cell * 11 - 118);
+    drawRecentLessons(p, c, margin, gridTop + cell * 11 + 30, 10);
     cairo_show_page(p.cr);
 }
 
@@ -511,9 +703,11 @@ int writeReportPdf(int fd, const DataFolder& data, std::time_t made) {
     return rt::writeCairoPdf(fd, pageWidth, pageHeight, [&](cairo_t* cr) {
         const Page page{cr};
         for (const ClassResults& group : data.classes) {
-            drawSummaryPages(page, group, made);
-            drawClassPage(page, group);
-            for (const Child& c : group.children) drawChildPage(page, c);
+            drawSummaryPages(page, group, made, data.span);
+            if (std::any_of(group.children.begin(), group.children.end(), [](const Child& c) { return c.factAnswers; }))
+                drawFluencyClassPage(page, group, data);
+            else drawClassPage(page, group);
+            for (const Child& c : group.children) drawChildPage(page, c, data);
         }
     });
 }

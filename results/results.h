@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson/fluency.h"
 #include "lesson/history.h"
 #include "lesson/record.h"
 #include "runtime/program.h"
@@ -64,7 +65,17 @@ struct Child {
     std::vector<lesson::HistoryEntry> drills;  // the last `recentLessons` times-tables lessons
     // Monday of the week (yyyy-mm-dd) -> the week's sums by program (chartPrograms).
     std::map<std::string, std::vector<WeekSums>> weeks;
+    // From facts.csv, added up as it is read: each fact by its latest answers, the facts known
+    // by heart at the end of each week with answers (Monday, count), how often each fact was
+    // answered wrongly, and the last long multiplication problems answered wrongly.
+    lesson::FactFluency fluency;
+    std::vector<std::pair<std::string, int>> knownByWeek;
+    FactCounts wrongFacts{};
+    bool factAnswers = false;  // of the facts 0-9 x 0-9
+    std::vector<std::string> missedProblems;
 };
+// Adds one line of facts.csv.
+void addAnswer(Child& child, const lesson::FactEntry& answer);
 constexpr std::size_t chartLessons = 40;
 
 // Adds one line of the history to the child's sums.
@@ -77,15 +88,31 @@ struct ClassResults {
     std::vector<Child> children;  // by name
 };
 
+// The days a report covers, both ends included; an empty end is open.
+struct Span {
+    std::string since, until;  // yyyy-mm-dd
+    bool any() const { return !since.empty() || !until.empty(); }
+    bool holds(const std::string& isoTime) const;
+    // "from 2026-09-01 to 2026-12-18", "from 2026-09-01", "until 2026-12-18" or "".
+    std::string words() const;
+};
+// A date yyyy-mm-dd of the calendar; false for anything else.
+bool isIsoDate(const std::string& text);
+// Monday of the week of an ISO time, as yyyy-mm-dd; "" when the time has no date.
+std::string weekOf(const std::string& isoTime);
+
 struct DataFolder {
     std::string folder;                 // as read, absolute
     std::vector<ClassResults> classes;  // by class
-    int badHistoryLines = 0;
+    Span span;                          // lessons outside it are left out
+    int fluentMs = lesson::defaultFluentMs;
+    int badHistoryLines = 0, badFactsLines = 0;
     bool recordFile = false;  // scores.DAT is there
     int badRecords = 0;       // records of scores.DAT left out as damaged, a cut one at the end too
 };
 
-// Reads the folder, every class. False, with `error` a sentence, when the folder or one of
+// Reads the folder, every class, the lessons of `data.span` only (a span leaves scores.DAT's
+// results out: they are not dated). False, with `error` a sentence, when the folder or one of
 // its files is there but cannot be read (a link in a file's place cannot).
 bool readDataFolder(const std::string& folder, DataFolder& data, std::string& error);
 // Keeps the class typed as sign-in finds it: spelled as stored, or else in other letter case
@@ -104,8 +131,9 @@ int writeReportPdf(int fd, const DataFolder& data, std::time_t made);
 std::string summaryCsv(const DataFolder& data);
 
 // ---- practice sheets ---------------------------------------------------------------------------
-// The 72 facts of a child's practice sheet as factsheet entries (10a + b + 1), from the facts
-// missed in the child's last `recentLessons` times-tables lessons; empty when none was missed.
+// The 72 facts of a child's practice sheet as factsheet entries (10a + b + 1): from facts.csv
+// the facts missed, then those slow, then their neighbours; without answers there, the facts
+// missed in the child's last `recentLessons` times-tables lessons. Empty when none is to practise.
 constexpr int recentLessons = 10;
 std::vector<int> practiceFacts(const Child& child);
 // The printer stream of the sheets, one child after another, dated `today`; a name that

@@ -71,6 +71,28 @@ TEST_P(HistoryLineTest, WrittenAsOneCsvLineAndReadBack) {
     }
 }
 
+TEST(FactsLine, WrittenAsOneCsvLineAndReadBack) {
+    const lesson::FactEntry fact{"2026-12-18T10:15:00+01:00",
+                                 "Room 1, \"blue\"",
+                                 "=Kim",
+                                 "pointprod",
+                                 "Answers only",
+                                 "3.854x6.5",
+                                 "25.051",
+                                 1,
+                                 2750};
+    const std::string line = lesson::factsLine(fact);
+    EXPECT_EQ(
+        line,
+        "2026-12-18T10:15:00+01:00,\"Room 1, \"\"blue\"\"\",'=Kim,pointprod,Answers only,3.854x6.5,25.051,1,2750\r\n");
+    const lesson::Facts read =
+        lesson::parseFacts(std::string(lesson::factsHeader) + "\r\n" + line +
+                           "2026-12-18T10:16:00+01:00,R,K,timesdrill,Speed Drill,7x8,,2,100\r\n" +
+                           "2026-12-18T10:16:00+01:00,R,K,timesdrill,Speed Drill,7x8,5,0,-3\r\n" + line.substr(0, 20));
+    EXPECT_EQ(read.entries, std::vector<lesson::FactEntry>{fact});
+    EXPECT_EQ(read.badLines, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, HistoryLineTest, ::testing::ValuesIn(lineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -159,16 +181,17 @@ TEST_P(HistoryLessonTest, TheLineGoesWithTheRecord) {
 const LessonDamage lessonDamages[] = {
     {"NoHistoryYet", [](auto&, auto&) {}, "", false, true, true},
     {"AppendedAfterTheLinesThere", [](auto& d, auto&) { d.write("history.csv", earlier); }, "", true, true, true},
-    {"ATornLineIsReplaced", [](auto& d, auto&) { d.write("history.csv", earlier + "2026-12-18T11:00:00+01:00,Room 12,K"); },
-     "", true, true, true},
+    {"ATornLineIsReplaced",
+     [](auto& d, auto&) { d.write("history.csv", earlier + "2026-12-18T11:00:00+01:00,Room 12,K"); }, "", true, true,
+     true},
     {"AFullDiskTakesTheLineBack",
      [](auto& d, auto& p) {
          d.write("history.csv", earlier);
          p.setRecordFileFaults("scores.DAT", {.writeError = ENOSPC});
      },
      "Scores not saved: the disk is full.", true, false, false},
-    {"HistoryIsAFolder", [](auto&, auto&) { ::mkdir("history.csv", 0755); }, "History kept for later.", false,
-     false, true},
+    {"HistoryIsAFolder", [](auto&, auto&) { ::mkdir("history.csv", 0755); }, "History kept for later.", false, false,
+     true},
     {"HistoryIsALink",
      [](auto& d, auto&) {
          d.write("elsewhere", "not ours");
@@ -218,6 +241,36 @@ TEST(HistoryAppending, ALineKeptForLaterGoesInFirstAtTheNextSave) {
         << "nothing is left kept";
 }
 
+// facts.csv held by another program: its lines wait, without holding up history.csv, and go
+// in first, in order, at the next lesson.
+TEST(HistoryAppending, AHeldFactsLockLosesNoFact) {
+    testkit::TemporaryWorkingDirectory dir;
+    {
+        rt::HeadlessPlatform busy;
+        busy.setRecordFileFaults("facts.csv", {.lockError = EAGAIN});
+        busy.setLockPatience(0.1);
+        testkit::runWrongAnswersLesson(busy);
+        EXPECT_EQ(testkit::rowText(rt::screen(), 25), "History kept for later.");
+    }
+    EXPECT_EQ(testkit::historyLines(dir.read("history.csv")).size(), 1u);
+    EXPECT_EQ(dir.read("facts.csv"), "") << "opened, but never written while held";
+    rt::HeadlessPlatform platform;
+    testkit::runWrongAnswersLesson(platform);
+    EXPECT_EQ(testkit::rowText(rt::screen(), 25), "");
+    const auto facts = testkit::historyLines(dir.read("facts.csv"), testkit::factsHeaderLine);
+    const auto lessons = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(lessons.size(), 2u);
+    ASSERT_EQ(facts.size(), 6u) << dir.read("facts.csv");
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        EXPECT_EQ(facts[i][0], lessons[i / 3][0]) << "the lessons in order";
+        EXPECT_EQ(facts[i][3], "longprod");
+        EXPECT_EQ(facts[i][6], "999");
+        EXPECT_EQ(facts[i][7], "0");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.userData()) && !std::filesystem::is_empty(dir.userData()))
+        << "nothing is left kept";
+}
+
 TEST(HistoryAppending, ALineWhoseRecordWasNotWrittenIsTakenBack) {
     testkit::TemporaryWorkingDirectory dir;
     rt::HeadlessPlatform platform;
@@ -237,8 +290,8 @@ TEST(HistoryAppending, ALineWhoseRecordWasNotWrittenIsTakenBack) {
 TEST(HistoryAppending, ALineCutShortIsTakenBackWithoutCuttingAnotherWritersLine) {
     testkit::TemporaryWorkingDirectory dir;
     dir.write("history.csv", earlier);
-    const std::string theirs = lesson::historyLine({"2026-12-18T10:01:00+01:00", "Room 4", "Ann", "timesdrill",
-                                                    "Speed Drill", 20, 20, 60, {}});
+    const std::string theirs = lesson::historyLine(
+        {"2026-12-18T10:01:00+01:00", "Room 4", "Ann", "timesdrill", "Speed Drill", 20, 20, 60, {}});
     rt::HeadlessPlatform platform;
     platform.setRecordFileFaults("history.csv", {.sizeLimit = int64_t(earlier.size()) + 10, .addedElsewhere = theirs});
     testkit::runWrongAnswersLesson(platform);

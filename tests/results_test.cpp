@@ -387,21 +387,184 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"UnknownFlag", {"--colour"}, 2, "results: unknown option '--colour'"},
         CommandCase{"FlagWithoutItsValue", {"--class"}, 2, "option --class needs a value"},
         CommandCase{"NameWithoutPractice", {"--name", "Kim"}, 2, "--name goes with --practice"},
-        CommandCase{"NoSuchDataFolder", {"--data", "/nonexistent/folder"}, 1, "cannot read the data folder /nonexistent/folder"},
-        CommandCase{"NoSuchClass", {"--data", "DATA", "--class", "Room 99"}, 1,
+        CommandCase{"NoSuchDataFolder",
+                    {"--data", "/nonexistent/folder"},
+                    1,
+                    "cannot read the data folder /nonexistent/folder"},
+        CommandCase{"NoSuchClass",
+                    {"--data", "DATA", "--class", "Room 99"},
+                    1,
                     "no results for class \"Room 99\" in DATA; the classes there are \"Room 12\", \"Room 9\""},
-        CommandCase{"Report", {"--data", "DATA", "--class", "Room 12", "--out", "report.pdf"}, 0,
+        CommandCase{"Report",
+                    {"--data", "DATA", "--class", "Room 12", "--out", "report.pdf"},
+                    0,
                     "Class report written to DATA/report.pdf\nIts table for a spreadsheet: DATA/report.csv"},
-        CommandCase{"ClassInOtherLetterCase", {"--data", "DATA", "--class", "room 12", "--out", "report.pdf"}, 0,
+        CommandCase{"ClassInOtherLetterCase",
+                    {"--data", "DATA", "--class", "room 12", "--out", "report.pdf"},
+                    0,
                     "Class report written to DATA/report.pdf"},
-        CommandCase{"PracticeForOneChild", {"--practice", "--data", "DATA", "--name", "Kim", "--out", "kim.pdf"}, 0,
+        CommandCase{"PracticeForOneChild",
+                    {"--practice", "--data", "DATA", "--name", "Kim", "--out", "kim.pdf"},
+                    0,
                     "Practice sheets for 1 child written to DATA/kim.pdf"},
-        CommandCase{"ChildInOtherLetterCase", {"--practice", "--name", "kim", "--out", "kim.pdf"}, 0,
+        CommandCase{"ChildInOtherLetterCase",
+                    {"--practice", "--name", "kim", "--out", "kim.pdf"},
+                    0,
                     "Practice sheets for 1 child written to DATA/kim.pdf"},
         CommandCase{"NoResultsNamesTheFolder", {"--data", "DATA/empty"}, 1, "no results in DATA/empty"},
-        CommandCase{"PracticeForNoOne", {"--practice", "--data", "DATA", "--class", "Room 9", "--out", "x.pdf"}, 1,
-                    "No facts missed in the last lessons: Pat"}),
+        CommandCase{"SinceNotADate",
+                    {"--since", "2026-02-30", "--data", "DATA"},
+                    2,
+                    "--since needs a date as YYYY-MM-DD, not '2026-02-30'"},
+        CommandCase{"SinceAfterUntil",
+                    {"--since", "2026-12-01", "--until", "2026-11-01", "--data", "DATA"},
+                    2,
+                    "--since 2026-12-01 comes after --until 2026-11-01"},
+        CommandCase{"FluentNotATime",
+                    {"--fluent", "0", "--data", "DATA"},
+                    2,
+                    "--fluent needs a number of seconds from 0.1 to 60, not '0'"},
+        CommandCase{"PrintGoesWithPractice", {"--print", "--data", "DATA"}, 2, "--print goes with --practice"},
+        CommandCase{"NothingInTheSpan",
+                    {"--since", "2027-01-01", "--data", "DATA", "--class", "Room 12", "--out", "x.pdf"},
+                    0,
+                    "Class report written to"},
+        CommandCase{"PracticeForNoOne",
+                    {"--practice", "--data", "DATA", "--class", "Room 9", "--out", "x.pdf"},
+                    1,
+                    "No facts to practise: Pat"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- fluency, from facts.csv --------------------------------------------------------------------
+
+class ResultsFluencyTest : public ResultsTest {
+protected:
+    void SetUp() override {
+        ResultsTest::SetUp();
+        std::string facts = std::string(lesson::factsHeader) + "\r\n";
+        auto answer = [&](const std::string& day, const std::string& name, const std::string& problem, int right,
+                          int ms) {
+            facts += lesson::factsLine({"2026-" + day + "T10:00:00+01:00", "Room 12", name, "timesdrill", "Speed Drill",
+                                        problem, right ? "1" : "0", right, ms});
+        };
+        for (int ms : {1000, 2000, 2500}) answer("11-01", "Kim", "7x8", 1, ms);  // known
+        for (int ms : {1000, 4000, 1000}) answer("11-01", "Kim", "6x9", 1, ms);  // slow
+        for (int ms : {800, 900, 700}) answer("11-01", "Kim", "3x4", 1, ms);
+        answer("11-03", "Kim", "3x4", 0, 900);  // the latest wrong: missed
+        answer("11-01", "Kim", "2x2", 0, 900);  // then three right: known
+        for (int ms : {500, 500, 500}) answer("11-02", "Kim", "2x2", 1, ms);
+        for (int ms : {600, 600, 600}) answer("10-01", "Kim", "9x9", 1, ms);  // known, before November
+        facts += lesson::factsLine(
+            {"2026-11-02T10:00:00+01:00", "Room 12", "Kim", "longprod", "Answers Only", "573x46", "26358", 1, 40000});
+        for (int ms : {1000, 1000, 1000}) answer("11-02", "Ana", "7x8", 1, ms);
+        dir.write("facts.csv", facts + "2026-11-04T10:00:00+01:00,Room 12,Kim,timesdrill");  // and a torn line
+    }
+    results::DataFolder read(const results::Span& span, int fluentMs = lesson::defaultFluentMs) {
+        results::DataFolder data;
+        data.span = span;
+        data.fluentMs = fluentMs;
+        std::string error;
+        EXPECT_TRUE(results::readDataFolder(dir.path(), data, error)) << error;
+        EXPECT_TRUE(results::selectClass(data, "Room 12", error)) << error;
+        return data;
+    }
+};
+
+TEST_F(ResultsFluencyTest, EachFactByItsLatestAnswers) {
+    using lesson::Fluency;
+    struct Case {
+        const char* what;
+        results::Span span;
+        int fluentMs;
+        std::map<std::string, Fluency> states;  // the others not asked
+        int known;
+    };
+    const Case cases[] = {
+        {"everything",
+         {},
+         3000,
+         {{"7x8", Fluency::known},
+          {"6x9", Fluency::slow},
+          {"3x4", Fluency::missed},
+          {"2x2", Fluency::known},
+          {"9x9", Fluency::known}},
+         3},
+        {"a longer fluency time",
+         {},
+         5000,
+         {{"7x8", Fluency::known},
+          {"6x9", Fluency::known},
+          {"3x4", Fluency::missed},
+          {"2x2", Fluency::known},
+          {"9x9", Fluency::known}},
+         4},
+        {"since November",
+         {"2026-11-01", ""},
+         3000,
+         {{"7x8", Fluency::known}, {"6x9", Fluency::slow}, {"3x4", Fluency::missed}, {"2x2", Fluency::known}},
+         2},
+        {"until 2 November",
+         {"", "2026-11-02"},
+         3000,
+         {{"7x8", Fluency::known},
+          {"6x9", Fluency::slow},
+          {"3x4", Fluency::known},
+          {"2x2", Fluency::known},
+          {"9x9", Fluency::known}},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const results::DataFolder data = read(c.span, c.fluentMs);
+        EXPECT_EQ(data.badFactsLines, 1);
+        const results::Child& kim = data.classes[0].children[1];
+        ASSERT_EQ(kim.name, "Kim");
+        const lesson::FactFluency& fluency = kim.fluency;
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b) {
+                const std::string fact = std::to_string(a) + "x" + std::to_string(b);
+                const auto at = c.states.find(fact);
+                EXPECT_EQ(fluency.state(a, b), at == c.states.end() ? Fluency::notAsked : at->second) << fact;
+            }
+        EXPECT_EQ(fluency.knownCount(), c.known);
+    }
+    // The count at the end of each week as the file goes: 7 x 8 and 3 x 4 (Sunday 1 November);
+    // then, from the line of 3 November on, lines of earlier days count in that week, as lines
+    // kept for later do: 3 x 4 missed, 2 x 2 and 9 x 9 known.
+    const auto weeks = read({}).classes[0].children[1].knownByWeek;
+    EXPECT_EQ(weeks, (std::vector<std::pair<std::string, int>>{{"2026-10-26", 2}, {"2026-11-02", 3}}));
+}
+
+TEST_F(ResultsFluencyTest, TheReportSaysTheSpanAndWhatIsKnownByHeart) {
+    const std::string pdf = dir.path() + "/span.pdf";
+    Ran r = run({"--data", dir.path(), "--class", "Room 12", "--since", "2026-11-03", "--out", pdf});
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The summary, the class page, Ana, Kim.
+    const std::string table = pageText(pdf, 1), classPage = pageText(pdf, 2), kim = pageText(pdf, 4);
+    EXPECT_NE(table.find("Lessons from 2026-11-03."), std::string::npos) << table;
+    EXPECT_NE(classPage.find("the facts the class knows by heart"), std::string::npos) << classPage;
+    EXPECT_NE(kim.find("1 scored lesson, 1 worksheet printed. Lessons from 2026-11-03."), std::string::npos) << kim;
+    EXPECT_NE(kim.find("Known by heart: 0 of 100 facts."), std::string::npos) << kim;
+    const std::string whole = dir.path() + "/whole.pdf";
+    r = run({"--data", dir.path(), "--class", "Room 12", "--out", whole});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(pageText(whole, 4).find("Known by heart: 3 of 100 facts."), std::string::npos) << pageText(whole, 4);
+    EXPECT_NE(pageText(whole, 3).find("Known by heart: 1 of 100 facts."), std::string::npos) << pageText(whole, 3);
+    // Ana and Kim both know 7 x 8; only Kim was asked 9 x 9.
+    const std::string shares = pageText(whole, 2);
+    EXPECT_NE(shares.find("100%"), std::string::npos) << shares;
+    EXPECT_NE(shares.find("50%"), std::string::npos) << shares;
+}
+
+TEST_F(ResultsFluencyTest, PracticeStartsWithTheMissedAndSlowFacts) {
+    const results::DataFolder data = read({});
+    const std::vector<int> entries = results::practiceFacts(data.classes[0].children[1]);
+    ASSERT_EQ(entries.size(), 72u);
+    // 3 x 4 missed, 6 x 9 slow, then their turned-around facts and their neighbours.
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.begin() + 4), (std::vector<int>{35, 70, 44, 97}));
+    EXPECT_EQ(std::set<int>(entries.begin(), entries.end()).size(), 8u);
+    EXPECT_EQ(entries[8], 35);
+}
 
 TEST_F(ResultsTest, WithoutOutTheReportGoesWithThePrintouts) {
     Ran r = runTool({RESULTS_PROGRAM, "--class", "Room 12"});

@@ -495,6 +495,30 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"DemonstrationIsNotRecorded", "11 ", sixWrong, {}, "", 10, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every fact of a scored lesson goes into facts.csv with the child's answer and the time from
+// the moment the fact could be answered to the answer's last key, in virtual time here.
+TEST_F(TimesdrillTest, SpeedDrillKeepsEveryFactWithItsAnswerAndTime) {
+    platform.setRandomValues(
+        Draws().fact(2, 3, Layout::inLine).symbol(1).fact(2, 2, Layout::inLine).fact(1, 4, Layout::inLine).values);
+    platform.typeText("43\r");
+    for (double delay : {1.25, 4.0, 0.5}) platform.type("0", delay);
+    platform.typeText("2");
+    ASSERT_EQ(testkit::runProgram(platform, "timesdrill", timesdrill::runTimesdrill).why, Why::handOver);
+    const auto lines = testkit::historyLines(dir.read("facts.csv"), testkit::factsHeaderLine);
+    ASSERT_EQ(lines.size(), 3u) << dir.read("facts.csv");
+    const auto lesson = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(lesson.size(), 1u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"2x3", "0", "0", "1250"}, {"2x2", "0", "0", "4000"}, {"1x4", "0", "0", "500"}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].size(), 9u);
+        // The lesson's own fields, as its history line has them.
+        EXPECT_EQ(std::vector<std::string>(lines[i].begin(), lines[i].begin() + 5),
+                  std::vector<std::string>(lesson[0].begin(), lesson[0].begin() + 5));
+        EXPECT_EQ(std::vector<std::string>(lines[i].begin() + 5, lines[i].end()), expected[i]);
+    }
+}
+
 TEST_F(TimesdrillTest, PlayingAgainShowsTheTitleScreenAndStartsAtScoreZero) {
     // Backspace at the option screen does nothing, though a count has been given.
     play(sixRight + sixRight + sixRight + sixWrong, "33\r" "6 6 6 " "1" "\b" "3" "3\r");

@@ -1,5 +1,6 @@
 #include "timesdrill/steps.h"
 
+#include "lesson/history.h"
 #include "runtime/runtime.h"
 
 namespace timesdrill {
@@ -27,7 +28,9 @@ void clearPromptRow() {
 
 bool enterWholeAnswer(Point start, CursorRemoval removal) {
     const std::string& digits = fact().productDigits;
+    std::string typed;
     bool wrong = false;
+    lesson::noteProblemReady();
     int x = start.x;
     const int y = start.y;
     for (std::size_t place = 0; place < digits.size();) {
@@ -37,6 +40,7 @@ bool enterWholeAnswer(Point start, CursorRemoval removal) {
         if (key.isErase()) {
             fillBlack(start.x, y, start.x + 30, y + 16);
             wrong = false;
+            typed.clear();
             x = start.x;
             place = 0;
             continue;
@@ -44,9 +48,11 @@ bool enterWholeAnswer(Point start, CursorRemoval removal) {
         const int k = key.digit();
         if (k != digits[place] - '0') wrong = true;
         drawDigit(k, x, y);
+        typed += key.text;
         x += 12;
         ++place;
     }
+    lesson::noteAnswer(fact().firstDigits + "x" + fact().secondDigits, typed, !wrong);
     return wrong;
 }
 

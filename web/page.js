@@ -585,6 +585,8 @@
     if (button) button.blur();
   });
   window.addEventListener("resize", fitScreen);
+  // The stage also changes without the window: the teacher's panel opening, a banner.
+  if (window.ResizeObserver) new ResizeObserver(() => fitScreen()).observe($("stage"));
   document.addEventListener("fullscreenchange", fitScreen);
 
   // For the tests and the teacher's tools: which program runs, and when every save is done.

@@ -1,4 +1,4 @@
-// history.csv as a test reads it: the header, then each line cut at its commas (the lines
+// history.csv (or facts.csv) as a test reads it: the header, then each line cut at its commas (the lines
 // of these tests hold no quoted fields), so that a test compares field by field.
 #pragma once
 
@@ -11,10 +11,12 @@
 namespace testkit {
 
 inline const char* historyHeaderLine = "time,class,name,program,option,problems,right,seconds,missed";
+inline const char* factsHeaderLine = "time,class,name,program,option,problem,answer,right,ms";
 
 // The lines after the header, each as its fields; a missing header or a line not ended by
 // CRLF fails the test.
-inline std::vector<std::vector<std::string>> historyLines(const std::string& bytes) {
+inline std::vector<std::vector<std::string>> historyLines(const std::string& bytes,
+                                                          const char* headerLine = historyHeaderLine) {
     std::vector<std::vector<std::string>> lines;
     std::size_t start = 0;
     bool header = true;
@@ -25,7 +27,7 @@ inline std::vector<std::vector<std::string>> historyLines(const std::string& byt
         std::string line = bytes.substr(start, end - start);
         start = end + 2;
         if (header) {
-            EXPECT_EQ(line, historyHeaderLine);
+            EXPECT_EQ(line, headerLine);
             header = false;
             continue;
         }
