@@ -1,6 +1,7 @@
 #include "runtime/platform/sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,8 +72,19 @@ struct SdlPlatform::Impl {
                 break;
             case SDL_KEYDOWN: windowKey(keys.keyDown(e.key)); break;
             case SDL_TEXTINPUT: keys.text(e.text.text); break;
+            case SDL_SYSWMEVENT: serverKey(*e.syswm.msg); break;
             default: break;
         }
+    }
+
+    void serverKey(const SDL_SysWMmsg& msg) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (msg.subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = msg.msg.x11.event;
+        if (x.type == KeyPress || x.type == KeyRelease) keys.serverKey(x.type == KeyPress, x.xkey.keycode);
+#else
+        (void)msg;
+#endif
     }
 
     void windowKey(WindowKey key) {
@@ -160,6 +172,7 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->window.fail("Cannot open the window");
     impl_->sdlUp = true;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the X server's key releases, for SdlKeys
     endOnDisplayLoss();
     // Without a display SDL falls back to drawing into memory, and the program would go on
     // where nobody can see it or end it; only a driver asked for by name may do that.

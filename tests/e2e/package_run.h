@@ -64,6 +64,10 @@ public:
     // Keys into the window that the last wait found; it must still be that program's.
     void type(const std::string& text);
     void press(const std::string& keysym);
+    // Keys typed all at once, with no time between them ("Left Left Return").
+    void pressBurst(const std::string& keysyms);
+    // Holds a key down for so long (the X server repeats it meanwhile), then lets it go.
+    void hold(const std::string& keysym, std::chrono::milliseconds howLong);
 
     // The latest look at the window, whatever it showed.
     const rt::Screen& lastScreen() const { return last_; }
