@@ -28,6 +28,7 @@ struct Machine {
     std::deque<KeyText> keys;
     std::function<void()> trapHandlers[2];
     bool trapsEnabled = false;
+    bool heldKeysOnce = false;
     struct PendingTrap {
         ArrowKey key;
         std::size_t keysBefore;  // keys still in the queue that arrived before it
@@ -80,6 +81,7 @@ bool heldArrowBusy(ArrowKey arrow) {
 void routeKey(const KeyEvent& event) {
     Machine& mc = m();
     const KeyText& key = event.key;
+    if (event.kind == KeyKind::repeat && mc.heldKeysOnce) return;
     if (mc.trapsEnabled && isExtendedKey(key)) {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
@@ -348,6 +350,16 @@ KeyText waitKeyFor(double seconds) {
     while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, Idle::forTime);
     // pollKey would wait on for a key when none came; here the time is up.
     return mc.keys.empty() ? KeyText{} : pollKey();
+}
+
+void countHeldKeysOnce(bool on) { m().heldKeysOnce = on; }
+
+void putKeyBack(const KeyText& key) {
+    Machine& mc = m();
+    if (mc.keys.size() >= keyQueueCapacity) mc.keys.pop_back();
+    mc.keys.push_front(key);
+    mc.lastEmptyPollGeneration = ~uint64_t(0);
+    for (Machine::PendingTrap& t : mc.pendingTraps) ++t.keysBefore;
 }
 
 void armArrowTrap(ArrowKey key, std::function<void()> handler) {

@@ -53,6 +53,10 @@ constexpr char bell = 7, carriageReturn = 13, cursorLeft = 29;
 KeyText pollKey();
 // The first key typed within `seconds` (or already waiting), or "" when none came.
 KeyText waitKeyFor(double seconds);
+// While on, a key held down counts once: the repeats the window sends for it are dropped.
+void countHeldKeysOnce(bool on);
+// Puts `key` back at the head of the queue, to be read next, as if it had not been read.
+void putKeyBack(const KeyText& key);
 enum class ArrowKey { left, right };
 void armArrowTrap(ArrowKey key, std::function<void()> handler);
 void enableArrowTraps();
