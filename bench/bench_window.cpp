@@ -67,6 +67,18 @@ long statusKb(pid_t pid, const char* field) {
     return 0;
 }
 
+// How often the process's threads went to sleep of their own accord and were woken, all told.
+long wakeUps(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(t.path() / "status");
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(l.c_str() + 24);
+    }
+    return total;
+}
+
 // CPU time of every thread of the process, from the scheduler's nanosecond counts.
 double cpuSeconds(pid_t pid) {
     double total = 0;
@@ -123,7 +135,7 @@ void measureHandOvers(const std::string& bin) {
     std::vector<double> launch;
     std::vector<std::pair<std::string, std::vector<double>>> handOvers;
     std::vector<std::pair<std::string, long>> peaks;
-    long startPeak = 0;
+    long startPeak = 0, menuPeak = 0;
     for (const Program& p : programs) {
         std::vector<double> ms;
         long peak = 0;
@@ -137,6 +149,7 @@ void measureHandOvers(const std::string& bin) {
             if (!question) continue;
             launch.push_back((*question - launched) * 1000);
             e2e::enterMenu(run, "Ben", "Blue Group");
+            menuPeak = std::max(menuPeak, statusKb(run.pid(), "VmHWM:"));
             const double key = now();
             run.type(std::to_string(p.choice));
             if (auto shown = firstShown(run, p.name, p.ownScreen)) ms.push_back((*shown - key) * 1000);
@@ -151,7 +164,8 @@ void measureHandOvers(const std::string& bin) {
         add("hand-over: key at menu to " + name + "'s own screen (median / slowest)", twoFigures(ms, 0, "ms"),
             "under 80 ms");
     add("peak memory: start", fixed(startPeak / 1024.0, 1, "MB"), "under 20 MB");
-    for (const auto& [name, kb] : peaks) add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "under 20 MB");
+    add("peak memory: menu", fixed(menuPeak / 1024.0, 1, "MB"), "at most 16 MB");
+    for (const auto& [name, kb] : peaks) add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "at most 16 MB");
 }
 
 // At menu's first question: the CPU it takes while it waits for 10 s, and how soon a key
@@ -161,9 +175,13 @@ void measurePrompt(const std::string& bin, const std::string& label, const std::
     run.waitForText("menu", "What is your first name?");
     pause(1);
     const double cpu0 = cpuSeconds(run.pid()), t0 = now();
+    const long woken0 = wakeUps(run.pid());
     pause(10);
-    const double share = (cpuSeconds(run.pid()) - cpu0) / (now() - t0) * 100;
-    add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "under 0.5 %");
+    const double seconds = now() - t0;
+    const double share = (cpuSeconds(run.pid()) - cpu0) / seconds * 100;
+    add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "at most 0.02 %");
+    add("wake-ups a second at menu's first question" + label, fixed(double(wakeUps(run.pid()) - woken0) / seconds, 1, "/ s"),
+        "0 / s");
     if (!label.empty()) return;
 
     // A letter no prompt holds, typed into the name and rubbed out again: each key's frame.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
+constexpr double noDeadline = std::numeric_limits<double>::infinity();
 
 struct Machine {
     Platform* platform = nullptr;
@@ -38,6 +40,7 @@ struct Machine {
     ArrowKey runningTrap = ArrowKey::left;
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
+    bool clockRead = false;  // the program read the clock since its last poll for a key
 
     // A notice that goes with the next key read: the screen before it, and its cells.
     struct PassingNotice {
@@ -326,9 +329,11 @@ KeyText pollKey() {
     runTrapHandlers();
     if (mc.keys.empty() && mc.lastEmptyPollGeneration == mc.screen.generation()) {
         // A second empty poll in a row with nothing drawn in between: the program is
-        // waiting, so let the platform sleep until something happens.
-        idleUntil(nextTickDeadline(), Idle::forKey);
+        // waiting, so let the platform sleep until something happens. Only a program that
+        // watches the clock meanwhile has a reason to wake at its next tick.
+        idleUntil(mc.clockRead ? nextTickDeadline() : noDeadline, Idle::forKey);
     }
+    mc.clockRead = false;
     if (mc.keys.empty()) {
         mc.lastEmptyPollGeneration = mc.screen.generation();
         return {};
@@ -404,6 +409,7 @@ void beep() {
 
 double secondsClock() {
     runTrapHandlers();
+    m().clockRead = true;
     double wall = m().platform->secondsSinceMidnight();
     return std::floor(wall * ticksPerSecond) / ticksPerSecond;
 }

@@ -105,7 +105,7 @@ public:
 
     // Moves keys that have arrived into `keys` (in order) and returns at once.
     virtual void collectKeys(std::vector<KeyEvent>& keys) = 0;
-    // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
+    // Sleeps until a key arrives or the deadline passes (infinity: until a key). The headless platform jumps its
     // virtual clock instead; Idle::forKey tells it that the program has nothing to do but
     // wait for a key, so that a finished key script can end the run.
     virtual void sleepUntil(double deadline, Idle idle) = 0;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "runtime/platform/display_loss.h"
 #include "runtime/platform/exec_handover.h"
@@ -31,6 +34,32 @@ namespace rt {
 namespace {
 
 volatile std::sig_atomic_t stopStatus = -1;
+// A signal handler may not touch SDL's queue: it writes a byte here, and a thread of ours
+// that waits for it puts an event in the queue, which ends a wait with no deadline.
+int stopPipe[2] = {-1, -1};
+
+void watchForStops() {
+    if (pipe2(stopPipe, O_CLOEXEC) != 0) return;
+    // The thread takes no stop signal itself: blocked over a hand-over, they must stay
+    // pending for the next program.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    std::thread([] {
+        char byte = 0;
+        for (;;) {
+            ssize_t n = read(stopPipe[0], &byte, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            SDL_Event e{};
+            e.type = SDL_USEREVENT;
+            SDL_PushEvent(&e);
+        }
+    }).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 // Set once the program is ending through exit(): its loop no longer looks at stopStatus.
 volatile std::sig_atomic_t endingUnattended = 0;
 
@@ -173,6 +202,7 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->window.fail("Cannot open the window");
     impl_->sdlUp = true;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the X server's key releases, for SdlKeys
+    watchForStops();
     endOnDisplayLoss();
     // Without a display SDL falls back to drawing into memory, and the program would go on
     // where nobody can see it or end it; only a driver asked for by name may do that.
@@ -193,6 +223,12 @@ void SdlPlatform::requestStop(int status) noexcept {
     // of which was not acted on, ends it here.
     if (endingUnattended || stopStatus >= 0) ::_exit(status);
     stopStatus = status;
+    if (stopPipe[1] >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        (void)!write(stopPipe[1], &byte, 1);
+        errno = saved;
+    }
 }
 
 double SdlPlatform::monotonicSeconds() { return steadySeconds(); }
@@ -226,18 +262,22 @@ void SdlPlatform::sleepUntil(double deadline, Idle) {
     d.window.showWithFirstFrame();
     // Opened at the first wait, after the first frame, so that the window shows at once.
     d.sound.works();
-    d.sound.closeIfIdle();
     d.checkStop();
     d.pump();
     while (d.keys.empty()) {
         d.checkStop();
         d.window.expireTitleNotice();
-        double left = deadline - steadySeconds();
-        if (left <= 0) return;
-        // Woken by any event; the cap bounds how long a stop request can wait.
-        int ms = int(std::clamp(std::ceil(left * 1000), 1.0, 100.0));
+        d.sound.closeIfIdle();
+        const double now = steadySeconds();
+        if (now >= deadline) return;
+        // Woken by any event, a stop request among them; besides the program's own, only the
+        // title's notice and the idle sound device have a time to wake for.
+        const double until = std::min({deadline, d.window.titleNoticeEnds(), d.sound.idleCloseAt()});
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) {
+        const bool woken = std::isinf(until)
+                               ? SDL_WaitEvent(&e)
+                               : SDL_WaitEventTimeout(&e, int(std::clamp(std::ceil((until - now) * 1000), 1.0, 1e9)));
+        if (woken) {
             d.handle(e);
             d.pump();
         }

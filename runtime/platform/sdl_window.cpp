@@ -1,5 +1,7 @@
 #include "runtime/platform/sdl_window.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +77,10 @@ void SdlWindow::expireTitleNotice() {
     if (titleNotice_.empty() || steadySeconds() < titleNoticeUntil_) return;
     titleNotice_.clear();
     showTitle();
+}
+
+double SdlWindow::titleNoticeEnds() const {
+    return titleNotice_.empty() ? std::numeric_limits<double>::infinity() : titleNoticeUntil_;
 }
 
 void SdlWindow::setSoundOff(bool off) {

@@ -37,6 +37,8 @@ public:
     // Says `notice` in the title bar for a few seconds (expireTitleNotice takes it away).
     void sayInTitle(const std::string& notice);
     void expireTitleNotice();
+    // When expireTitleNotice takes the notice away (infinity when there is none).
+    double titleNoticeEnds() const;
     void setSoundOff(bool off);
 
     const std::string& title() const { return title_; }
