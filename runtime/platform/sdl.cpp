@@ -20,8 +20,7 @@
 #include "runtime/platform/exec_handover.h"
 #include "runtime/platform/papers.h"
 #include "runtime/platform/posix_record_file.h"
-#include "runtime/platform/printer_cups.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print_loader.h"
 #include "runtime/platform/screenshots.h"
 #include "runtime/platform/sdl_keys.h"
 #include "runtime/platform/sdl_sound.h"
@@ -148,7 +147,7 @@ struct SdlPlatform::Impl {
     // The window goes on answering while the print service is asked; closing it ends the
     // program once the job is handed over, so that no job is left half sent.
     PrinterReport sendToPrinter(const std::string& pdf, const std::string& title) {
-        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
+        printing::PrinterSubmission submission(printing::printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
         double giveUpAt = steadySeconds() + printerPatienceSeconds;
         while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
             SDL_Event e;
@@ -294,7 +293,7 @@ std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path,
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;
     std::string pdf;
-    receipt.failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
+    receipt.failure = printing::savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
     receipt.keptAs = pathAsShown(pdf);
     if (!receipt.failure.empty()) return receipt;
     PrinterReport report = impl_->sendToPrinter(pdf, job.title);

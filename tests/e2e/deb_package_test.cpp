@@ -65,6 +65,7 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet"})
         executables.push_back(std::string("./usr/lib/multiplication/") + program);
     for (const std::string& path : executables) EXPECT_EQ(modes[path], "-rwxr-xr-x") << path;
+    EXPECT_TRUE(modes.contains("./usr/lib/multiplication/libmultiplication-print.so")) << "the printing library";
     for (const char* path : {"./usr/share/applications/multiplication.desktop",
                              "./usr/share/icons/hicolor/48x48/apps/multiplication.png",
                              "./usr/share/man/man1/multiplication.1.gz", "./usr/share/doc/multiplication/copyright",
@@ -92,6 +93,10 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     run.waitForText("menu", "What is your first name?");
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe"), root / "usr/lib/multiplication/menu");
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/cwd"), classFolder);
+    // Printing is loaded only by a program that prints.
+    const std::string maps = readBytes("/proc/" + std::to_string(run.pid()) + "/maps");
+    for (const char* library : {"libcups", "libcairo", "libmultiplication-print"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded at the menu";
     enterMenu(run, "Ada", "4B");
     run.type("7");
     EXPECT_EQ(run.waitForExit(), 0);
