@@ -505,22 +505,70 @@ void wrapInto(std::vector<std::string>& lines, std::string text, std::size_t wid
 }
 }  // namespace
 
-std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
+std::string shortenedPath(const std::string& path, std::size_t width) {
+    if (path.size() <= width) return path;
+    // From the left, at a '/', so that what is left is whole folder names and the file.
+    const std::string dots = "...";
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (dots.size() + path.size() - slash <= width) return dots + path.substr(slash);
+    if (width <= dots.size()) return path.substr(path.size() - width);
+    return dots + path.substr(path.size() - (width - dots.size()));
+}
+
+namespace {
+// The lines of "Saved: " and `path`, none wider than `width`: the folders broken only after
+// a '/', the file name on a line of its own, each line after the first under the path's start.
+std::vector<std::string> savedLines(const std::string& path, std::size_t width) {
+    const std::string label = "Saved: ";
+    std::vector<std::string> lines;
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        wrapInto(lines, label + path, width);
+        return lines;
+    }
+    const std::string indent = label.size() < width ? std::string(label.size(), ' ') : "";
+    std::string line = label;
+    auto put = [&](const std::string& part) {
+        if (line.size() + part.size() > width && line.size() > indent.size()) {
+            lines.push_back(line);
+            line = indent;
+        }
+        std::vector<std::string> pieces;  // a folder name wider than a line is cut
+        wrapInto(pieces, part, width - line.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            line += pieces[i];
+            if (i + 1 < pieces.size()) {
+                lines.push_back(line);
+                line = indent;
+            }
+        }
+    };
+    for (std::size_t from = 0; from <= slash;) {
+        std::size_t next = path.find('/', from);
+        put(path.substr(from, next + 1 - from));
+        from = next + 1;
+    }
+    lines.push_back(line);
+    std::vector<std::string> file;
+    wrapInto(file, path.substr(slash + 1), width - indent.size());
+    for (const std::string& part : file) lines.push_back(indent + part);
+    return lines;
+}
+}  // namespace
+
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width, int rows) {
     std::vector<std::string> lines;
     if (!receipt.failure.empty() || receipt.keptAs.empty() || width < 1) return lines;
     const std::size_t w = std::size_t(width);
     if (!receipt.printer.empty()) wrapInto(lines, receipt.printer + ".", w);
-    const std::string label = "Saved: ";
-    std::size_t slash = receipt.keptAs.rfind('/');
-    if (slash == std::string::npos) {
-        wrapInto(lines, label + receipt.keptAs, w);
-    } else {
-        wrapInto(lines, label + receipt.keptAs.substr(0, slash + 1), w);
-        const std::string indent = label.size() < w ? std::string(label.size(), ' ') : "";
-        std::vector<std::string> file;
-        wrapInto(file, receipt.keptAs.substr(slash + 1), w - indent.size());
-        for (const std::string& part : file) lines.push_back(indent + part);
-    }
+    // A path too long for the rows left loses folders from its left, one at a time.
+    const std::string& path = receipt.keptAs;
+    std::vector<std::string> saved = savedLines(path, w);
+    for (std::size_t cut = path.find('/'); rows > 0 && lines.size() + saved.size() > std::size_t(rows) &&
+                                           cut != std::string::npos && cut <= path.rfind('/');
+         cut = path.find('/', cut + 1))
+        saved = savedLines("..." + path.substr(cut), w);
+    lines.insert(lines.end(), saved.begin(), saved.end());
     return lines;
 }
 

@@ -86,7 +86,11 @@ bool endPrintJob(const std::string& title = {}, PrintReceipt* receipt = nullptr)
 // The lines that tell of a kept job, none wider than `width`: the printer's part, if any
 // ("Printed on Classroom-Laser."), then where it was saved, broken after the folder
 // ("Saved: printouts/", "       factsheet-20261218-101500.pdf"); none for a job not kept.
-std::vector<std::string> printNotice(const PrintReceipt& receipt, int width);
+// The folders break only after a '/'; given `rows`, a path that needs more loses folders
+// from its left ("Saved: .../Multiplication/").
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width, int rows = 0);
+// `path` in at most `width` characters: as it is, or its end from a '/' on after "...".
+std::string shortenedPath(const std::string& path, std::size_t width);
 
 // ---- hand-over ---------------------------------------------------------------------------
 // The values that travel with every hand-over.

@@ -59,6 +59,7 @@ struct PrintJob {
 struct PrintReceipt {
     std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
     std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
+    std::string folder = {};   // where jobs are kept, as the user is told it ("~/Documents/Multiplication")
     // Where the kept job was printed ("Printed on Classroom-Laser") or why it was not
     // ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
     std::string printer = {};

@@ -36,7 +36,7 @@ const Table* table() {
 
 std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {
     if (const Table* t = table()) return t->savePrintJob(job, folder, when, pdfPath);
-    return "Could not save the worksheet: the package's printing library is missing.";
+    return "Printing is missing from the package.";
 }
 
 PrinterChoice printerChoice(const char* setting) {

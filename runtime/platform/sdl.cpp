@@ -293,7 +293,9 @@ std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path,
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;
     std::string pdf;
-    receipt.failure = printing::savePrintJob(job, papersFolder(), std::time(nullptr), &pdf);
+    const std::string folder = papersFolder();
+    receipt.failure = printing::savePrintJob(job, folder, std::time(nullptr), &pdf);
+    receipt.folder = pathAsShown(folder);
     receipt.keptAs = pathAsShown(pdf);
     if (!receipt.failure.empty()) return receipt;
     PrinterReport report = impl_->sendToPrinter(pdf, job.title);
