@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -67,14 +68,24 @@ long statusKb(pid_t pid, const char* field) {
     return 0;
 }
 
-// How often the process's threads went to sleep of their own accord and were woken, all told.
-long wakeUps(pid_t pid) {
-    long total = 0;
+// How often each thread of the process went to sleep of its own accord and was woken.
+std::map<std::string, long> wakeUps(pid_t pid) {
+    std::map<std::string, long> counts;
     std::error_code ec;
     for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         std::ifstream in(t.path() / "status");
         for (std::string l; std::getline(in, l);)
-            if (l.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(l.c_str() + 24);
+            if (l.rfind("voluntary_ctxt_switches:", 0) == 0) counts[t.path().filename()] = std::atol(l.c_str() + 24);
+    }
+    return counts;
+}
+
+// The wake-ups between two counts; a thread that ended meanwhile takes its own with it.
+long wakeUpsBetween(const std::map<std::string, long>& before, const std::map<std::string, long>& after) {
+    long total = 0;
+    for (const auto& [thread, count] : after) {
+        auto then = before.find(thread);
+        total += count - (then == before.end() ? 0 : then->second);
     }
     return total;
 }
@@ -175,12 +186,12 @@ void measurePrompt(const std::string& bin, const std::string& label, const std::
     run.waitForText("menu", "What is your first name?");
     pause(1);
     const double cpu0 = cpuSeconds(run.pid()), t0 = now();
-    const long woken0 = wakeUps(run.pid());
+    const auto woken0 = wakeUps(run.pid());
     pause(10);
     const double seconds = now() - t0;
     const double share = (cpuSeconds(run.pid()) - cpu0) / seconds * 100;
     add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "at most 0.02 %");
-    add("wake-ups a second at menu's first question" + label, fixed(double(wakeUps(run.pid()) - woken0) / seconds, 1, "/ s"),
+    add("wake-ups a second at menu's first question" + label, fixed(double(wakeUpsBetween(woken0, wakeUps(run.pid()))) / seconds, 1, "/ s"),
         "0 / s");
     if (!label.empty()) return;
 
