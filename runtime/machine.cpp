@@ -522,11 +522,11 @@ std::vector<std::string> savedLines(const std::string& path, std::size_t width) 
     const std::string label = "Saved: ";
     std::vector<std::string> lines;
     std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
+    if (slash == std::string::npos || width <= label.size()) {
         wrapInto(lines, label + path, width);
         return lines;
     }
-    const std::string indent = label.size() < width ? std::string(label.size(), ' ') : "";
+    const std::string indent(label.size(), ' ');
     std::string line = label;
     auto put = [&](const std::string& part) {
         if (line.size() + part.size() > width && line.size() > indent.size()) {
