@@ -38,7 +38,7 @@ volatile std::sig_atomic_t stopStatus = -1;
 int stopPipe[2] = {-1, -1};
 
 void watchForStops() {
-    if (pipe2(stopPipe, O_CLOEXEC) != 0) return;
+    if (stopPipe[0] >= 0 || pipe2(stopPipe, O_CLOEXEC) != 0) return;
     // The thread takes no stop signal itself: blocked over a hand-over, they must stay
     // pending for the next program.
     sigset_t stops, before;
