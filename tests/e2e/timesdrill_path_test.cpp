@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
@@ -75,7 +74,7 @@ TEST(TimesdrillInAWindow, SpeedDrillOfThreeRecordsTwoRightAndMenuShowsIt) {
     EXPECT_EQ(run.readFile("scores.DAT"), recordBytes(className, name, "0000" "0302" "000000000000000000000000"));
 }
 
-// A quick child's fingers: a spare digit 40 ms after a right answer, and an answer's last
+// A quick child's fingers: a spare digit just after a right answer, and an answer's last
 // digit held down for a second and a half. Neither answers the next fact.
 TEST(TimesdrillInAWindow, ASpareDigitOrAHeldOneAnswersNoLaterFact) {
     PackageRun run(packageFolder() + "/start");
@@ -85,9 +84,7 @@ TEST(TimesdrillInAWindow, ASpareDigitOrAHeldOneAnswersNoLaterFact) {
         rt::Screen s = run.waitForScreen("timesdrill", what + " waiting for its answer", waitsForAnswer);
         const std::string answer = std::to_string(*readDigit(s, firstX, lineY) * *readDigit(s, secondX, lineY));
         if (problem == 1) {
-            run.type(answer);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            run.type("5");
+            run.type(answer + "5");  // the kit's taps stand 10 ms apart on the server's clock
         } else if (problem == 2) {
             if (answer.size() > 1) run.type(answer.substr(0, answer.size() - 1));
             run.hold(answer.substr(answer.size() - 1), std::chrono::milliseconds(1500));
