@@ -6,7 +6,7 @@ PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs run test test-fast test-web bench gallery web-gallery golden install package deps deps-run clean web serve
+.PHONY: all build check programs run test test-fast test-web bench gallery web-gallery golden install package deps deps-run clean web serve
 
 all: build
 
@@ -31,7 +31,12 @@ run: programs
 
 # The sanitizer pass leaves out the fuzzers, which the plain pass runs, and the tests that
 # time sound against the clock: slowed several times over, they tell nothing about memory.
-test: build
+# Commit messages and the style of changed C++ lines, since .ci/checked-from.
+check: deps
+	@./tools/check-commits
+	@./tools/check-format
+
+test: check build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -40,7 +45,7 @@ test: build
 	$(MAKE) test-web
 
 test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE real-window
 
 # The web edition: the site in $(WEB_BUILD)/site, built with Emscripten.
 web/node_modules/.package-lock.json: web/package-lock.json

@@ -44,11 +44,12 @@ double maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_
 
 std::vector<double> lookMs;  // how long each look at a window took: the figures' resolution
 
-// The time of the first look at the process's window `title` that shows `needle`, or
-// nothing within `seconds`. Looks follow one another closely, so the screen was drawn
-// at most one look before.
-std::optional<double> firstShown(PackageRun& run, const std::string& title, const std::string& needle,
+// The time of the first look at the process's window, while `program` runs in it, that
+// shows `needle`, or nothing within `seconds`. Looks follow one another closely, so the
+// screen was drawn at most one look before.
+std::optional<double> firstShown(PackageRun& run, const std::string& program, const std::string& needle,
                                  double seconds = 30, bool present = true) {
+    const std::string title = "Multiplication - " + program;
     const double end = now() + seconds;
     while (now() < end) {
         const double look = now();
@@ -127,6 +128,10 @@ void add(const std::string& measure, const std::string& result, const std::strin
     std::fprintf(stderr, "  %s: %s\n", measure.c_str(), result.c_str());
 }
 
+// Every hand-over and every key echo measured, for the hand-over's own share: the kit's
+// way to a figure (the key typed, the window looked at) costs the same in both.
+std::vector<double> allHandOversMs, allEchoesMs;
+
 // ---- the measurements --------------------------------------------------------------------------
 
 struct Program {
@@ -153,8 +158,8 @@ void measureHandOvers(const std::string& bin) {
         for (int round = 0; round < 3; ++round) {
             PackageRun run(bin + "/start");
             const double launched = now();
-            // start builds the shared pictures and hands over by exec: same process, new name.
-            while (run.display().titleOf(run.pid()) != "menu" && now() < launched + 30)
+            // start builds the shared pictures and hands over to menu in the same window.
+            while (run.display().titleOf(run.pid()) != "Multiplication - menu" && now() < launched + 30)
                 startPeak = std::max(startPeak, statusKb(run.pid(), "VmHWM:"));
             auto question = firstShown(run, "menu", "What is your first name?");
             if (!question) continue;
@@ -163,7 +168,10 @@ void measureHandOvers(const std::string& bin) {
             menuPeak = std::max(menuPeak, statusKb(run.pid(), "VmHWM:"));
             const double key = now();
             run.type(std::to_string(p.choice));
-            if (auto shown = firstShown(run, p.name, p.ownScreen)) ms.push_back((*shown - key) * 1000);
+            if (auto shown = firstShown(run, p.name, p.ownScreen)) {
+                ms.push_back((*shown - key) * 1000);
+                allHandOversMs.push_back(ms.back());
+            }
             peak = std::max(peak, statusKb(run.pid(), "VmHWM:"));
         }
         handOvers.emplace_back(p.name, ms);
@@ -205,6 +213,15 @@ void measurePrompt(const std::string& bin, const std::string& label, const std::
         pause(0.05 + 0.003 * (i % 10));
     }
     add("key at menu to the frame showing its echo (median / slowest)", twoFigures(echo, 1, "ms"), "under 10 ms");
+    allEchoesMs.insert(allEchoesMs.end(), echo.begin(), echo.end());
+}
+
+// The hand-over's own time: key at menu to the next program's own screen, less the time
+// the same key takes to show its echo (the key's way in and the look at the window).
+void reportHandOverBeyondEcho() {
+    if (allHandOversMs.empty() || allEchoesMs.empty()) return;
+    add("hand-over beyond a key's echo: key at menu to the next program's own screen (median)",
+        fixed(median(allHandOversMs) - median(allEchoesMs), 1, "ms"), "under 10 ms");
 }
 
 // longprod's praise tune after a right answer, in the stream the disk driver wrote as a
@@ -280,6 +297,7 @@ int main(int argc, char** argv) {
     try {
         measureHandOvers(bin);
         measurePrompt(bin, "", {"SDL_AUDIODRIVER=dummy"});
+        reportHandOverBeyondEcho();
         measurePrompt(bin, " (with a sound device)", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
         measureTune(bin);
     } catch (const std::exception& e) {

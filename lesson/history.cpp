@@ -1,6 +1,7 @@
 #include "lesson/history.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 
 #include "lesson/lesson.h"
 #include "lesson/record.h"
@@ -24,6 +28,7 @@ struct LessonInHand {
     std::vector<std::string> missed;
 };
 LessonInHand inHand;
+const rt::FreshEachProgram freshLesson{[] { inHand = LessonInHand{}; }};
 
 // No class keeps that much history; anything larger is not ours to read whole.
 constexpr std::size_t maxHistoryBytes = std::size_t(256) << 20;
@@ -133,10 +138,6 @@ int wholeLinesSize(rt::RecordFile& file, int64_t size, int64_t& whole) {
         whole = from;
     }
     return 0;
-}
-
-void sayNotSaved(int error) {
-    rt::showNotice("History not kept: " + (error == EBUSY ? std::string("the file is busy") : faultReason(error)) + ".");
 }
 
 }  // namespace
@@ -261,45 +262,288 @@ bool readHistory(const std::string& path, History& history) {
     return error == 0 || error == ENOENT;
 }
 
-HistoryAppend::HistoryAppend(const HistoryEntry& entry) {
+// ---- lines kept for later ----------------------------------------------------------------------
+
+namespace {
+
+// A line kept in the user's own data: '?' waits for its record (the record's bytes in hex
+// in `field`), '+' may go to the file, '@' was being appended at the offset in `field`.
+struct KeptLine {
+    char state = '+';
+    std::string id, field, line;  // the line without its line end
+};
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string unhex(const std::string& text) {
+    std::string out;
+    auto value = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) out += char(value(text[i]) * 16 + value(text[i + 1]));
+    return out;
+}
+
+// Identifies a line among those of every program of the account.
+std::string newLineId() {
+    static unsigned serial = 0;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return std::to_string(::getpid()) + "." + std::to_string(ts.tv_sec) + "." + std::to_string(ts.tv_nsec) + "." +
+           std::to_string(++serial);
+}
+
+std::string userDataFolder() {
+#ifdef __EMSCRIPTEN__
+    // The page's home folder lives in memory and is gone when the page closes, so a line kept
+    // there would not be kept at all: the page appends directly and says when it cannot.
+    return "";
+#else
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/multiplication";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/multiplication";
+    return "";
+#endif
+}
+
+int makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+        if (slash == std::string::npos) return 0;
+    }
+}
+
+// The account's kept lines for the data folder in the working directory, locked against the
+// account's other programs while the object lives. Each program holds it only for moments
+// and never waits for a class file while it does.
+class KeptLines {
+public:
+    int open() {
+        std::string folder = userDataFolder();
+        char here[4096];
+        if (folder.empty() || !::getcwd(here, sizeof here)) return ENOENT;
+        dataFolder_ = here;
+        uint64_t h = 1469598103934665603ull;  // FNV-1a of the data folder's path
+        for (unsigned char c : dataFolder_) h = (h ^ c) * 1099511628211ull;
+        char name[64];
+        std::snprintf(name, sizeof name, "history-%016llx.pending", static_cast<unsigned long long>(h));
+        folder_ = folder;
+        name_ = name;
+        if (int error = makeFolders(folder_)) return error;
+        folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd_ < 0) return errno;
+        while (::flock(folderFd_, LOCK_EX) != 0)
+            if (errno != EINTR) return errno;
+        int fd = ::openat(folderFd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return errno == ENOENT ? 0 : errno;
+        std::string bytes;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) bytes.append(buf, std::size_t(n));
+        int error = n < 0 ? errno : 0;
+        ::close(fd);
+        if (error) return error;
+        parse(bytes);
+        return 0;
+    }
+    ~KeptLines() {
+        if (folderFd_ >= 0) ::close(folderFd_);  // lets the lock go
+    }
+
+    std::vector<KeptLine> lines;
+
+    // Replaces the file whole, so that a kill leaves it as it was or as it is now.
+    int save() {
+        if (lines.empty()) {
+            if (::unlinkat(folderFd_, name_.c_str(), 0) != 0 && errno != ENOENT) return errno;
+            return ::fsync(folderFd_) == 0 || errno == EINVAL ? 0 : errno;
+        }
+        std::string bytes = "folder " + dataFolder_ + "\n";
+        for (const KeptLine& l : lines) bytes += std::string(1, l.state) + " " + l.id + " " + l.field + " " + l.line + "\n";
+        std::string temporary = folder_ + "/" + name_ + ".XXXXXX";
+        int fd = ::mkstemp(temporary.data());
+        if (fd < 0) return errno;
+        std::size_t done = 0;
+        int error = 0;
+        while (done < bytes.size() && !error) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n > 0) done += std::size_t(n);
+            else if (n == 0) error = ENOSPC;
+            else if (errno != EINTR) error = errno;
+        }
+        if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+        if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
+        if (!error && ::rename(temporary.c_str(), (folder_ + "/" + name_).c_str()) != 0) error = errno;
+        if (error) {
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        return ::fsync(folderFd_) == 0 || errno == EINVAL ? 0 : errno;
+    }
+
+    KeptLine* find(const std::string& id) {
+        for (KeptLine& l : lines)
+            if (l.id == id) return &l;
+        return nullptr;
+    }
+    void drop(const std::string& id) {
+        std::erase_if(lines, [&](const KeptLine& l) { return l.id == id; });
+    }
+
+private:
+    void parse(const std::string& bytes) {
+        std::size_t start = 0;
+        bool first = true;
+        while (start < bytes.size()) {
+            std::size_t end = bytes.find('\n', start);
+            if (end == std::string::npos) break;  // torn: cannot be, the file is replaced whole
+            std::string text = bytes.substr(start, end - start);
+            start = end + 1;
+            if (first) {
+                first = false;
+                if (text != "folder " + dataFolder_) return;  // another folder's of the same name
+                continue;
+            }
+            std::size_t a = text.find(' ', 2), b = a == std::string::npos ? a : text.find(' ', a + 1);
+            if (text.size() < 2 || text[1] != ' ' || b == std::string::npos) continue;
+            lines.push_back({text[0], text.substr(2, a - 2), text.substr(a + 1, b - a - 1), text.substr(b + 1)});
+        }
+    }
+
+    std::string folder_, name_, dataFolder_;
+    int folderFd_ = -1;
+};
+
+// Appends the kept lines that may go (up to the first that waits for its record), then
+// `extra` when it is given; takes each off the kept ones once it is in the file. 0 or the
+// errno of the fault that stopped it.
+int appendToHistory(bool withKept, const std::string* extra) {
     int error = 0;
     std::unique_ptr<rt::RecordFile> file = rt::platform().openRecordFile(historyFileName, rt::FileAccess::readWrite, error);
     if (!file && error == ELOOP) error = ENOTSUP;
+    // No other lock is held while this one is waited for.
     if (file) error = lockRecordFile(*file, rt::LockMode::exclusive, lockWaitSeconds, "");
+    if (error) return error;
+    KeptLines kept;
+    if (withKept && (error = kept.open())) return error;
     // The size under the lock: another program may have appended while we waited.
     int64_t size = 0, whole = 0;
     bool ours = false;
-    if (!error) error = file->size(size, ours);
-    if (!error) error = wholeLinesSize(*file, size, whole);
-    if (!error) {
-        std::string bytes = (whole == 0 ? std::string(historyHeader) + "\r\n" : "") + historyLine(entry);
-        sizeBefore_ = whole;
-        error = writeOrUndo(*file, bytes, whole, "", whole);
-        // A torn line that was longer than ours goes too.
-        if (!error && (error = file->truncate(whole + int64_t(bytes.size()))))
-            if (file->truncate(whole) == 0) (void)file->flush();
+    if ((error = file->size(size, ours)) || (error = wholeLinesSize(*file, size, whole))) return error;
+    // Lines a program ended in the middle of appending: those in the file stay there.
+    for (KeptLine& l : kept.lines) {
+        if (l.state != '@') continue;
+        std::string there;
+        const int64_t at = std::atoll(l.field.c_str());
+        const std::string bytes = l.line + "\r\n";
+        bool in = at >= 0 && file->readAt(at, bytes.size(), there) == 0 && there == bytes;
+        l.state = in ? 'x' : '+';
     }
+    std::erase_if(kept.lines, [](const KeptLine& l) { return l.state == 'x'; });
+    std::string block = whole == 0 ? std::string(historyHeader) + "\r\n" : "";
+    std::vector<std::string> going;
+    for (KeptLine& l : kept.lines) {
+        if (l.state != '+') break;
+        l.state = '@';
+        l.field = std::to_string(whole + int64_t(block.size()));
+        block += l.line + "\r\n";
+        going.push_back(l.id);
+    }
+    if (extra) block += *extra + "\r\n";
+    if (going.empty() && !extra) return withKept ? kept.save() : 0;
+    if (withKept && (error = kept.save())) return error;
+    error = file->writeAt(block, whole);
+    if (!error) error = file->flush();
     if (error) {
-        sayNotSaved(error);
-        return;
+        // Only our own bytes go again: past them may stand another writer's.
+        if (onlyOursPast(*file, block, whole, whole) && file->truncate(whole) == 0) (void)file->flush();
+        for (KeptLine& l : kept.lines)
+            if (l.state == '@') l.state = '+';
+        if (withKept) (void)kept.save();
+        return error;
     }
-    file_ = std::move(file);
+    // A torn line that was longer than ours goes too, while the file is as this write left it.
+    const int64_t end = whole + int64_t(block.size());
+    int64_t now = 0;
+    if (size > end && file->size(now, ours) == 0 && now == size && file->truncate(end) == 0) (void)file->flush();
+    for (const std::string& id : going) kept.drop(id);
+    if (withKept) (void)kept.save();  // a line left '@' is found in the file next time
+    return 0;
 }
 
-HistoryAppend::~HistoryAppend() {
-    if (!file_) return;
-    if (file_->truncate(sizeBefore_) == 0) (void)file_->flush();
+// The file's lines of the kept one: with CRLF, as appendToHistory writes them.
+std::string lineOf(const HistoryEntry& entry) {
+    std::string line = historyLine(entry);
+    return line.substr(0, line.size() - 2);
 }
 
-void HistoryAppend::keep() {
-    file_.reset();  // releases the lock
+HistoryResult appendWithKept(bool kept, const std::string& id, const std::string& line) {
+    int error = appendToHistory(kept, kept ? nullptr : &line);
+    if (!kept) return {error ? HistoryOutcome::notKept : HistoryOutcome::written, error};
+    KeptLines check;
+    if (check.open() == 0 && !check.find(id)) return {};
+    return {HistoryOutcome::keptForLater, error ? error : EBUSY};
 }
 
-bool appendHistory(const HistoryEntry& entry) {
-    HistoryAppend append(entry);
-    bool written = append.written();
-    append.keep();
-    return written;
+}  // namespace
+
+LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& record) : line_(lineOf(entry)), id_(newLineId()) {
+    KeptLines kept;
+    if (kept.open()) return;
+    // Lines of programs that ended before they could say whether their record was written:
+    // the record in the file says.
+    std::erase_if(kept.lines, [](KeptLine& l) {
+        if (l.state != '?') return false;
+        if (!lockedFileHolds(unhex(l.field))) return true;
+        l.state = '+';
+        return false;
+    });
+    kept.lines.push_back({'?', id_, hex(record), line_});
+    kept_ = kept.save() == 0;
+}
+
+LessonHistory::~LessonHistory() {
+    if (!kept_ || written_) return;
+    KeptLines kept;
+    if (kept.open()) return;  // the next save finds the record without it and drops it
+    kept.drop(id_);
+    (void)kept.save();
+}
+
+void LessonHistory::recordWritten() {
+    written_ = true;
+    if (!kept_) return;
+    KeptLines kept;
+    if (kept.open()) return;  // the next save finds the record written and lets it go
+    if (KeptLine* l = kept.find(id_)) l->state = '+';
+    (void)kept.save();
+}
+
+HistoryResult LessonHistory::append() {
+    if (!written_) return {HistoryOutcome::notKept, 0};
+    return appendWithKept(kept_, id_, line_);
+}
+
+HistoryResult appendHistory(const HistoryEntry& entry) {
+    const std::string line = lineOf(entry), id = newLineId();
+    bool keptFirst = false;
+    {
+        KeptLines kept;
+        if (kept.open() == 0) {
+            kept.lines.push_back({'+', id, "-", line});
+            keptFirst = kept.save() == 0;
+        }
+    }
+    return appendWithKept(keptFirst, id, line);
 }
 
 }  // namespace lesson

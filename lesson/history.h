@@ -6,13 +6,8 @@
 
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace rt {
-class RecordFile;
-}
 
 namespace lesson {
 
@@ -58,24 +53,41 @@ int readWholeFile(const std::string& path, std::string& bytes);
 // there but cannot be read.
 bool readHistory(const std::string& path, History& history);
 
-// Appends a line to history.csv in the working directory, the header first when the file
-// is new, and keeps the file locked until the line is kept or taken back (an object going
-// out of scope without keep() removes its line again). A fault is said on row 25.
-class HistoryAppend {
+// ---- appending -----------------------------------------------------------------------------
+// A line that cannot go into history.csv now (the file busy, locked by another account, or
+// not writable) is kept in the user's own data, $XDG_DATA_HOME/multiplication, and appended
+// in order at the next save that gets the file. A lesson's line goes there before its
+// record is written, so that a program killed at any moment leaves neither a line without
+// its record nor a record without its line.
+enum class HistoryOutcome { written, keptForLater, notKept };
+struct HistoryResult {
+    HistoryOutcome outcome = HistoryOutcome::written;
+    int error = 0;  // why it is not written now
+};
+// The words of a fault for "History not kept: ...".
+std::string historyFault(int error);
+
+// The line of a scored lesson. Made while readRecord's lock is held, with the record as it
+// will be written; recordWritten() (while the lock is still held) lets it go to the file,
+// which append() then does once the lock is let go. A line whose record was not written
+// is taken back.
+class LessonHistory {
 public:
-    explicit HistoryAppend(const HistoryEntry& entry);
-    ~HistoryAppend();
-    HistoryAppend(const HistoryAppend&) = delete;
-    HistoryAppend& operator=(const HistoryAppend&) = delete;
-    bool written() const { return file_ != nullptr; }
-    void keep();
+    LessonHistory(const HistoryEntry& entry, const std::string& record);
+    ~LessonHistory();
+    LessonHistory(const LessonHistory&) = delete;
+    LessonHistory& operator=(const LessonHistory&) = delete;
+    void recordWritten();
+    HistoryResult append();
 
 private:
-    std::unique_ptr<rt::RecordFile> file_;
-    int64_t sizeBefore_ = 0;
+    std::string line_, id_;
+    bool kept_ = false;     // in the pending file
+    bool written_ = false;  // the record is
 };
 
-// A line of its own, kept at once (the worksheets have no record to go with it).
-bool appendHistory(const HistoryEntry& entry);
+// A line of its own (the worksheets have no record to go with it), with the lines kept for
+// later before it.
+HistoryResult appendHistory(const HistoryEntry& entry);
 
 }  // namespace lesson

@@ -6,6 +6,7 @@ namespace lesson {
 
 namespace {
 State theState;
+const rt::FreshEachProgram freshState{[] { theState = State{}; }};
 
 bool isDigitKey(const rt::KeyText& k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; }
 bool isEraseKey(const rt::KeyText& k) {

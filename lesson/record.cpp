@@ -21,6 +21,16 @@ int foundNumber = 0;
 std::string foundKey1, foundKey2;
 std::string foundRecord;  // the record as the file held it, to put back after a failed write
 int64_t fileLength = 0;
+std::string lockedBytes;  // the file as readRecord left it
+const rt::FreshEachProgram freshRecord{[] {
+    lockedFile.reset();
+    foundNumber = 0;
+    foundKey1.clear();
+    foundKey2.clear();
+    foundRecord.clear();
+    fileLength = 0;
+    lockedBytes.clear();
+}};
 // How long a lock held elsewhere is waited for.
 constexpr double lockWaitSeconds = 10;
 const std::string waitingNotice = "Waiting for the scores file...";
@@ -38,7 +48,12 @@ std::string field(const std::string& key, std::size_t width) {
 
 std::string reason(int error) {
     switch (error) {
+#ifdef __EMSCRIPTEN__
+        // The page's files are kept by the browser, whose quota for the site is its disk.
+        case ENOSPC: case EDQUOT: return "this browser's storage is full";
+#else
         case ENOSPC: case EDQUOT: return "the disk is full";
+#endif
         case EACCES: case EPERM: case EROFS: return "writing not allowed";
         case EISDIR: return "a folder has its name";
         case ENOTSUP: return "it is not a file";
@@ -168,17 +183,28 @@ int readRecord(const std::string& key1, const std::string& key2, Results& result
     foundKey2 = key2;
     foundRecord = record;
     fileLength = int64_t(std::max(bytes.size(), n * recordLength));
+    lockedBytes = bytes.substr(0, std::min(bytes.size(), (n - 1) * recordLength)) + record;
+    if (bytes.size() > n * recordLength) lockedBytes += bytes.substr(n * recordLength);
     results = decodeResults(record.substr(key1Length + key2Length));
     return foundNumber;
 }
 
-bool writeRecord(const Results& results) {
+bool writeRecord(const Results& results, const std::function<void()>& whileLocked) {
     if (!lockedFile || foundNumber < 1) return false;
     std::string record = encodeRecord(foundKey1, foundKey2, results);
     if (int error = writeOrUndo(*lockedFile, record, int64_t(foundNumber - 1) * recordLength, foundRecord, fileLength))
         return fault(error);
+    if (whileLocked) whileLocked();
     lockedFile.reset();  // releases the lock
+    lockedBytes.clear();
     return true;
+}
+
+bool lockedFileHolds(const std::string& record) {
+    if (!lockedFile || record.size() != std::size_t(recordLength)) return false;
+    for (std::size_t at = 0; at + recordLength <= lockedBytes.size(); at += recordLength)
+        if (lockedBytes.compare(at, recordLength, record) == 0) return true;
+    return false;
 }
 
 FoundRecord lookUpRecord(const std::string& key1, const std::string& key2, KeyCase keyCase) {

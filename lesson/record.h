@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,21 +20,6 @@ struct Results {
     int16_t& at(int p, int m, int e) { return values[p][m][e]; }
     int16_t at(int p, int m, int e) const { return values[p][m][e]; }
 };
-
-// A mode the record keeps results for, by its program index and mode, with the short name
-// that the menu and the teacher's report give it.
-struct ScoredMode {
-    int programIndex, mode;
-    const char* label;
-};
-// Every scored mode, in the order of the record's programs and modes.
-inline constexpr std::array<ScoredMode, 5> scoredModes{{
-    {1, 1, "Do it yourself"},
-    {1, 2, "Speed Drill"},
-    {2, 1, "Step-by-Step"},
-    {2, 2, "Answers Only"},
-    {3, 1, "Answers only"},
-}};
 
 // 3: none yet; 2: practised (fewer than 5 problems or below 80 %); 1: done well.
 int status(int problems, int right);
@@ -53,8 +39,11 @@ std::string encodeRecord(const std::string& key1, const std::string& key2, const
 // for up to about 10 s. The record's number (from 1); on a file fault (a busy file too) it
 // says so on the screen, leaves the file as it was and returns 0.
 int readRecord(const std::string& key1, const std::string& key2, Results& results);
-// Writes the record found by the last readRecord, then releases the file.
-bool writeRecord(const Results& results);
+// Writes the record found by the last readRecord, then releases the file; `whileLocked`
+// runs once the record is written, before the lock goes.
+bool writeRecord(const Results& results, const std::function<void()>& whileLocked = {});
+// Whether the file locked by readRecord holds exactly this record (keys and results).
+bool lockedFileHolds(const std::string& record);
 
 // A file fault in the words of the notices on row 25 ("the disk is full").
 std::string faultReason(int error);

@@ -89,10 +89,23 @@ int writeOrUndo(rt::RecordFile& file, const std::string& bytes, int64_t offset, 
     if (!error) error = file.flush();
     if (!error) return 0;
     // Whatever part of the bytes reached the file goes again: the file ends where it did
-    // and holds what it held.
-    if (file.truncate(lengthBefore) == 0 && !previous.empty()) (void)file.writeAt(previous, offset);
+    // and holds what it held. Only our own bytes are cut: past them may stand another
+    // writer's, on a share whose locks did not keep it out.
+    if (onlyOursPast(file, bytes, offset, lengthBefore)) (void)file.truncate(lengthBefore);
+    if (!previous.empty()) (void)file.writeAt(previous, offset);
     (void)file.flush();
     return error;
+}
+
+bool onlyOursPast(rt::RecordFile& file, const std::string& bytes, int64_t offset, int64_t length) {
+    int64_t now = 0;
+    bool ours = false;
+    if (file.size(now, ours) != 0) return false;
+    if (now <= length) return true;
+    if (length < offset || now > offset + int64_t(bytes.size())) return false;
+    std::string tail;
+    if (file.readAt(length, std::size_t(now - length), tail) != 0) return false;
+    return bytes.compare(std::size_t(length - offset), tail.size(), tail) == 0 && int64_t(tail.size()) == now - length;
 }
 
 }  // namespace lesson

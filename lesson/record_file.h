@@ -22,6 +22,10 @@ int readWholeRecordFile(rt::RecordFile& file, std::size_t limit, std::string& by
 
 // Writes `bytes` at `offset` and flushes them to the disk. After a failed or short write the
 // file is cut back to `lengthBefore`, with the bytes `previous` it held at `offset` put back.
+// Whether the file past `length` holds nothing but what writing `bytes` at `offset` put
+// there, so that cutting it back to `length` takes away no one else's bytes.
+bool onlyOursPast(rt::RecordFile& file, const std::string& bytes, int64_t offset, int64_t length);
+
 int writeOrUndo(rt::RecordFile& file, const std::string& bytes, int64_t offset, const std::string& previous,
                 int64_t lengthBefore);
 

@@ -1,6 +1,7 @@
 #include "lesson/skeleton.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "lesson/history.h"
@@ -95,6 +96,15 @@ void askProblemCount(const Lesson& lesson) {
     }
 }
 
+std::string historyNotice(const HistoryResult& result) {
+    switch (result.outcome) {
+        case HistoryOutcome::written: return "";
+        case HistoryOutcome::keptForLater: return "History kept for later.";
+        case HistoryOutcome::notKept: break;
+    }
+    return "History not kept: " + (result.error == EBUSY ? std::string("the file is busy") : faultReason(result.error)) + ".";
+}
+
 void showSummary(const Lesson& lesson) {
     State& s = state();
     clearFromY(lesson.summaryClearY);
@@ -114,9 +124,12 @@ void showSummary(const Lesson& lesson) {
             int mode = optionKind().recordPlace();
             results.at(lesson.programIndex, mode, 1) = int16_t(s.problemNumber);
             results.at(lesson.programIndex, mode, 2) = int16_t(s.score);
-            // The history line goes with the record: kept when the record is written.
-            HistoryAppend history(finishedLessonEntry());
-            if (writeRecord(results)) history.keep();
+            // The history line goes with the record: kept when the record is written, and
+            // appended once the record's lock is let go.
+            LessonHistory history(finishedLessonEntry(), encodeRecord(s.studentKey, s.studentName, results));
+            if (writeRecord(results, [&] { history.recordWritten(); })) {
+                if (std::string notice = historyNotice(history.append()); !notice.empty()) rt::showNotice(notice);
+            }
         }
         s.problemNumber = 0;
         s.option = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson/history.h"
 #include "lesson/lesson.h"
 
 namespace lesson {
@@ -49,6 +50,8 @@ void chooseOption(const Lesson& lesson);
 void askProblemCount(const Lesson& lesson);
 // Leaves the message row where the end menu starts (10 without a sentence).
 void showSummary(const Lesson& lesson);
+// What a program says of a history line that was not written: "" when it was.
+std::string historyNotice(const HistoryResult& result);
 // True when the student chose to play again.
 bool showEndMenu(const Lesson& lesson);
 

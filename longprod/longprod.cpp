@@ -1,13 +1,14 @@
 // The long multiplication tutor on the lesson skeleton: start-up, title screen with the
 // digit counts, the problem loop, and the skeleton's summary and end menu.
 #include "longprod/longprod.h"
+#include "longprod/longprod_program.h"
 
+#include "builtin/longprod.h"
 #include "lesson/board.h"
 #include "lesson/skeleton.h"
 #include "longprod/problem.h"
 #include "longprod/scored.h"
 #include "longprod/walkthrough.h"
-#include "runtime/builtin.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
@@ -106,16 +107,21 @@ void showPraise(const std::string& sentence) {
 // The program as the skeleton and the shared routines see it.
 using lesson::OptionKind;
 const lesson::Lesson longprodLesson{
-    .form = {
-        .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
-        .marksPromptedEntry = true,
-        .anyKeyBeforeCount = true,
-        .mayErase = [] { return true; },
-        .showPraise = showPraise,
-        .bottomPromptForm = {.x = 41, .y = 171, .action = rt::actionOverwrite,
-                         .unscoredSound = lesson::playPromptTune, .clearFromY = 171},
-    },
-    .programIndex = 2,
+    .form =
+        {
+            .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1),
+                        OptionKind::scored(2)},
+            .marksPromptedEntry = true,
+            .anyKeyBeforeCount = true,
+            .mayErase = [] { return true; },
+            .showPraise = showPraise,
+            .bottomPromptForm = {.x = 41,
+                                 .y = 171,
+                                 .action = rt::actionOverwrite,
+                                 .unscoredSound = lesson::playPromptTune,
+                                 .clearFromY = 171},
+        },
+    .programIndex = description.recordPlace,
     .rows = {.which = 13, .optionFirst = 15, .choice = 20, .count = 22},
     .menuProgram = "menu",
     .summaryClearY = 56,

@@ -6,10 +6,12 @@
 
 namespace longprod {
 
-ProgramState& program() {
-    static ProgramState state;
-    return state;
-}
+namespace {
+ProgramState state;
+const rt::FreshEachProgram freshState{[] { state = ProgramState{}; }};
+}  // namespace
+
+ProgramState& program() { return state; }
 
 void newLongProblem() {
     LongProblem& p = problem();

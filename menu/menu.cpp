@@ -1,11 +1,14 @@
 #include "menu/menu.h"
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
+#include "builtin/menu.h"
 #include "lesson/lesson.h"
 #include "lesson/record.h"
-#include "runtime/builtin.h"
+#include "package/catalogue.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 #include "runtime/trim.h"
@@ -16,34 +19,11 @@ namespace {
 
 constexpr int cyan = 1, magenta = 2;
 
-// One choice of the menu; `program` is empty for the two that start nothing, and
-// `programIndex` (in the record) 0 for the choices without scored modes.
-struct Choice {
-    const char* title;
-    const char* program;
-    int programIndex;
-};
-
-const std::vector<Choice>& choices() {
-    static const std::vector<Choice> list{
-        {"Times Tables", "timesdrill", 1},
-        {"Long Multiplication", "longprod", 2},
-        {"Multiplying Decimals", "pointprod", 3},
-        {"Facts Worksheets", "factsheet", 0},
-        {"Multiplication Worksheets", "prodsheet", 0},
-        {"Someone else plays", "", 0},
-        {"Exit", "", 0},
-    };
-    return list;
-}
-constexpr int someoneElseChoice = 6, exitChoice = 7;
-
 // Where the screens put their text: rows and columns of the text grid.
 constexpr int nameQuestionRow = 12, nameAnswerRow = 14;
 constexpr int classQuestionRow = 17, classAnswerRow = 19;
 constexpr int questionColumn = 4, answerColumn = 6;
 constexpr int nameLength = 7, classLength = 15;
-constexpr int firstChoiceRow = 9, choicePromptRow = 23, loadingRow = 24;
 constexpr int digitColumn = 2, titleColumn = 4, modeColumn = 6, standingColumn = 21;
 
 // Gives text cells a coloured paper: or-ing a solid block turns the black behind the
@@ -101,6 +81,9 @@ void frameAnswer(int row, int column, int length) {
     rt::drawLine(x1, y1, x2, y2, cyan, rt::LineShape::box);
 }
 
+// The record as sign-in read it, for the list that follows at once.
+std::optional<lesson::FoundRecord> signInRecord;
+
 void drawStudentScreen() {
     const rt::HandOverValues& v = rt::shared();
     rt::clearScreen();
@@ -135,6 +118,8 @@ void askStudent() {
         v.studentKey = stored.key1;
         v.studentName = stored.key2;
     }
+    // The list that follows shows this reading: sign-in waits for a busy file once.
+    signInRecord = stored;
 }
 
 // start hands over with its opening screen up, before any student is known and before
@@ -153,10 +138,20 @@ void keepOpeningScreen() {
 
 // ---- the choices -----------------------------------------------------------------------
 
+static_assert(choicesFit(package::programs), "the menu's screen holds no more programs: make its list smaller");
+
+// The programs of the menu's list, in the order of their digits.
+std::vector<const rt::Program*> listedPrograms() {
+    std::vector<const rt::Program*> listed;
+    for (const rt::Program& p : rt::programs())
+        if (p.menuPlace > 0) listed.push_back(&p);
+    return listed;
+}
+
 // How the student stands in one scored mode, in words for a child and a teacher.
-std::string standingWords(const lesson::Results& results, const lesson::ScoredMode& mode) {
-    const int problems = results.at(mode.programIndex, mode.mode, 1);
-    const int right = results.at(mode.programIndex, mode.mode, 2);
+std::string standingWords(const lesson::Results& results, int recordPlace, const rt::ScoredMode& mode) {
+    const int problems = results.at(recordPlace, mode.mode, 1);
+    const int right = results.at(recordPlace, mode.mode, 2);
     const lesson::Standing standing = lesson::standing(problems, right);
     if (standing == lesson::Standing::notTriedYet) return "not tried yet";
     const std::string score = std::to_string(right) + " of " + std::to_string(problems);
@@ -173,44 +168,63 @@ void drawChoicesScreen() {
     paintPaper(3, 9, 33, magenta);  // between the corner and the guide
     lesson::state().messageRow = 5;
     lesson::printCentred("Choose a program:");
-    rt::drawLine(4, 8 * firstChoiceRow - 12, 315, 8 * (choicePromptRow - 1) - 5, cyan, rt::LineShape::box);
+    const ChoiceLayout layout = choiceLayout(rt::programs());
+    rt::drawLine(4, 8 * layout.firstRow - 12, 315, 8 * (layout.promptRow - 1) - 5, cyan, rt::LineShape::box);
+}
+
+// A folder on a share whose locks stay on this machine keeps one child's results, but
+// children of other machines writing at once lose each other's: said once a run.
+void sayOnceIfLocksStayHere() {
+    static bool told = false;
+    if (told || !rt::platform().locksStayOnThisMachine(".")) return;
+    told = true;
+    rt::showNotice("This folder is not safe for a class:", rt::textRows - 1);
+    rt::showNotice("its locks do not reach other machines.");
 }
 
 // Lists the choices with the student's standing beside each scored mode. Returns the
 // student's record number, 0 when the student has none yet.
 int listChoices() {
     const rt::HandOverValues& v = rt::shared();
-    const lesson::FoundRecord record = lesson::lookUpRecord(v.studentKey, v.studentName);
-    int row = firstChoiceRow;
+    const lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
+    signInRecord.reset();
+    const ChoiceLayout layout = choiceLayout(rt::programs());
+    int row = layout.firstRow;
     int digit = 1;
-    for (const Choice& choice : choices()) {
-        if (digit == someoneElseChoice) ++row;  // a gap between the programs and the rest
+    auto printChoice = [&](const char* title) {
         rt::setCursor(row, digitColumn);
         rt::print(std::to_string(digit));
         paintPaper(row, digitColumn, digitColumn, magenta);
         rt::setCursor(row, titleColumn);
-        rt::print(choice.title);
+        rt::print(title);
         ++row;
-        for (const lesson::ScoredMode& mode : lesson::scoredModes) {
-            if (mode.programIndex != choice.programIndex) continue;
+        ++digit;
+    };
+    for (const rt::Program* program : listedPrograms()) {
+        printChoice(program->title);
+        for (const rt::ScoredMode& mode : program->scoredModes) {
+            if (mode.mode == 0) continue;
             rt::setCursor(row, modeColumn);
             rt::print(mode.label);
             rt::setCursor(row, standingColumn);
-            rt::print(record.readable ? standingWords(record.results, mode) : "unknown");
+            rt::print(record.readable ? standingWords(record.results, program->recordPlace, mode) : "unknown");
             ++row;
         }
-        ++digit;
     }
+    row += layout.gapRows;  // between the programs and the rest
+    printChoice("Someone else plays");
+    printChoice("Exit");
     if (record.busy) rt::showNotice("The scores file is busy.");
     else if (!record.readable) rt::showNotice("The scores could not be read.");
+    else sayOnceIfLocksStayHere();
     return record.number;
 }
 
-void startProgram(const Choice& choice) {
-    rt::setCursor(loadingRow, digitColumn);
-    rt::print("Loading ", choice.title, "...");
+void startProgram(const rt::Program& program) {
+    rt::setCursor(choiceLayout(rt::programs()).loadingRow, digitColumn);
+    rt::print("Loading ", program.title, "...");
     rt::setCursor(1, 1);
-    rt::handOver(choice.program);
+    rt::handOver(program.name);
 }
 
 }  // namespace
@@ -233,8 +247,10 @@ void runMenu() {
     for (;;) {
         drawChoicesScreen();
         v.recordNumber = int16_t(listChoices());
-        rt::setCursor(choicePromptRow, digitColumn);
-        rt::print("Your choice? (1-7) ");
+        rt::setCursor(choiceLayout(rt::programs()).promptRow, digitColumn);
+        const std::vector<const rt::Program*> listed = listedPrograms();
+        const int someoneElseChoice = int(listed.size()) + 1, exitChoice = int(listed.size()) + 2;
+        rt::print("Your choice? (1-", std::to_string(exitChoice), ") ");
         rt::KeyText key = lesson::readChoiceKey(exitChoice);
         rt::print(key);
         const int picked = lesson::state().digitValue;
@@ -245,7 +261,7 @@ void runMenu() {
             askStudent();
             continue;
         }
-        startProgram(choices()[std::size_t(picked - 1)]);
+        startProgram(*listed[std::size_t(picked - 1)]);
     }
 }
 

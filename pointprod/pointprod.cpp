@@ -2,11 +2,12 @@
 // menu and problem count beside the guide, the problem loop, and the skeleton's summary
 // and end menu.
 #include "pointprod/pointprod.h"
+#include "pointprod/pointprod_program.h"
 
+#include "builtin/pointprod.h"
 #include "lesson/skeleton.h"
 #include "pointprod/problem.h"
 #include "pointprod/teaching.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 
 namespace pointprod {
@@ -82,16 +83,20 @@ bool mayErase() {
 // The program as the skeleton and the shared routines see it.
 using lesson::OptionKind;
 const lesson::Lesson decimalLesson{
-    .form = {
-        .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1)},
-        .marksPromptedEntry = true,
-        .escapeEndsEntry = true,
-        .mayErase = mayErase,
-        .showPraise = showPraise,
-        .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionOverwrite,
-                         .unscoredSound = lesson::playPromptTune, .clearFromY = 177},
-    },
-    .programIndex = 3,
+    .form =
+        {
+            .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1)},
+            .marksPromptedEntry = true,
+            .escapeEndsEntry = true,
+            .mayErase = mayErase,
+            .showPraise = showPraise,
+            .bottomPromptForm = {.x = 46,
+                                 .y = 171,
+                                 .action = rt::actionOverwrite,
+                                 .unscoredSound = lesson::playPromptTune,
+                                 .clearFromY = 177},
+        },
+    .programIndex = description.recordPlace,
     .rows = {.which = 10, .optionFirst = 12, .choice = 16, .count = 18},
     .startUpOnRestart = false,
     .menuProgram = "menu",

@@ -7,10 +7,12 @@
 
 namespace pointprod {
 
-ProgramState& program() {
-    static ProgramState state;
-    return state;
-}
+namespace {
+ProgramState state;
+const rt::FreshEachProgram freshState{[] { state = ProgramState{}; }};
+}  // namespace
+
+ProgramState& program() { return state; }
 
 // ---- start-up ----------------------------------------------------------------------------------
 

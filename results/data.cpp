@@ -1,38 +1,44 @@
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <memory>
 
+#include "lesson/record.h"
 #include "results/results.h"
+#include "runtime/platform/posix_record_file.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/trim.h"
 
 namespace results {
 
 const std::vector<ScoredLesson>& scoredLessons() {
-    struct Program {
-        int index;
-        const char* name;
-        const char* title;
-    };
-    static constexpr Program programs[] = {
-        {1, "timesdrill", "Times Tables"}, {2, "longprod", "Long Multiplication"}, {3, "pointprod", "Multiplying Decimals"}};
-    static const std::vector<ScoredLesson> list = [] {
-        std::vector<ScoredLesson> all;
-        for (const lesson::ScoredMode& m : lesson::scoredModes)
-            for (const Program& p : programs)
-                if (p.index == m.programIndex) all.push_back({p.name, m.programIndex, m.mode, p.title, m.label});
-        return all;
-    }();
+    // Made afresh whenever another catalogue is in force (a test's).
+    static std::vector<ScoredLesson> list;
+    static const rt::Program* madeFrom = nullptr;
+    if (list.empty() || madeFrom != rt::programs().data()) {
+        list.clear();
+        for (const rt::ProgramMode& m : rt::scoredModes())
+            list.push_back({m.program->name, m.program->recordPlace, m.mode.mode, m.program->title, m.mode.label});
+        madeFrom = rt::programs().data();
+    }
     return list;
 }
 
+std::vector<const rt::Program*> chartPrograms() {
+    std::vector<const rt::Program*> charted;
+    for (const rt::Program& p : rt::programs())
+        if (p.scoredModeCount() > 0) charted.push_back(&p);
+    return charted;
+}
+
 std::string programTitle(const std::string& program) {
-    for (const ScoredLesson& l : scoredLessons())
-        if (program == l.program) return l.title;
-    return program;
+    const rt::Program* p = rt::findProgram(program);
+    return p && *p->title ? p->title : program;
 }
 
 std::string standingWords(int problems, int right) {
@@ -43,80 +49,293 @@ std::string standingWords(int problems, int right) {
     }
 }
 
+void countMissedFacts(const lesson::HistoryEntry& e, FactCounts& counts) {
+    if (e.program != "timesdrill") return;
+    for (const std::string& m : e.missed)
+        if (m.size() == 3 && m[1] == 'x' && std::isdigit(static_cast<unsigned char>(m[0])) &&
+            std::isdigit(static_cast<unsigned char>(m[2])))
+            ++counts[std::size_t(m[0] - '0')][std::size_t(m[2] - '0')];
+}
+
 namespace {
 
 bool isScored(const lesson::HistoryEntry& e) { return e.right >= 0; }
 
+// The scored lesson of a history line: its program, and an option the lesson names with the
+// label at its start ("Step-by-Step Problems"); npos for none.
+std::size_t scoredLessonOf(const lesson::HistoryEntry& e) {
+    const auto& all = scoredLessons();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (e.program == all[i].program && e.option.rfind(all[i].label, 0) == 0) return i;
+    return std::string::npos;
+}
+
+// Keeps `list` in time order and at most `most` long, dropping the oldest.
+void keepLast(std::vector<lesson::HistoryEntry>& list, const lesson::HistoryEntry& e, std::size_t most) {
+    auto at =
+        std::upper_bound(list.begin(), list.end(), e, [](const auto& a, const auto& b) { return a.time < b.time; });
+    if (at == list.begin() && list.size() >= most) return;
+    list.insert(at, e);
+    if (list.size() > most) list.erase(list.begin());
+}
+
+// Monday of the week of an ISO time, as yyyy-mm-dd; "" when the time has no date.
+std::string weekOf(const std::string& isoTime) {
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(isoTime.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31) return "";
+    // Days since 1970-01-01 of a proleptic Gregorian date.
+    auto daysOf = [](int year, int month, int day) {
+        year -= month <= 2;
+        const int era = (year >= 0 ? year : year - 399) / 400;
+        const int yoe = year - era * 400;
+        const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+        return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    };
+    const int days = daysOf(y, m, d);
+    const int monday = days - (days + 3) % 7;  // 1970-01-01 was a Thursday
+    const std::time_t t = std::time_t(monday) * 86400;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+std::size_t validUtf8Length(const std::string& s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if (at + i >= s.size()) return std::string::npos;  // cut at the end
+        else if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+std::string fromCodePage437(const std::string& bytes) {
+    static const iconv_t converter = iconv_open("UTF-8", "IBM437");
+    std::string out;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80 || converter == iconv_t(-1)) {
+            out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+            continue;
+        }
+        char in[1] = {c}, to[8];
+        char* from = in;
+        char* into = to;
+        std::size_t inLeft = 1, outLeft = sizeof to;
+        if (iconv(converter, &from, &inLeft, &into, &outLeft) == std::size_t(-1)) out += '?';
+        else out.append(to, std::size_t(into - to));
+    }
+    return out;
+}
+
+// Control characters are no part of a name; a page shows them as nothing readable.
+std::string withoutControls(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return s;
+}
+
+std::string folded(const std::string& text) {
+    std::string plain = rt::plainText(readableText(text));
+    for (char& c : plain) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return plain;
+}
+
+// A file of the data folder read a piece at a time, as the programs open it: never through a
+// link, never a device or pipe in its place. ENOENT when there is none.
+int readPieces(const std::string& path, const std::function<void(const std::string&)>& piece) {
+    int error = 0;
+    std::unique_ptr<rt::RecordFile> file = rt::openPosixRecordFile(path, rt::FileAccess::read, error);
+    if (!file) return error;
+    std::string bytes;
+    for (int64_t at = 0;; at += int64_t(bytes.size())) {
+        if ((error = file->readAt(at, 1 << 16, bytes))) return error;
+        if (bytes.empty()) return 0;
+        piece(bytes);
+    }
+}
+
+std::string reason(int error) {
+    return error == ELOOP ? "it is a link, not a file" : error == ENOTSUP ? "it is not a file" : std::strerror(error);
+}
+
+using ChildKey = std::pair<std::string, std::string>;  // class and name, cut to the record's fields
+
+// Reads history.csv a line at a time into the children's sums.
+int readHistoryLines(const std::string& path, DataFolder& data,
+                     const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child) {
+    std::string line;
+    bool first = true;
+    auto take = [&](const std::string& text) {
+        std::string whole = text;
+        // A byte-order mark some editors put before the header.
+        if (first && whole.rfind("\xEF\xBB\xBF", 0) == 0) whole.erase(0, 3);
+        first = false;
+        lesson::History h = lesson::parseHistory(whole);
+        data.badHistoryLines += h.badLines;
+        for (const lesson::HistoryEntry& e : h.entries) {
+            // The history keeps the keys as typed; the record keeps them cut to their fields.
+            Child& c = child({rt::withoutTrailingBlanks(e.className.substr(0, lesson::key1Length)),
+                              rt::withoutTrailingBlanks(e.name.substr(0, lesson::key2Length))},
+                             e.className, e.name);
+            addLesson(c, e);
+        }
+    };
+    int error = readPieces(path, [&](const std::string& bytes) {
+        for (std::size_t start = 0; start < bytes.size();) {
+            const std::size_t end = bytes.find('\n', start);
+            if (end == std::string::npos) {
+                line.append(bytes, start);
+                break;
+            }
+            line.append(bytes, start, end + 1 - start);
+            start = end + 1;
+            take(line);
+            line.clear();
+        }
+    });
+    if (!error && !line.empty()) take(line);  // torn: parseHistory counts it
+    return error;
+}
+
+bool isDamagedRecord(const std::string& r) {
+    for (std::size_t i = lesson::key1Length + lesson::key2Length; i < r.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(r[i]))) return true;
+    return false;
+}
+
 }  // namespace
 
-bool readDataFolder(const std::string& folder, const std::string& classFilter, DataFolder& data, std::string& error) {
+std::string readableText(const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = validUtf8Length(bytes, at);
+        if (n == std::string::npos) return withoutControls(bytes.substr(0, at));  // a letter cut by the field
+        if (n == 0) return withoutControls(fromCodePage437(bytes));
+        at += n;
+    }
+    return withoutControls(bytes);
+}
+
+bool sameKey(const std::string& typed, const std::string& stored) { return folded(typed) == folded(stored); }
+
+void addLesson(Child& c, const lesson::HistoryEntry& e) {
+    if (!isScored(e)) {
+        ++c.worksheets;
+        return;
+    }
+    ++c.lessons;
+    if (e.program == "timesdrill") {
+        countMissedFacts(e, c.missed);
+        keepLast(c.drills, e, recentLessons);
+    } else {
+        c.problemsMissed += int(e.missed.size());
+    }
+    if (std::size_t i = scoredLessonOf(e); i != std::string::npos && e.time >= c.lastTimes[i]) {
+        c.lastTimes[i] = e.time;
+        c.lastFromHistory[i] = {e.problems, e.right, true};
+    }
+    keepLast(c.recent, e, chartLessons);
+    const std::vector<const rt::Program*> charted = chartPrograms();
+    for (std::size_t p = 0; p < charted.size(); ++p)
+        if (e.program == charted[p]->name) {
+            std::vector<WeekSums>& sums = c.weeks[weekOf(e.time)];
+            sums.resize(charted.size());
+            WeekSums& w = sums[p];
+            ++w.lessons;
+            w.problems += e.problems;
+            w.right += e.right;
+        }
+}
+
+LessonResult cellResult(const Child& c, std::size_t i) {
+    const ScoredLesson& l = scoredLessons()[i];
+    const int problems = c.results.at(l.programIndex, l.mode, 1), right = c.results.at(l.programIndex, l.mode, 2);
+    if (problems > 0 || c.lastFromHistory[i].problems == 0) return {problems, right, false};
+    return c.lastFromHistory[i];
+}
+
+bool readDataFolder(const std::string& folder, DataFolder& data, std::string& error) {
     data = {};
+    data.folder = folder;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), R_OK | X_OK) != 0) {
         error = "cannot read the data folder " + folder + ": " + std::strerror(errno ? errno : ENOTDIR);
         return false;
     }
-    std::string scores;
-    const std::string scoresPath = folder + "/" + lesson::recordFileName;
-    if (int e = lesson::readWholeFile(scoresPath, scores); e && e != ENOENT) {
-        error = "cannot read " + scoresPath + ": " + std::strerror(e);
-        return false;
-    }
-    lesson::History history;
-    if (!lesson::readHistory(folder + "/" + lesson::historyFileName, history)) {
-        error = "cannot read " + folder + "/" + lesson::historyFileName;
-        return false;
-    }
-    data.badHistoryLines = history.badLines;
-
-    std::map<std::pair<std::string, std::string>, Child> children;
-    auto child = [&](const std::string& className, const std::string& name) -> Child& {
-        Child& c = children[{className, name}];
-        c.className = className;
-        c.name = name;
-        return c;
+    std::map<ChildKey, Child> children;
+    auto child = [&](const ChildKey& key, const std::string& className, const std::string& name) -> Child& {
+        auto [at, made] = children.try_emplace(key);
+        if (made) {
+            at->second.className = readableText(className);
+            at->second.name = readableText(name);
+        }
+        return at->second;
     };
+
+    const std::string scoresPath = folder + "/" + lesson::recordFileName;
+    std::string scores;
+    const int scoresError = readPieces(scoresPath, [&](const std::string& bytes) { scores += bytes; });
+    if (scoresError && scoresError != ENOENT) {
+        error = "cannot read " + scoresPath + ": " + reason(scoresError);
+        return false;
+    }
+    data.recordFile = scoresError == 0;
     const std::size_t records = scores.size() / lesson::recordLength;
+    data.badRecords = scores.size() % lesson::recordLength != 0;
     for (std::size_t n = 0; n < records; ++n) {
         const std::string r = scores.substr(n * lesson::recordLength, lesson::recordLength);
         const std::string key1 = rt::withoutTrailingBlanks(r.substr(0, lesson::key1Length));
         const std::string key2 = rt::withoutTrailingBlanks(r.substr(lesson::key1Length, lesson::key2Length));
         if (key1.empty() && key2.empty()) continue;
+        if (isDamagedRecord(r)) {
+            ++data.badRecords;
+            continue;
+        }
         // The first record of a student is the one the lessons find and write.
-        if (children.count({key1, key2})) continue;
-        child(key1, key2).results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
+        Child& c = child({key1, key2}, key1, key2);
+        if (c.recorded) continue;
+        c.recorded = true;
+        c.results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
     }
-    for (const lesson::HistoryEntry& e : history.entries) {
-        // The history keeps the keys as typed; the record keeps them cut to their fields.
-        Child& c = child(e.className.substr(0, lesson::key1Length), e.name.substr(0, lesson::key2Length));
-        if (isScored(e)) c.lessons.push_back(e);
-        else ++c.worksheets;
+    const std::string historyPath = folder + "/" + lesson::historyFileName;
+    if (int e = readHistoryLines(historyPath, data, child); e && e != ENOENT) {
+        error = "cannot read " + historyPath + ": " + reason(e);
+        return false;
     }
 
     std::map<std::string, ClassResults> classes;
     for (auto& [key, c] : children) {
-        if (!classFilter.empty() && c.className != classFilter) continue;
-        ClassResults& cr = classes[c.className];
+        ClassResults& cr = classes[key.first];
         cr.className = c.className;
-        // ISO times of one place sort in time order.
-        std::stable_sort(c.lessons.begin(), c.lessons.end(),
-                         [](const auto& a, const auto& b) { return a.time < b.time; });
         cr.children.push_back(std::move(c));
     }
     for (auto& [name, cr] : classes) data.classes.push_back(std::move(cr));
     return true;
 }
 
-FactCounts missedFacts(const std::vector<lesson::HistoryEntry>& lessons) {
-    FactCounts counts{};
-    for (const lesson::HistoryEntry& e : lessons) {
-        if (e.program != "timesdrill") continue;
-        for (const std::string& m : e.missed)
-            if (m.size() == 3 && m[1] == 'x' && std::isdigit(static_cast<unsigned char>(m[0])) &&
-                std::isdigit(static_cast<unsigned char>(m[2])))
-                ++counts[std::size_t(m[0] - '0')][std::size_t(m[2] - '0')];
+bool selectClass(DataFolder& data, const std::string& typed, std::string& error) {
+    if (typed.empty()) return true;
+    std::vector<ClassResults> kept;
+    for (bool exact : {true, false}) {
+        for (ClassResults& cr : data.classes)
+            if (exact ? cr.className == typed : sameKey(typed, cr.className)) kept.push_back(std::move(cr));
+        if (!kept.empty()) break;
     }
-    return counts;
+    if (kept.empty()) {
+        std::string there;
+        for (const ClassResults& cr : data.classes) there += (there.empty() ? "" : ", ") + ("\"" + cr.className + "\"");
+        error = "no results for class \"" + typed + "\" in " + data.folder +
+                (there.empty() ? "" : "; the classes there are " + there);
+        return false;
+    }
+    data.classes = std::move(kept);
+    return true;
 }
 
 }  // namespace results

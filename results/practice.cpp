@@ -1,4 +1,5 @@
 // Practice sheets: factsheet's multiplication sheet made of the facts a child missed.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "results/results.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/headless.h"
+#include "runtime/platform/typed_text.h"
 #include "runtime/runtime.h"
 #include "worksheets/factsheet.h"
 
@@ -23,24 +25,30 @@ int entryOf(int a, int b) { return 10 * a + b + 1; }
 
 }  // namespace
 
+// Facts with a factor 0 or 1 are easy; a sheet short of missed facts is filled with the facts
+// nearest them instead, the turned-around fact first.
+bool isEasy(int a, int b) { return a < 2 || b < 2; }
+
 std::vector<int> practiceFacts(const Child& child) {
-    std::vector<lesson::HistoryEntry> recent;
-    for (auto e = child.lessons.rbegin(); e != child.lessons.rend() && int(recent.size()) < recentLessons; ++e)
-        if (e->program == "timesdrill") recent.push_back(*e);
-    const FactCounts counts = missedFacts(recent);
+    FactCounts counts{};
+    for (const lesson::HistoryEntry& e : child.drills) countMissedFacts(e, counts);
     std::vector<std::pair<int, int>> facts;
     for (int a = 0; a < 10; ++a)
         for (int b = 0; b < 10; ++b)
             if (counts[std::size_t(a)][std::size_t(b)] > 0) facts.push_back({a, b});
     if (facts.empty()) return {};
-    // Too few to fill a sheet with variety: the facts next to them in the same tables.
     const std::vector<std::pair<int, int>> missed = facts;
-    for (int d = 1; d <= 9 && int(facts.size()) < fewestFacts; ++d)
+    auto add = [&](int a, int b) {
+        if (int(facts.size()) < fewestFacts && a >= 0 && a <= 9 && b >= 0 && b <= 9 && !isEasy(a, b) &&
+            std::find(facts.begin(), facts.end(), std::pair{a, b}) == facts.end())
+            facts.push_back({a, b});
+    };
+    for (const auto& [a, b] : missed) add(b, a);
+    // Then a step away in either factor, two steps, and so on, a missed fact at a time.
+    for (int d = 1; d <= 16 && int(facts.size()) < fewestFacts; ++d)
         for (const auto& [a, b] : missed)
-            for (int nb : {b - d, b + d})
-                if (nb >= 0 && nb <= 9 && int(facts.size()) < fewestFacts &&
-                    std::find(facts.begin(), facts.end(), std::pair{a, nb}) == facts.end())
-                    facts.push_back({a, nb});
+            for (int da = -d; da <= d; ++da)
+                for (int db : {-(d - std::abs(da)), d - std::abs(da)}) add(a + da, b + db);
     std::vector<int> entries;
     for (int i = 0; i < sheetFacts; ++i) {
         const auto& [a, b] = facts[std::size_t(i) % facts.size()];
@@ -54,17 +62,25 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
     std::tm t{};
     localtime_r(&today, &t);
     platform.setDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    char isoDate[16];
+    std::strftime(isoDate, sizeof isoDate, "%Y-%m-%d", &t);
     rt::startMachine(platform, "results");
     rt::seedRandom();
     factsheet::readFactTables();
+    // The printer prints ASCII: names as sign-in would have typed them.
+    auto nameOf = [&](const Child* child) {
+        for (const Child* other : children)
+            if (other != child && sameKey(other->name, child->name)) return rt::plainText(child->name + ", " + child->className);
+        return rt::plainText(child->name);
+    };
     for (const Child* child : children) {
         std::vector<int> entries = practiceFacts(*child);
         if (entries.empty()) continue;
         for (std::size_t i = entries.size() - 1; i > 0; --i)
             std::swap(entries[i], entries[std::min(i, std::size_t(rt::random() * double(i + 1)))]);
         factsheet::setOrder(entries);
-        factsheet::printMultiplicationFacts({"MULTIPLICATION FACTS PRACTICE", "MULTIPLICATION FACTS PRACTICE ANSWERS"},
-                                            child->name);
+        factsheet::printMultiplicationFacts({"MULTIPLICATION FACTS PRACTICE", "MULTIPLICATION FACTS PRACTICE ANSWERS", isoDate},
+                                            nameOf(child));
         rt::endPrintJob();
     }
     std::string stream;
@@ -72,7 +88,32 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
     return stream;
 }
 
-std::string writeWhole(const std::string& path, const std::function<int(int)>& write) {
+bool looksLikePdf(const std::string& start) { return start.rfind("%PDF-", 0) == 0; }
+bool looksLikeSummaryCsv(const std::string& start) { return start.rfind("class,name,", 0) == 0; }
+
+namespace {
+
+// Whether `path` may take the new file: free, or a plain file of ours of the same kind.
+// Anything else (a folder, a link, a device, another kind of file) stays as it is.
+std::string refusal(const std::string& path, const std::function<bool(const std::string&)>& ours) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : "cannot write " + path + ": " + std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "will not write over " + path + ": it is a link";
+    if (!S_ISREG(st.st_mode)) return "will not write over " + path + ": it is not a file";
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    char start[64] = {};
+    const ssize_t n = fd < 0 ? -1 : read(fd, start, sizeof start);
+    if (fd >= 0) close(fd);
+    if (n < 0 || !ours(std::string(start, std::size_t(n))))
+        return "will not write over " + path + ": it is not a file this program wrote (choose another name, or remove it first)";
+    return "";
+}
+
+}  // namespace
+
+std::string writeWhole(const std::string& path, const std::function<int(int)>& write,
+                       const std::function<bool(const std::string&)>& ours) {
+    if (std::string no = refusal(path, ours); !no.empty()) return no;
     std::string temporary = path + ".part-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
@@ -82,16 +123,19 @@ std::string writeWhole(const std::string& path, const std::function<int(int)>& w
     if (!error) error = write(fd);
     if (!error && fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (close(fd) != 0 && !error) error = errno;
-    if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
+    // Looked at again just before the rename: what took the name meanwhile is not replaced.
+    std::string no = error ? "" : refusal(path, ours);
+    if (!error && no.empty() && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error || !no.empty()) {
         unlink(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(error);
+        return no.empty() ? "cannot write " + path + ": " + std::strerror(error) : no;
     }
     return "";
 }
 
-std::string writeFileWhole(const std::string& path, const std::string& bytes) {
-    return writeWhole(path, [&](int fd) { return rt::writeAll(fd, bytes.data(), bytes.size()); });
+std::string writeFileWhole(const std::string& path, const std::string& bytes,
+                           const std::function<bool(const std::string&)>& ours) {
+    return writeWhole(path, [&](int fd) { return rt::writeAll(fd, bytes.data(), bytes.size()); }, ours);
 }
 
 }  // namespace results

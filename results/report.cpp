@@ -25,23 +25,6 @@ struct Colour {
     double r, g, b;
 };
 
-// Each program's colour, line and marker in the chart.
-enum class Marker { circle, square, triangle };
-struct SeriesLook {
-    const char* program;
-    Colour colour;
-    std::vector<double> dashes;
-    Marker marker;
-};
-const std::vector<SeriesLook>& seriesLooks() {
-    static const std::vector<SeriesLook> looks{
-        {"timesdrill", {0.05, 0.32, 0.75}, {}, Marker::circle},
-        {"longprod", {0.85, 0.35, 0.05}, {7, 4}, Marker::square},
-        {"pointprod", {0.10, 0.55, 0.25}, {2, 3}, Marker::triangle},
-    };
-    return looks;
-}
-
 int percentOf(int right, int problems) {
     return problems > 0 ? int(std::floor(float(right) / float(problems) * 100.0f + 0.5f)) : 0;
 }
@@ -75,13 +58,18 @@ struct Page {
     }
     double width(const std::string& text) const {
         cairo_text_extents_t e;
-        cairo_text_extents(cr, text.c_str(), &e);
+        cairo_text_extents(cr, readableText(text).c_str(), &e);
         return e.x_advance;
     }
     // align: 0 left, 0.5 centred, 1 right of x.
     void text(double x, double y, const std::string& s, double align = 0) const {
         cairo_move_to(cr, x - align * width(s), y);
-        cairo_show_text(cr, s.c_str());
+        cairo_show_text(cr, readableText(s).c_str());
+    }
+    // The font at `size`, or smaller so that `text` fits `w`.
+    void fittedFont(double size, Weight weight, const std::string& text, double w) const {
+        font(size, weight);
+        if (const double at = width(text); at > w) font(size * w / at, weight);
     }
     // Cuts a text to fit a width, with an ellipsis.
     std::string fitted(const std::string& s, double w) const {
@@ -118,7 +106,8 @@ struct Page {
     }
 };
 
-void drawMarker(const Page& p, Marker m, double x, double y, double size) {
+void drawMarker(const Page& p, rt::Marker m, double x, double y, double size) {
+    using rt::Marker;
     cairo_t* cr = p.cr;
     switch (m) {
         case Marker::circle: cairo_arc(cr, x, y, size, 0, 2 * M_PI); break;
@@ -129,24 +118,65 @@ void drawMarker(const Page& p, Marker m, double x, double y, double size) {
             cairo_line_to(cr, x - size * 1.1, y + size * 0.8);
             cairo_close_path(cr);
             break;
+        case Marker::diamond:
+            cairo_move_to(cr, x, y - size * 1.3);
+            cairo_line_to(cr, x + size * 1.1, y);
+            cairo_line_to(cr, x, y + size * 1.3);
+            cairo_line_to(cr, x - size * 1.1, y);
+            cairo_close_path(cr);
+            break;
     }
     cairo_fill(cr);
 }
 
-// From white through yellow to dark red as a fact is missed more often; darker means more,
-// in grey as in colour.
-Colour heat(int count, int most) {
+// One scale for every grid of the report, so that a colour means the same count on the class
+// page as on a child's: from white through yellow to dark red, darker in grey as in colour.
+// The steps grow about threefold, as a child's counts are few and a class's many.
+constexpr int heatSteps[] = {1, 2, 5, 15, 50, 150};
+constexpr std::size_t heatStepCount = std::size(heatSteps);
+
+std::size_t heatStep(int count) {
+    std::size_t step = 0;
+    while (step + 1 < heatStepCount && count >= heatSteps[step + 1]) ++step;
+    return step;
+}
+
+Colour heat(int count) {
     if (count == 0) return {1, 1, 1};
-    const double t = most <= 1 ? 1.0 : 0.25 + 0.75 * double(count - 1) / double(most - 1);
-    const Colour low{1.0, 0.90, 0.55}, high{0.60, 0.05, 0.05};
+    const double t = double(heatStep(count)) / double(heatStepCount - 1);
+    const Colour low{1.0, 0.92, 0.60}, high{0.45, 0.03, 0.03};
     return {low.r + (high.r - low.r) * t, low.g + (high.g - low.g) * t, low.b + (high.b - low.b) * t};
+}
+
+double lightnessOf(Colour c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+
+// The scale's key: a swatch a step with the counts it stands for.
+void drawHeatLegend(const Page& p, double x, double y) {
+    p.colour({0.2, 0.2, 0.2});
+    p.font(8);
+    p.text(x, y + 8, "Times missed:");
+    x += p.width("Times missed:") + 6;
+    for (std::size_t k = 0; k < heatStepCount; ++k) {
+        const int from = heatSteps[k];
+        const std::string label = k + 1 == heatStepCount ? std::to_string(from) + " or more"
+                                  : heatSteps[k + 1] - 1 == from
+                                      ? std::to_string(from)
+                                      : std::to_string(from) + "-" + std::to_string(heatSteps[k + 1] - 1);
+        p.box(x, y, 12, 10, heat(from));
+        p.frame(x, y, 12, 10, 0.4);
+        p.colour({0.2, 0.2, 0.2});
+        p.text(x + 15, y + 8, label);
+        x += 15 + p.width(label) + 10;
+    }
 }
 
 // ---- the summary table ----------------------------------------------------------------------------
 
-constexpr double nameWidth = 88, doneWidth = 52, headerHeight = 34, rowHeight = 26;
+constexpr double nameWidth = 88, doneWidth = 44, sheetsWidth = 52, headerHeight = 34, rowHeight = 26;
 
-double lessonColumnWidth() { return (contentWidth - nameWidth - doneWidth) / double(scoredLessons().size()); }
+double lessonColumnWidth() {
+    return (contentWidth - nameWidth - doneWidth - sheetsWidth) / double(scoredLessons().size());
+}
 
 void tableHeader(const Page& p, double y) {
     p.box(margin, y, contentWidth, headerHeight, {0.88, 0.90, 0.95});
@@ -155,14 +185,23 @@ void tableHeader(const Page& p, double y) {
     p.text(margin + 4, y + 20, "Name");
     double x = margin + nameWidth;
     const double w = lessonColumnWidth();
-    for (const ScoredLesson& l : scoredLessons()) {
-        p.font(7);
-        p.text(x + w / 2, y + 13, l.title, 0.5);
-        p.font(8, Weight::bold);
-        p.text(x + w / 2, y + 25, l.label, 0.5);
+    const auto& lessons = scoredLessons();
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        // A program's name once over its columns.
+        if (i == 0 || std::string(lessons[i - 1].title) != lessons[i].title) {
+            std::size_t span = 1;
+            while (i + span < lessons.size() && std::string(lessons[i + span].title) == lessons[i].title) ++span;
+            p.fittedFont(7, Weight::regular, lessons[i].title, w * double(span) - 4);
+            p.text(x + w * double(span) / 2, y + 13, lessons[i].title, 0.5);
+        }
+        p.fittedFont(8, Weight::bold, lessons[i].label, w - 4);
+        p.text(x + w / 2, y + 25, lessons[i].label, 0.5);
         x += w;
     }
+    p.fittedFont(8, Weight::bold, "Lessons", doneWidth - 4);
     p.text(x + doneWidth / 2, y + 20, "Lessons", 0.5);
+    p.fittedFont(8, Weight::bold, "Worksheets", sheetsWidth - 4);
+    p.text(x + doneWidth + sheetsWidth / 2, y + 20, "Worksheets", 0.5);
     p.frame(margin, y, contentWidth, headerHeight);
 }
 
@@ -173,9 +212,10 @@ void tableRow(const Page& p, const Child& c, double y, bool shaded) {
     p.text(margin + 4, y + 16, p.fitted(c.name, nameWidth - 8));
     double x = margin + nameWidth;
     const double w = lessonColumnWidth();
-    for (const ScoredLesson& l : scoredLessons()) {
-        const int problems = c.results.at(l.programIndex, l.mode, 1), right = c.results.at(l.programIndex, l.mode, 2);
-        const std::string standing = standingWords(problems, right);
+    for (std::size_t i = 0; i < scoredLessons().size(); ++i) {
+        const LessonResult r = cellResult(c, i);
+        const int problems = r.problems, right = r.right;
+        const std::string standing = standingWords(problems, right) + (r.fromHistory ? " *" : "");
         if (problems > 0) {
             if (lesson::status(problems, right) == 1) p.box(x + 1, y + 1, w - 2, rowHeight - 2, {0.85, 0.94, 0.85});
             p.colour({0, 0, 0});
@@ -194,7 +234,8 @@ void tableRow(const Page& p, const Child& c, double y, bool shaded) {
     }
     p.colour({0, 0, 0});
     p.font(9);
-    p.text(x + doneWidth / 2, y + 16, std::to_string(c.lessons.size()), 0.5);
+    p.text(x + doneWidth / 2, y + 16, std::to_string(c.lessons), 0.5);
+    p.text(x + doneWidth + sheetsWidth / 2, y + 16, std::to_string(c.worksheets), 0.5);
     p.frame(margin, y, contentWidth, rowHeight, 0.3);
 }
 
@@ -208,8 +249,19 @@ void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made) {
         double y = margin + 48;
         tableHeader(p, y);
         y += headerHeight;
-        for (; i < cr.children.size() && y + rowHeight <= pageHeight - margin; ++i, y += rowHeight)
+        bool fromHistory = false;
+        for (; i < cr.children.size() && y + rowHeight <= pageHeight - margin - 14; ++i, y += rowHeight) {
             tableRow(p, cr.children[i], y, i % 2 == 1);
+            for (std::size_t k = 0; k < scoredLessons().size(); ++k)
+                fromHistory |= cellResult(cr.children[i], k).fromHistory;
+        }
+        if (fromHistory) {
+            p.colour({0.2, 0.2, 0.2});
+            p.font(8);
+            p.text(margin, y + 12,
+                   std::string("* the last lesson in ") + lesson::historyFileName + ": " + lesson::recordFileName +
+                       " has no result for it.");
+        }
         cairo_show_page(p.cr);
     } while (i < cr.children.size());
 }
@@ -217,12 +269,9 @@ void drawSummaryPages(const Page& p, const ClassResults& cr, std::time_t made) {
 // ---- the grid of facts ---------------------------------------------------------------------------
 
 void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0, double cell) {
-    int most = 0, total = 0;
+    int total = 0;
     for (const auto& row : counts)
-        for (int n : row) {
-            most = std::max(most, n);
-            total += n;
-        }
+        for (int n : row) total += n;
     p.colour({0, 0, 0});
     p.font(cell * 0.38, Weight::bold);
     p.text(x0 + cell / 2, y0 + cell * 0.62, "x", 0.5);
@@ -237,13 +286,14 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
         for (int b = 0; b < 10; ++b) {
             const int n = counts[std::size_t(a)][std::size_t(b)];
             const double x = x0 + cell * (b + 1), y = y0 + cell * (a + 1);
-            const Colour c = heat(n, most);
+            const Colour c = heat(n);
             p.box(x, y, cell, cell, c);
             if (n == 0) continue;
-            const double light = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
-            p.colour(light > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
-            p.font(cell * 0.42, Weight::bold);
-            p.text(x + cell / 2, y + cell * 0.65, std::to_string(n), 0.5);
+            p.colour(lightnessOf(c) > 0.55 ? Colour{0, 0, 0} : Colour{1, 1, 1});
+            // Smaller type for a long count, so that it stays inside its cell.
+            const std::string count = std::to_string(n);
+            p.fittedFont(cell * 0.42, Weight::bold, count, cell * 0.84);
+            p.text(x + cell / 2, y + cell * 0.65, count, 0.5);
         }
     for (int k = 0; k <= 11; ++k) {
         const double w = k == 0 || k == 11 ? 0.8 : 0.3;
@@ -257,6 +307,7 @@ void drawFactGrid(const Page& p, const FactCounts& counts, double x0, double y0,
     p.text(x0, below, total == 0 ? "No facts missed." :
                                     "Row a, column b: how often a x b was answered wrongly (" + std::to_string(total) +
                                         " in all). Darker is more often.");
+    if (total > 0) drawHeatLegend(p, x0, below + 6);
 }
 
 std::vector<std::pair<std::string, int>> mostMissed(const FactCounts& counts, std::size_t howMany) {
@@ -271,22 +322,23 @@ std::vector<std::pair<std::string, int>> mostMissed(const FactCounts& counts, st
 }
 
 void drawClassPage(const Page& p, const ClassResults& cr) {
-    std::vector<lesson::HistoryEntry> all;
-    int worksheets = 0, problemsMissed = 0;
+    FactCounts counts{};
+    int lessons = 0, worksheets = 0, problemsMissed = 0;
     for (const Child& c : cr.children) {
-        all.insert(all.end(), c.lessons.begin(), c.lessons.end());
+        lessons += c.lessons;
         worksheets += c.worksheets;
-        for (const auto& e : c.lessons)
-            if (e.program != "timesdrill") problemsMissed += int(e.missed.size());
+        problemsMissed += c.problemsMissed;
+        for (std::size_t a = 0; a < 10; ++a)
+            for (std::size_t b = 0; b < 10; ++b) counts[a][b] += c.missed[a][b];
     }
     p.heading(cr.className + ": the facts the class missed",
-              counted(all.size(), "scored lesson", "scored lessons") + ", " +
+              counted(std::size_t(lessons), "scored lesson", "scored lessons") + ", " +
                   counted(std::size_t(worksheets), "worksheet", "worksheets") + " printed, " +
-                  counted(std::size_t(problemsMissed), "long multiplication or decimal problem", "long multiplication and decimal problems") +
+                  counted(std::size_t(problemsMissed), "long multiplication or decimal problem",
+                          "long multiplication and decimal problems") +
                   " answered wrongly.");
-    const FactCounts counts = missedFacts(all);
     drawFactGrid(p, counts, margin, margin + 56, 36);
-    const double y = margin + 56 + 36 * 11 + 44;
+    const double y = margin + 56 + 36 * 11 + 56;
     p.colour({0, 0, 0});
     p.font(11, Weight::bold);
     p.text(margin, y, "Missed most often");
@@ -302,12 +354,59 @@ void drawClassPage(const Page& p, const ClassResults& cr) {
 
 // ---- a child's page ---------------------------------------------------------------------------------
 
+// The chart's points: a lesson each while a child has few enough to read, otherwise each
+// program's per cent of a week's problems, for the last year of weeks.
+struct ChartPoint {
+    std::size_t at, program;
+    int percent;
+};
+struct ChartData {
+    std::vector<ChartPoint> points;
+    std::size_t places = 0;  // along the x axis
+    std::string title, first, last, caption;
+};
+constexpr std::size_t chartWeeks = 53;
+
+ChartData chartOf(const Child& c) {
+    ChartData d;
+    const std::vector<const rt::Program*> charted = chartPrograms();
+    if (std::size_t(c.lessons) <= chartLessons) {
+        d.title = "Per cent right, lesson by lesson";
+        d.places = c.recent.size();
+        for (std::size_t i = 0; i < c.recent.size(); ++i)
+            for (std::size_t k = 0; k < charted.size(); ++k)
+                if (c.recent[i].program == charted[k]->name)
+                    d.points.push_back({i, k, percentOf(c.recent[i].right, c.recent[i].problems)});
+        if (!c.recent.empty()) {
+            d.first = dateOf(c.recent.front().time);
+            d.last = dateOf(c.recent.back().time);
+        }
+        d.caption = counted(d.places, "lesson", "lessons in time order");
+        return d;
+    }
+    d.title = "Per cent right, week by week";
+    auto week = c.weeks.begin();
+    if (c.weeks.size() > chartWeeks) std::advance(week, c.weeks.size() - chartWeeks);
+    d.first = week->first;
+    for (; week != c.weeks.end(); ++week, ++d.places) {
+        d.last = week->first;
+        for (std::size_t k = 0; k < week->second.size(); ++k)
+            if (const WeekSums& w = week->second[k]; w.lessons > 0)
+                d.points.push_back({d.places, k, percentOf(w.right, w.problems)});
+    }
+    d.caption =
+        counted(d.places, "week with lessons", "weeks with lessons, each program's problems of the week together") +
+        (c.weeks.size() > chartWeeks ? " (the last " + std::to_string(chartWeeks) + ")" : "");
+    return d;
+}
+
 void drawChart(const Page& p, const Child& c, double x0, double y0, double w, double h) {
     const double left = x0 + 30, right = x0 + w - 10, top = y0 + 34, bottom = y0 + h - 22;
     const double legendY = y0 + 22;
+    const ChartData d = chartOf(c);
     p.colour({0, 0, 0});
     p.font(11, Weight::bold);
-    p.text(x0, y0 + 8, "Per cent right, lesson by lesson");
+    p.text(x0, y0 + 8, d.title);
     p.font(7);
     for (int pc = 0; pc <= 100; pc += 20) {
         const double y = bottom - (bottom - top) * pc / 100.0;
@@ -316,9 +415,9 @@ void drawChart(const Page& p, const Child& c, double x0, double y0, double w, do
         p.text(left - 4, y + 2.5, std::to_string(pc) + "%", 1);
     }
     p.line(left, top, left, bottom, 0.8, {0.6, 0.6, 0.6});
-    const std::size_t n = c.lessons.size();
+    const std::size_t n = d.places;
     auto xOf = [&](std::size_t i) { return n <= 1 ? (left + right) / 2 : left + 8 + (right - left - 16) * double(i) / double(n - 1); };
-    auto yOf = [&](const lesson::HistoryEntry& e) { return bottom - (bottom - top) * percentOf(e.right, e.problems) / 100.0; };
+    auto yOf = [&](const ChartPoint& pt) { return bottom - (bottom - top) * pt.percent / 100.0; };
     if (n == 0) {
         p.colour({0.4, 0.4, 0.4});
         p.font(10);
@@ -327,40 +426,43 @@ void drawChart(const Page& p, const Child& c, double x0, double y0, double w, do
     }
     p.colour({0.2, 0.2, 0.2});
     p.font(7);
-    p.text(xOf(0), bottom + 11, dateOf(c.lessons.front().time), n == 1 ? 0.5 : 0);
-    if (n > 1) p.text(xOf(n - 1), bottom + 11, dateOf(c.lessons.back().time), 1);
-    p.text((left + right) / 2, bottom + 20, counted(n, "lesson", "lessons in time order"), 0.5);
+    p.text(xOf(0), bottom + 11, d.first, n == 1 ? 0.5 : 0);
+    if (n > 1) p.text(xOf(n - 1), bottom + 11, d.last, 1);
+    p.text((left + right) / 2, bottom + 20, d.caption, 0.5);
 
     double legendX = right;
-    for (auto look = seriesLooks().rbegin(); look != seriesLooks().rend(); ++look) {
-        std::vector<std::size_t> points;
-        for (std::size_t i = 0; i < n; ++i)
-            if (c.lessons[i].program == look->program) points.push_back(i);
-        p.colour(look->colour);
+    const std::vector<const rt::Program*> charted = chartPrograms();
+    for (std::size_t k = charted.size(); k-- > 0;) {
+        const rt::ChartStyle& look = charted[k]->chart;
+        const Colour colour{look.red, look.green, look.blue};
+        const int dashCount = look.dashes[0] > 0 ? int(look.dashes.size()) : 0;
+        std::vector<ChartPoint> points;
+        for (const ChartPoint& pt : d.points)
+            if (pt.program == k) points.push_back(pt);
+        p.colour(colour);
         cairo_set_line_width(p.cr, 1.6);
-        cairo_set_dash(p.cr, look->dashes.data(), int(look->dashes.size()), 0);
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const auto& e = c.lessons[points[k]];
-            if (k == 0) cairo_move_to(p.cr, xOf(points[k]), yOf(e));
-            else cairo_line_to(p.cr, xOf(points[k]), yOf(e));
+        cairo_set_dash(p.cr, look.dashes.data(), dashCount, 0);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i == 0) cairo_move_to(p.cr, xOf(points[i].at), yOf(points[i]));
+            else cairo_line_to(p.cr, xOf(points[i].at), yOf(points[i]));
         }
         cairo_stroke(p.cr);
         cairo_set_dash(p.cr, nullptr, 0, 0);
-        for (std::size_t i : points) drawMarker(p, look->marker, xOf(i), yOf(c.lessons[i]), 3);
+        for (const ChartPoint& pt : points) drawMarker(p, look.marker, xOf(pt.at), yOf(pt), n > 40 ? 2.2 : 3);
         // The legend, right to left along the top.
-        const std::string name = programTitle(look->program);
+        const std::string name = programTitle(charted[k]->name);
         p.font(8);
         legendX -= p.width(name);
         p.colour({0, 0, 0});
         p.text(legendX, legendY + 3, name);
-        p.colour(look->colour);
+        p.colour(colour);
         cairo_set_line_width(p.cr, 1.6);
-        cairo_set_dash(p.cr, look->dashes.data(), int(look->dashes.size()), 0);
+        cairo_set_dash(p.cr, look.dashes.data(), dashCount, 0);
         cairo_move_to(p.cr, legendX - 30, legendY);
         cairo_line_to(p.cr, legendX - 6, legendY);
         cairo_stroke(p.cr);
         cairo_set_dash(p.cr, nullptr, 0, 0);
-        drawMarker(p, look->marker, legendX - 18, legendY, 3);
+        drawMarker(p, look.marker, legendX - 18, legendY, 3);
         legendX -= 44;
     }
 }
@@ -375,9 +477,9 @@ void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std:
     for (int k = 0; k < 6; ++k) p.text(x0 + cols[k], y0 + 14, heads[k]);
     p.font(7.5);
     double y = y0 + 26;
-    const std::size_t first = c.lessons.size() > howMany ? c.lessons.size() - howMany : 0;
-    for (std::size_t i = c.lessons.size(); i-- > first; y += 11) {
-        const auto& e = c.lessons[i];
+    const std::size_t first = c.recent.size() > howMany ? c.recent.size() - howMany : 0;
+    for (std::size_t i = c.recent.size(); i-- > first; y += 11) {
+        const auto& e = c.recent[i];
         std::string missed;
         for (const auto& m : e.missed) missed += (missed.empty() ? "" : ", ") + m;
         char time[16];
@@ -392,15 +494,16 @@ void drawRecentLessons(const Page& p, const Child& c, double x0, double y0, std:
 }
 
 void drawChildPage(const Page& p, const Child& c) {
-    p.heading(c.name + ", " + c.className, counted(c.lessons.size(), "scored lesson", "scored lessons") + ", " +
-                                               counted(std::size_t(c.worksheets), "worksheet", "worksheets") + " printed.");
+    p.heading(c.name + ", " + c.className, counted(std::size_t(c.lessons), "scored lesson", "scored lessons") + ", " +
+                                               counted(std::size_t(c.worksheets), "worksheet", "worksheets") +
+                                               " printed.");
     drawChart(p, c, margin, margin + 50, contentWidth, 230);
     const double gridTop = margin + 300;
     p.colour({0, 0, 0});
     p.font(11, Weight::bold);
     p.text(margin, gridTop - 8, "Times tables facts missed");
-    drawFactGrid(p, missedFacts(c.lessons), margin, gridTop, 22);
-    drawRecentLessons(p, c, margin, gridTop + 22 * 11 + 44, 10);
+    drawFactGrid(p, c.missed, margin, gridTop, 22);
+    drawRecentLessons(p, c, margin, gridTop + 22 * 11 + 52, 10);
     cairo_show_page(p.cr);
 }
 
@@ -427,8 +530,9 @@ std::string summaryCsv(const DataFolder& data) {
     for (const ClassResults& cr : data.classes)
         for (const Child& c : cr.children) {
             csv += lesson::csvField(c.className) + "," + lesson::csvField(c.name);
-            for (const ScoredLesson& l : scoredLessons()) {
-                const int problems = c.results.at(l.programIndex, l.mode, 1), right = c.results.at(l.programIndex, l.mode, 2);
+            for (std::size_t i = 0; i < scoredLessons().size(); ++i) {
+                const LessonResult r = cellResult(c, i);
+                const int problems = r.problems, right = r.right;
                 if (problems > 0)
                     csv += "," + std::to_string(right) + "," + std::to_string(problems) + "," +
                            std::to_string(percentOf(right, problems));
@@ -436,7 +540,7 @@ std::string summaryCsv(const DataFolder& data) {
                     csv += ",,,";
                 csv += "," + standingWords(problems, right);
             }
-            csv += "," + std::to_string(c.lessons.size()) + "," + std::to_string(c.worksheets) + "\r\n";
+            csv += "," + std::to_string(c.lessons) + "," + std::to_string(c.worksheets) + "\r\n";
         }
     return csv;
 }

@@ -6,11 +6,13 @@
 #include <array>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "lesson/history.h"
 #include "lesson/record.h"
+#include "runtime/program.h"
 
 namespace results {
 
@@ -21,18 +23,54 @@ struct ScoredLesson {
     const char* title;  // the program, for the report
     const char* label;  // the option, for the report
 };
+// Every scored mode of the catalogue, in the order of the menu's programs.
 const std::vector<ScoredLesson>& scoredLessons();
+// The programs the chart draws, in its order: those with scored modes.
+std::vector<const rt::Program*> chartPrograms();
 // The program's name for a teacher ("Times Tables"); the name itself when unknown.
 std::string programTitle(const std::string& program);
 // "done well", "practised", "not tried yet": the standing the menu shows.
 std::string standingWords(int problems, int right);
 
-struct Child {
-    std::string className, name;
-    lesson::Results results;                  // from scores.DAT, zeros without a record
-    std::vector<lesson::HistoryEntry> lessons;  // scored lessons, oldest first
-    int worksheets = 0;                       // printed while this child was signed in
+// How often each fact a x b (0-9) was missed.
+using FactCounts = std::array<std::array<int, 10>, 10>;
+void countMissedFacts(const lesson::HistoryEntry& lesson, FactCounts& counts);
+
+// A result of one scored lesson: from the record, or the last lesson of the history.
+struct LessonResult {
+    int problems = 0, right = 0;
+    bool fromHistory = false;
 };
+
+// The sums of a week's lessons of one program, for the chart.
+struct WeekSums {
+    int lessons = 0, problems = 0, right = 0;
+};
+
+// A child's lessons added up as the history is read: no line is kept longer than it is
+// among the last ones.
+struct Child {
+    std::string className, name;  // as the report shows them, UTF-8
+    lesson::Results results;      // from scores.DAT, zeros without a record
+    bool recorded = false;        // scores.DAT has a record of the child
+    int lessons = 0;              // scored lessons in the history
+    int worksheets = 0;           // printed while this child was signed in
+    int problemsMissed = 0;       // long multiplication and decimal problems answered wrongly
+    FactCounts missed{};          // times-tables facts, every lesson
+    // The last result of each scored lesson (by scoredLessons()) and the time of its lesson.
+    std::vector<LessonResult> lastFromHistory = std::vector<LessonResult>(scoredLessons().size());
+    std::vector<std::string> lastTimes = std::vector<std::string>(scoredLessons().size());
+    std::vector<lesson::HistoryEntry> recent;  // the last `chartLessons` scored lessons, oldest first
+    std::vector<lesson::HistoryEntry> drills;  // the last `recentLessons` times-tables lessons
+    // Monday of the week (yyyy-mm-dd) -> the week's sums by program (chartPrograms).
+    std::map<std::string, std::vector<WeekSums>> weeks;
+};
+constexpr std::size_t chartLessons = 40;
+
+// Adds one line of the history to the child's sums.
+void addLesson(Child& child, const lesson::HistoryEntry& lesson);
+// The result a cell of the table shows: the record's, or when it has none, the history's.
+LessonResult cellResult(const Child& child, std::size_t scoredLesson);
 
 struct ClassResults {
     std::string className;
@@ -40,17 +78,24 @@ struct ClassResults {
 };
 
 struct DataFolder {
+    std::string folder;                 // as read, absolute
     std::vector<ClassResults> classes;  // by class
     int badHistoryLines = 0;
+    bool recordFile = false;  // scores.DAT is there
+    int badRecords = 0;       // records of scores.DAT left out as damaged, a cut one at the end too
 };
 
-// Reads the folder; classFilter "" takes every class. False, with `error` a sentence, when
-// the folder or one of its files is there but cannot be read.
-bool readDataFolder(const std::string& folder, const std::string& classFilter, DataFolder& data, std::string& error);
-
-// How often each fact a x b (0-9) was missed in `lessons`.
-using FactCounts = std::array<std::array<int, 10>, 10>;
-FactCounts missedFacts(const std::vector<lesson::HistoryEntry>& lessons);
+// Reads the folder, every class. False, with `error` a sentence, when the folder or one of
+// its files is there but cannot be read (a link in a file's place cannot).
+bool readDataFolder(const std::string& folder, DataFolder& data, std::string& error);
+// Keeps the class typed as sign-in finds it: spelled as stored, or else in other letter case
+// or with plain letters for accented ones. False, with `error` naming the classes there are.
+bool selectClass(DataFolder& data, const std::string& typed, std::string& error);
+// True when `stored` is what sign-in would find for `typed` without an exact match.
+bool sameKey(const std::string& typed, const std::string& stored);
+// A key of the record or the history as UTF-8: bytes that are not UTF-8 are read in the old
+// PC code page 437 ("Zo\x89" is "Zoë"); a letter cut at the end of a field is left out.
+std::string readableText(const std::string& bytes);
 
 // ---- the report -------------------------------------------------------------------------------
 // The whole report as a PDF; 0 or the errno that stopped it.
@@ -63,12 +108,19 @@ std::string summaryCsv(const DataFolder& data);
 // missed in the child's last `recentLessons` times-tables lessons; empty when none was missed.
 constexpr int recentLessons = 10;
 std::vector<int> practiceFacts(const Child& child);
-// The printer stream of the sheets, one child after another, dated `today`.
+// The printer stream of the sheets, one child after another, dated `today`; a name that
+// two of the children share is printed with the class.
 std::string practiceStream(const std::vector<const Child*>& children, std::time_t today);
 
 // Writes `path` whole or not at all: `write` fills a file of a temporary name beside it
-// (returning 0 or an errno), which then takes the name. "" or a sentence saying why not.
-std::string writeWhole(const std::string& path, const std::function<int(int)>& write);
-std::string writeFileWhole(const std::string& path, const std::string& bytes);
+// (returning 0 or an errno), which then takes the name. A file already there is replaced only
+// when it is a plain file that `ours` recognises by its first bytes. "" or a sentence saying
+// why not.
+std::string writeWhole(const std::string& path, const std::function<int(int)>& write,
+                       const std::function<bool(const std::string&)>& ours);
+std::string writeFileWhole(const std::string& path, const std::string& bytes,
+                           const std::function<bool(const std::string&)>& ours);
+bool looksLikePdf(const std::string& start);
+bool looksLikeSummaryCsv(const std::string& start);
 
 }  // namespace results

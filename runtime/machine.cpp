@@ -59,6 +59,11 @@ struct Machine {
 
 std::unique_ptr<Machine> theMachine;
 
+std::vector<void (*)()>& programStateResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
 Machine& m() {
     if (!theMachine) theMachine = std::make_unique<Machine>();
     return *theMachine;
@@ -197,7 +202,11 @@ void screenTab(int n) {
 
 // ---- machine ----------------------------------------------------------------------------
 
+FreshEachProgram::FreshEachProgram(void (*reset)()) { programStateResets().push_back(reset); }
+
 void startMachine(Platform& platform, const std::string& name) {
+    theMachine.reset();  // what the last program held (a locked file, a trap) goes first
+    for (void (*reset)() : programStateResets()) reset();
     theMachine = std::make_unique<Machine>();
     Machine& mc = m();
     mc.platform = &platform;
@@ -561,6 +570,10 @@ std::vector<std::string> printNotice(const PrintReceipt& receipt, int width, int
     if (!receipt.failure.empty() || receipt.keptAs.empty() || width < 1) return lines;
     const std::size_t w = std::size_t(width);
     if (!receipt.printer.empty()) wrapInto(lines, receipt.printer + ".", w);
+    if (!receipt.shownAs.empty()) {
+        wrapInto(lines, receipt.shownAs, w);
+        return lines;
+    }
     // A path too long for the rows left loses folders from its left, one at a time.
     const std::string& path = receipt.keptAs;
     std::vector<std::string> saved = savedLines(path, w);

@@ -26,6 +26,16 @@ Platform& platform();
 Screen& screen();
 const std::string& programName();
 
+// A program's own state that outlives a routine (a global, a static) is put back as a new
+// process would find it each time the machine starts a program, since the next program
+// may run in the same process. Declare one beside it:
+//     State theState;
+//     const rt::FreshEachProgram freshState{[] { theState = State{}; }};
+class FreshEachProgram {
+public:
+    explicit FreshEachProgram(void (*reset)());
+};
+
 // ---- screen and text -----------------------------------------------------------------
 void clearScreen();
 // Rows 1-25, columns 1-40; 0 keeps the current value. Out of range: refused.
@@ -84,10 +94,10 @@ template <typename... Items> void printerText(const Items&... parts) { printerIt
 // (the reason is then shown on the screen); `receipt` receives what became of it.
 bool endPrintJob(const std::string& title = {}, PrintReceipt* receipt = nullptr);
 // The lines that tell of a kept job, none wider than `width`: the printer's part, if any
-// ("Printed on Classroom-Laser."), then where it was saved, broken after the folder
-// ("Saved: printouts/", "       factsheet-20261218-101500.pdf"); none for a job not kept.
-// The folders break only after a '/'; given `rows`, a path that needs more loses folders
-// from its left ("Saved: .../Multiplication/").
+// ("Sent to Classroom-Laser."), then where it was saved, broken after the folder
+// ("Saved: printouts/", "       factsheet-20261218-101500.pdf"), or the receipt's own
+// `shownAs`; none for a job not kept. The folders break only after a '/'; given `rows`, a
+// path that needs more loses folders from its left ("Saved: .../Multiplication/").
 std::vector<std::string> printNotice(const PrintReceipt& receipt, int width, int rows = 0);
 // `path` in at most `width` characters: as it is, or its end from a '/' on after "...".
 std::string shortenedPath(const std::string& path, std::size_t width);

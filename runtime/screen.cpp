@@ -129,4 +129,26 @@ void Screen::drawCharacter(int row, int column, unsigned char code) {
     ++generation_;
 }
 
+char characterAt(const Screen& screen, int row, int column) {
+    const int x0 = (column - 1) * 8, y0 = (row - 1) * 8;
+    uint8_t cell[8];
+    int paper = -1;
+    for (int gy = 0; gy < 8; ++gy) {
+        cell[gy] = 0;
+        for (int gx = 0; gx < 8; ++gx) {
+            int c = screen.pixel(x0 + gx, y0 + gy);
+            if (c == 3) cell[gy] |= uint8_t(0x80 >> gx);
+            else if (paper < 0) paper = c;
+            else if (c != paper) return 0;
+        }
+    }
+    auto matches = [&](int code) { return std::equal(cell, cell + 8, fontGlyphs[code]); };
+    if (matches(' ')) return ' ';
+    for (int code = 33; code < 127; ++code)
+        if (matches(code)) return char(code);
+    for (int code = 1; code <= 6; ++code)
+        if (matches(code)) return char(code);
+    return 0;
+}
+
 }  // namespace rt

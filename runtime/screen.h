@@ -46,4 +46,9 @@ private:
     uint64_t generation_ = 0;
 };
 
+// The character of the font in cell (row, column), 1-based, read back from the pixels:
+// colour 3 on a paper of one colour; 1-6 for the object symbols, 0 for a cell that holds
+// none (a picture, or nothing readable).
+char characterAt(const Screen& screen, int row, int column);
+
 }  // namespace rt

@@ -1,6 +1,6 @@
 #include "start/start.h"
 
-#include "runtime/builtin.h"
+#include "builtin/start.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
@@ -10,14 +10,21 @@ namespace {
 
 // start's built-in data: the picture tables, then the word lists. One read
 // position, front to back.
+std::optional<rt::DataReader> reader;
 rt::DataReader& data() {
-    static rt::DataReader reader(builtin::start);
-    return reader;
+    if (!reader) reader.emplace(builtin::start);
+    return *reader;
 }
 
 // start's own pictures, for the opening screen only (their capacities).
 rt::ImageBlock openingHeaderPicture{2151};
 rt::ImageBlock presentsPicture{601};
+
+const rt::FreshEachProgram freshStart{[] {
+    reader.reset();
+    openingHeaderPicture = rt::ImageBlock{2151};
+    presentsPicture = rt::ImageBlock{601};
+}};
 
 // The digit pictures' catalogue rows, by digit.
 constexpr std::array<const catalogue::Picture*, 10> digitRows{

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtin.h"
+#include "builtin/factsheet.h"
+#include "builtin/longprod.h"
+#include "builtin/menu.h"
+#include "builtin/pointprod.h"
+#include "builtin/prodsheet.h"
+#include "builtin/start.h"
+#include "builtin/timesdrill.h"
 #include "runtime/data.h"
 #include "runtime/image.h"
 #include "runtime/screen.h"

@@ -321,6 +321,15 @@ TEST_F(FactsheetTest, EachSheetWithItsAnswersIsOneJob) {
                   (std::vector<std::string>{"Room 4", "Kim", "factsheet", kinds[i], counts[i], "", "0", ""}));
 }
 
+// A history that cannot be written (a folder in its place): the screen that says "Saved"
+// says what became of the sheet's line too.
+TEST_F(FactsheetTest, AHistoryThatCannotBeWrittenIsSaidWithTheSavedSheet) {
+    std::filesystem::create_directory(dir.path() + "/history.csv");
+    play(" 2 ");
+    EXPECT_NE(testkit::screenText(platform->lastFrame()).find("History kept for later."), std::string::npos)
+        << testkit::screenText(platform->lastFrame());
+}
+
 TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
     play(" 2 ");
     ASSERT_EQ(platform->printJobs().size(), 1u);
@@ -355,11 +364,11 @@ TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
 TEST_F(FactsheetTest, APrinterIsNamedAboveWhereTheSheetWasSavedAndAFaultInPlainWords) {
     const std::regex savedFile("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf");
     // The notice takes the printer warning's place while it stands.
-    printerReport = "Printed on Classroom-Laser";
+    printerReport = "Sent to Classroom-Laser";
     play(" 2 ");
     ASSERT_EQ(platform->printJobs().size(), 1u);
     EXPECT_EQ(row(18), "");
-    EXPECT_EQ(row(20), "   Printed on Classroom-Laser.");
+    EXPECT_EQ(row(20), "   Sent to Classroom-Laser.");
     EXPECT_EQ(row(21), "   Saved: printouts/");
     EXPECT_TRUE(std::regex_match(row(22), savedFile)) << row(22);
     EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));

@@ -12,11 +12,13 @@
 #include <regex>
 
 #include "lesson/history.h"
+#include "lesson/record.h"
 #include "longprod/longprod.h"
 #include "runtime/runtime.h"
 #include "tests/support/case_names.h"
 #include "tests/support/history_file.h"
 #include "tests/support/package.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"
 
@@ -165,45 +167,97 @@ const LessonDamage lessonDamages[] = {
          p.setRecordFileFaults("scores.DAT", {.writeError = ENOSPC});
      },
      "Scores not saved: the disk is full.", true, false, false},
-    {"HistoryIsAFolder", [](auto&, auto&) { ::mkdir("history.csv", 0755); }, "History not kept: a folder has its name.", false,
+    {"HistoryIsAFolder", [](auto&, auto&) { ::mkdir("history.csv", 0755); }, "History kept for later.", false,
      false, true},
     {"HistoryIsALink",
      [](auto& d, auto&) {
          d.write("elsewhere", "not ours");
-         ::symlink("elsewhere", "history.csv");
+         ASSERT_EQ(::symlink("elsewhere", "history.csv"), 0);
      },
-     "History not kept: it is not a file.", false, false, true},
+     "History kept for later.", false, false, true},
     {"HistoryBusy",
      [](auto& d, auto& p) {
          d.write("history.csv", earlier);
          p.setRecordFileFaults("history.csv", {.lockError = EAGAIN});
          p.setLockPatience(0.2);
      },
-     "History not kept: the file is busy.", true, false, true},
+     "History kept for later.", true, false, true},
     {"AHistoryLineCutShortIsTakenBack",
      [](auto& d, auto& p) {
          d.write("history.csv", earlier);
          p.setRecordFileFaults("history.csv", {.sizeLimit = int64_t(earlier.size()) + 10});
      },
-     "History not kept: the file is too large.", true, false, true},
+     "History kept for later.", true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, HistoryLessonTest, ::testing::ValuesIn(lessonDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HistoryAppending, ALineNotKeptIsTakenBack) {
-    rt::HeadlessPlatform platform;
-    rt::startMachine(platform, "test");
+// A line that could not go in is appended, before the next one, at the next save that gets
+// the file; a line whose record was never written is taken back.
+TEST(HistoryAppending, ALineKeptForLaterGoesInFirstAtTheNextSave) {
     testkit::TemporaryWorkingDirectory dir;
     dir.write("history.csv", earlier);
     {
-        lesson::HistoryAppend pending(kimsDrill());
-        ASSERT_TRUE(pending.written());
-        EXPECT_EQ(dir.read("history.csv"), earlier + lesson::historyLine(kimsDrill()));
+        rt::HeadlessPlatform busy;
+        busy.setRecordFileFaults("history.csv", {.lockError = EAGAIN});
+        busy.setLockPatience(0.1);
+        testkit::runWrongAnswersLesson(busy);
+        EXPECT_EQ(testkit::rowText(rt::screen(), 25), "History kept for later.");
     }
     EXPECT_EQ(dir.read("history.csv"), earlier);
-    ASSERT_TRUE(lesson::appendHistory(kimsDrill()));
+    rt::HeadlessPlatform platform;
+    rt::startMachine(platform, "test");
+    const HistoryEntry worksheet{"2026-12-18T11:00:00+01:00", "Room 4", "Kim", "factsheet", "Facts", 72, -1, 0, {}};
+    EXPECT_EQ(lesson::appendHistory(worksheet).outcome, lesson::HistoryOutcome::written);
+    auto lines = testkit::historyLines(dir.read("history.csv"));
+    ASSERT_EQ(lines.size(), 3u) << dir.read("history.csv");
+    EXPECT_EQ(lines[1][3], "longprod");
+    EXPECT_EQ(lines[2][3], "factsheet");
+    EXPECT_FALSE(std::filesystem::exists(dir.userData()) && !std::filesystem::is_empty(dir.userData()))
+        << "nothing is left kept";
+}
+
+TEST(HistoryAppending, ALineWhoseRecordWasNotWrittenIsTakenBack) {
+    testkit::TemporaryWorkingDirectory dir;
+    rt::HeadlessPlatform platform;
+    rt::startMachine(platform, "test");
+    dir.write("history.csv", earlier);
+    lesson::Results r;
+    ASSERT_NE(lesson::readRecord("Room 4", "Kim", r), 0);
+    { lesson::LessonHistory line(kimsDrill(), lesson::encodeRecord("Room 4", "Kim", r)); }
+    ASSERT_TRUE(lesson::writeRecord(r));
+    EXPECT_EQ(lesson::appendHistory(kimsDrill()).outcome, lesson::HistoryOutcome::written);
     EXPECT_EQ(dir.read("history.csv"), earlier + lesson::historyLine(kimsDrill()));
+}
+
+// On a share whose locks do not reach another machine, a line from there arrives while ours
+// is cut short: taking ours back never cuts theirs or anything before it.
+TEST(HistoryAppending, ALineCutShortIsTakenBackWithoutCuttingAnotherWritersLine) {
+    testkit::TemporaryWorkingDirectory dir;
+    dir.write("history.csv", earlier);
+    const std::string theirs = lesson::historyLine({"2026-12-18T10:01:00+01:00", "Room 4", "Ann", "timesdrill",
+                                                    "Speed Drill", 20, 20, 60, {}});
+    rt::HeadlessPlatform platform;
+    platform.setRecordFileFaults("history.csv", {.sizeLimit = int64_t(earlier.size()) + 10, .addedElsewhere = theirs});
+    testkit::runWrongAnswersLesson(platform);
+    EXPECT_EQ(testkit::rowText(rt::screen(), 25), "History kept for later.");
+    const std::string after = dir.read("history.csv");
+    EXPECT_EQ(after.substr(0, earlier.size()), earlier);
+    EXPECT_NE(after.find(theirs), std::string::npos) << after;
+}
+
+// With no folder of the user's own to keep it in, a line that cannot go in is lost, and
+// the child is told so.
+TEST(HistoryAppending, WithNowhereToKeepItALineNotWrittenIsSaidLost) {
+    testkit::TemporaryWorkingDirectory dir;
+    testkit::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
+    rt::HeadlessPlatform platform;
+    platform.setRecordFileFaults("history.csv", {.lockError = EAGAIN});
+    platform.setLockPatience(0.1);
+    testkit::runWrongAnswersLesson(platform);
+    EXPECT_EQ(testkit::rowText(rt::screen(), 25), "History not kept: the file is busy.");
+    EXPECT_NE(dir.read("scores.DAT"), "");
 }
 
 }  // namespace

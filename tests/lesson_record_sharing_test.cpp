@@ -184,7 +184,7 @@ TEST_F(LessonRecordSharingTest, ANewFileIsMadeWithTheUmasksMode) {
 
 TEST_F(LessonRecordSharingTest, ALinkInPlaceOfTheFileIsNeitherFollowedNorMade) {
     testkit::TemporaryWorkingDirectory elsewhere;  // another account's folder
-    ::chdir(dir.path().c_str());
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     const std::string victim = elsewhere.path() + "/notes.txt";
     const std::string torn = "not a multiple of 54";
     {

@@ -13,6 +13,8 @@
 #include "runtime/runtime.h"
 #include "tests/support/case_names.h"
 #include "tests/support/filmed_platform.h"
+#include "tests/support/lock_holder.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/screen_reader.h"
@@ -143,7 +145,7 @@ TEST_F(MenuTest, SomeoneElsePlaysAsksForTheNewStudent) {
 }
 
 TEST_F(MenuTest, ExitEndsThePackage) {
-    runMenu("7", blockFor("Kim", "Room 4"));
+    runMenu(testkit::exitKey(), blockFor("Kim", "Room 4"));
     EXPECT_EQ(end.why, Why::exited);
     EXPECT_EQ(end.status, 0);
 }
@@ -307,7 +309,7 @@ TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
         text.erase(text.find_last_not_of(' ') + 1);
         EXPECT_EQ(text, expected[i]) << screen();
     }
-    EXPECT_GT(row("Your choice? (1-7)"), first + int(expected.size()) - 1);
+    EXPECT_GT(row(testkit::choicePrompt()), first + int(expected.size()) - 1);
 }
 
 // The picture as its art file draws it, one line a row ("." for colour 0).
@@ -353,6 +355,59 @@ TEST_F(MenuTest, LettersOutsideAsciiSignInByTheirPlainFormAndOtherCharactersBeep
     EXPECT_EQ(block.values.studentKey, "Klasse");
     EXPECT_EQ(beeps(), 1);
     EXPECT_GT(row("Hello, Zoe!"), 0) << screen();
+}
+
+}  // namespace
+
+namespace {
+
+// Another account holding the scores file at sign-in: one wait for the whole sign-in, then
+// the list with every standing "unknown".
+TEST(MenuSignIn, ABusyFileIsWaitedForOnceThenTheListShowsUnknown) {
+    testkit::TemporaryWorkingDirectory dir;
+    dir.write("scores.DAT", testkit::scoresRecord("Room 4", "Kim", testkit::noResults));
+    testkit::LockHolder holder("scores.DAT", testkit::LockKind::openFileWrite);
+    ASSERT_TRUE(holder.held());
+    testkit::FilmedPlatform platform;
+    platform.setLockPatience(1);  // each wait gives up after a second
+    platform.typeText("Kim\rRoom 4\r");
+    testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("", ""));
+    double first = -1, last = -1;
+    for (const auto& f : platform.frames)
+        if (testkit::rowText(f.screen, 25) == "Waiting for the scores file...") {
+            if (first < 0) first = f.at;
+            last = f.at;
+        }
+    ASSERT_GE(first, 0) << "the wait is shown";
+    EXPECT_LT(last - first, 1.5) << "one wait of a second, not two";
+    const std::string screen = testkit::screenText(platform.lastFrame());
+    EXPECT_NE(screen.find("Choose a program:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("unknown"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("not tried yet"), std::string::npos) << screen;
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder whose locks stay on this machine (a FUSE mount): said once, and the menu
+// goes on working for the child.
+TEST(MenuSignIn, AFolderWhoseLocksStayHereIsSaidOnce) {
+    testkit::TemporaryWorkingDirectory dir;
+    testkit::FilmedPlatform platform;
+    platform.setLocksStayOnThisMachine(true);
+    platform.typeText("Kim\rRoom 4\r" + testkit::someoneElseKey() + "Ann\rRoom 4\r1");
+    rt::RunEnd end = testkit::runProgram(platform, "menu", menu::runMenu, testkit::packageBlock("", ""));
+    EXPECT_EQ(end.why, rt::RunEnd::Why::handOver);
+    int shown = 0;
+    bool standing = false;
+    for (const auto& f : platform.frames) {
+        bool now = testkit::rowText(f.screen, 24) == "This folder is not safe for a class:" &&
+                   testkit::rowText(f.screen, 25) == "its locks do not reach other machines.";
+        shown += now && !standing;
+        standing = now;
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

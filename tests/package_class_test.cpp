@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -17,12 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "lesson/history.h"
 #include "lesson/lesson.h"
 #include "lesson/record.h"
 #include "longprod/longprod.h"
 #include "pointprod/pointprod.h"
 #include "runtime/runtime.h"
 #include "tests/support/class_folder.h"
+#include "tests/support/history_file.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/nfs_mount.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
@@ -63,8 +67,9 @@ void atTheBarrier() {
 }
 
 // Runs in the child; its exit status says how the lesson ended.
+// Exits 0 when the lesson ended with `notice` on rows 24 and 25 (none by default).
 [[noreturn]] void runLesson(const Lesson& lesson, const std::vector<uint8_t>& block, const testkit::ClassAccount& account,
-                            bool atBarrier = true) {
+                            bool atBarrier = true, const std::string& expectedNotice = "") {
     rt::HeadlessPlatform platform;
     if (atBarrier) {
         ::close(readyPipe[0]);
@@ -74,6 +79,9 @@ void atTheBarrier() {
         });
     }
     if (!account.become()) ::_exit(10);
+    // Each account keeps its lines for later in a data folder of its own.
+    if (const char* data = std::getenv("XDG_DATA_HOME"))
+        ::setenv("XDG_DATA_HOME", (std::string(data) + "/" + std::to_string(::geteuid())).c_str(), 1);
     rt::RunEnd end;
     if (lesson.longprod) {
         std::string keys = "2" "1" "4" + std::string(1, char('0' + lesson.problems / 10)) + char('0' + lesson.problems % 10);
@@ -86,7 +94,19 @@ void atTheBarrier() {
     }
     if (end.why != rt::RunEnd::Why::handOver) ::_exit(11);
     std::string notice = testkit::rowText(rt::screen(), 24) + testkit::rowText(rt::screen(), 25);
-    ::_exit(notice.empty() ? 0 : 12);
+    ::_exit(notice == expectedNotice ? 0 : 12);
+}
+
+// The per-account data folders runLesson uses, each its account's.
+void makeAccountDataFolders(const testkit::ClassFolder& folder) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (!data) return;
+    for (int n = 0; n < 2; ++n) {
+        uid_t uid = folder.account(n).uid ? folder.account(n).uid : ::geteuid();
+        std::string path = std::string(data) + "/" + std::to_string(uid);
+        ::mkdir(path.c_str(), 0700);
+        if (::chown(path.c_str(), uid, uid) != 0) ADD_FAILURE() << "cannot give " << path << " to " << uid;
+    }
 }
 
 std::map<std::string, std::string> recordsByKey(const std::string& file) {
@@ -169,6 +189,76 @@ TEST(PackageClassTest, FiftyLessonsOfTwoAccountsEndingAtOnceLoseNothing) {
     runTheClass(folder);
 }
 
+// A shared lock on history.csv held by any account (a teacher's spreadsheet, a pupil's
+// program) while the whole class finishes at once: every score is saved, each lesson says
+// its line is kept for later, and once the lock goes each account's next lesson brings
+// every kept line in, in order, none twice.
+TEST(PackageClassTest, AHeldHistoryLockCostsNoScoreAndNoLine) {
+    testkit::ClassFolder folder;
+    ASSERT_TRUE(folder.ready()) << folder.problem();
+    makeAccountDataFolders(folder);
+    const Lesson first{"Ada", "Room 1", true, 3};
+    pid_t maker = ::fork();
+    if (maker == 0) runLesson(first, testkit::packageBlock(first.name, first.className), folder.account(1), false);
+    int made = 0;
+    ::waitpid(maker, &made, 0);
+    ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << "the first lesson ended with " << made;
+    ASSERT_EQ(testkit::historyLines(folder.read("history.csv")).size(), 1u);
+
+    testkit::LockHolder holder(folder.path() + "/history.csv", testkit::LockKind::readerFlockRead, folder.account(0).uid);
+    ASSERT_TRUE(holder.held());
+    std::vector<Lesson> lessons;
+    std::map<std::string, std::string> expected = recordsByKey(folder.read("scores.DAT"));
+    for (int i = 0; i < 30; ++i) {
+        lessons.push_back({"K" + std::to_string(i), i % 2 ? "Room 4" : "Room 5", true, 3 + i % 17});
+        expected[scoresRecord(lessons.back().className, lessons.back().name, "").substr(0, 22)] = pairs(lessons.back().problems, 0);
+    }
+    ASSERT_EQ(::pipe(readyPipe), 0);
+    ASSERT_EQ(::pipe(goPipe), 0);
+    std::vector<pid_t> children;
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        std::vector<uint8_t> block = testkit::packageBlock(lessons[i].name, lessons[i].className);
+        pid_t child = ::fork();
+        if (child == 0) runLesson(lessons[i], block, folder.account(int(i % 2)), true, "History kept for later.");
+        children.push_back(child);
+    }
+    ::close(readyPipe[1]);
+    ::close(goPipe[0]);
+    std::size_t ready = 0;
+    char c;
+    while (ready < lessons.size() && ::read(readyPipe[0], &c, 1) == 1) ++ready;
+    ::close(goPipe[1]);
+    ::close(readyPipe[0]);
+    int told = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        told += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_EQ(told, 30) << "lessons that saved their scores and said their line was kept for later";
+    EXPECT_EQ(recordsByKey(folder.read("scores.DAT")), expected) << "every score saved";
+    EXPECT_EQ(testkit::historyLines(folder.read("history.csv")).size(), 1u);
+
+    holder.release();
+    for (int n = 0; n < 2; ++n) {
+        const Lesson next{"Ada", "Room 1", true, 4};
+        pid_t child = ::fork();
+        if (child == 0) runLesson(next, testkit::packageBlock(next.name, next.className), folder.account(n), false);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the next lesson ended with " << status;
+    }
+    auto lines = testkit::historyLines(folder.read("history.csv"));
+    ASSERT_EQ(lines.size(), 33u);
+    std::set<std::string> names;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+        if (lines[i][2] != "Ada") {
+            EXPECT_TRUE(names.insert(lines[i][2]).second) << lines[i][2] << " twice";
+        }
+    EXPECT_EQ(names.size(), 30u) << "every kept line in";
+    EXPECT_EQ(lines.back()[2], "Ada") << "the kept lines go in before the new one";
+}
+
 // The same class on an NFS mount of this machine's own export, where the machine has an
 // NFS client and server (Debian's nfs-kernel-server) and allows mounting.
 TEST(PackageClassTest, FiftyLessonsOnAnNfsMountLoseNothing) {
@@ -228,6 +318,52 @@ TEST(PackageClassTest, WritersKilledAtAnyMomentLeaveWholeRecords) {
     }
     EXPECT_EQ(kills, 300);
     RecordProperty("records", int(before.size() / 54));
+}
+
+// Lessons killed at random moments of their saves: after each kill, the next save brings in
+// exactly the lines of the lessons whose record was written, in order, none twice.
+TEST(PackageClassTest, LessonsKilledAtAnyMomentLeaveEachLineWithItsRecord) {
+    testkit::TemporaryWorkingDirectory dir;
+    rt::HeadlessPlatform platform;
+    rt::startMachine(platform, "longprod");
+    lesson::beginProgram({});
+    auto save = [](int problems, const char* program) {
+        lesson::Results r;
+        if (!lesson::readRecord("Kill test", "H", r)) return false;
+        r.at(2, 1, 1) = r.at(2, 1, 2) = int16_t(problems);
+        lesson::LessonHistory line({"2026-12-18T10:00:00+01:00", "Kill test", "H", program, "Answers Only", problems,
+                                    problems, 0, {}},
+                                   lesson::encodeRecord("Kill test", "H", r));
+        if (!lesson::writeRecord(r, [&] { line.recordWritten(); })) return false;
+        return line.append().outcome == lesson::HistoryOutcome::written;
+    };
+    std::mt19937 chance(20270104);
+    std::size_t seen = 0;  // history lines checked so far
+    for (int kill = 0; kill < 200; ++kill) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            for (int j = 1; j < 100; ++j)
+                if (!save(j, "longprod")) ::_exit(1);
+            ::pause();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(chance() % 6000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the lesson failed by itself at kill " << kill;
+        const std::string record = dir.read("scores.DAT");
+        ASSERT_EQ(record.size(), 54u) << "kill " << kill;
+        const int written = lesson::decodeResults(record.substr(22)).at(2, 1, 1);
+        ASSERT_TRUE(save(0, "recovery")) << "kill " << kill;
+        auto lines = testkit::historyLines(dir.read("history.csv"));
+        ASSERT_EQ(lines.size(), seen + std::size_t(written) + 1) << "kill " << kill << ", record " << written;
+        for (int j = 1; j <= written; ++j) {
+            ASSERT_EQ(lines[seen + std::size_t(j) - 1][3], "longprod") << "kill " << kill;
+            ASSERT_EQ(lines[seen + std::size_t(j) - 1][5], std::to_string(j)) << "kill " << kill;
+        }
+        ASSERT_EQ(lines.back()[3], "recovery") << "kill " << kill;
+        seen = lines.size();
+    }
 }
 
 }  // namespace

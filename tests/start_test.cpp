@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/builtin.h"
+#include "builtin/start.h"
 #include "runtime/data.h"
 #include "runtime/handover.h"
 #include "runtime/platform/headless.h"

@@ -7,14 +7,8 @@
 
 #include <random>
 
-#include "longprod/longprod.h"
-#include "menu/menu.h"
+#include "package/entries.h"
 #include "runtime/runtime.h"
-#include "start/start.h"
-#include "pointprod/pointprod.h"
-#include "timesdrill/timesdrill.h"
-#include "worksheets/factsheet.h"
-#include "worksheets/prodsheet.h"
 #include "tests/support/case_names.h"
 #include "tests/support/package.h"
 #include "tests/support/scores_file.h"
@@ -27,17 +21,9 @@ using testkit::PrintTo;
 
 using testkit::scoresRecord;
 
-struct Program {
-    const char* name;
-    void (*run)();
-};
-
-const Program programs[] = {
-    {"start", start::runStart},       {"menu", menu::runMenu},
-    {"longprod", longprod::runLongprod}, {"timesdrill", timesdrill::runTimesdrill},
-    {"pointprod", pointprod::runPointprod}, {"factsheet", factsheet::runFactsheet},
-    {"prodsheet", prodsheet::runProdsheet},
-};
+// Every program of the package.
+using Program = package::Entry;
+const auto& programs = package::entries;
 
 const Program* find(const std::string& name) {
     for (const Program& p : programs)
@@ -100,7 +86,7 @@ TEST_P(PackageKeyStormTest, EndsCleanlyAndKeepsTheRecords) {
         if (end.why == rt::RunEnd::Why::outOfKeys) break;
         if (end.why == rt::RunEnd::Why::exited) {
             ASSERT_EQ(end.status, 0) << current->name;
-            current = &programs[0];
+            current = find("start");
             block.clear();
             continue;
         }

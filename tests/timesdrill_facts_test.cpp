@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "builtin/timesdrill.h"
 #include "lesson/skeleton.h"
-#include "runtime/builtin.h"
 #include "tests/support/case_names.h"
 #include "tests/support/timesdrill_scenario.h"
 #include "timesdrill/timesdrill.h"

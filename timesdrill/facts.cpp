@@ -9,6 +9,7 @@ namespace timesdrill {
 
 namespace {
 Fact current;
+const rt::FreshEachProgram freshFact{[] { current = Fact{}; }};
 
 int wholePart(double v) { return int(v); }
 }  // namespace

@@ -1,13 +1,14 @@
 // The times tables tutor on the lesson skeleton: start-up with the title banner, the
 // title and option screen, the series of problems, and the skeleton's summary and end menu.
 #include "timesdrill/timesdrill.h"
+#include "timesdrill/timesdrill_program.h"
 
+#include "builtin/timesdrill.h"
 #include "lesson/skeleton.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
-#include "timesdrill/facts.h"
 #include "timesdrill/counting.h"
 #include "timesdrill/drill.h"
+#include "timesdrill/facts.h"
 #include "timesdrill/steps.h"
 
 namespace timesdrill {
@@ -118,18 +119,20 @@ void praiseAndWait() {
 // The program as the skeleton and the shared routines see it.
 using lesson::OptionKind;
 const lesson::Lesson timesdrillLesson{
-    .form = {
-        .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1), OptionKind::scored(2)},
-        .refusedChoiceKey = lesson::Refusal::silent,
-        .praise = praise,
-        // The title and score stay in the top 60 pixel rows.
-        .keptTopY = 60,
-        .longPause = 0.1,
-        .scoreBoxLeft = 8,
-        .scoreBoxClearsFirst = false,
-        .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
-    },
-    .programIndex = 1,
+    .form =
+        {
+            .options = {OptionKind::demonstration(), OptionKind::practice(), OptionKind::scored(1),
+                        OptionKind::scored(2)},
+            .refusedChoiceKey = lesson::Refusal::silent,
+            .praise = praise,
+            // The title and score stay in the top 60 pixel rows.
+            .keptTopY = 60,
+            .longPause = 0.1,
+            .scoreBoxLeft = 8,
+            .scoreBoxClearsFirst = false,
+            .bottomPromptForm = {.x = 46, .y = 171, .action = rt::actionXor, .unscoredSound = praiseAndWait},
+        },
+    .programIndex = description.recordPlace,
     .rows = {.which = 10, .optionFirst = 12, .choice = 17, .count = 19},
     .dotAfterLabel = true,
     .startUpOnRestart = false,

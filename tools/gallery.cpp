@@ -12,19 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtin.h"
-#include "runtime/png.h"
-#include "runtime/platform/headless.h"
-#include "runtime/runtime.h"
-#include "longprod/longprod.h"
-#include "menu/menu.h"
-#include "pointprod/pointprod.h"
-#include "start/start.h"
-#include "timesdrill/timesdrill.h"
-#include "worksheets/factsheet.h"
-#include "worksheets/prodsheet.h"
-#include "tools/package_run.h"
+#include "builtin/longprod.h"
+#include "builtin/menu.h"
+#include "builtin/pointprod.h"
+#include "builtin/prodsheet.h"
+#include "builtin/start.h"
+#include "builtin/timesdrill.h"
+#include "package/entries.h"
 #include "runtime/picture_catalogue.h"
+#include "runtime/platform/headless.h"
+#include "runtime/png.h"
+#include "runtime/program.h"
+#include "runtime/runtime.h"
+#include "start/start.h"
+#include "tools/package_run.h"
 
 namespace {
 
@@ -80,23 +81,10 @@ void saveOpeningScreen() {
     save("opening", std::vector<uint8_t>(p.begin(), p.end()), rt::screenWidth, rt::screenHeight);
 }
 
-// Each program run headless from the menu's hand-over until it waits for a key it has
-// not been given; the screen it shows then is the one saved.
-struct ProgramScreen {
-    const char* name;
-    void (*run)();
-    const char* keys;
-};
-
+// Each program with gallery keys in its description, run headless from the menu's
+// hand-over until it waits for a key it has not been given; the screen it shows then is
+// the one saved.
 void saveProgramScreens(const std::filesystem::path& screens) {
-    const ProgramScreen programs[] = {
-        {"menu", menu::runMenu, ""},
-        {"timesdrill", timesdrill::runTimesdrill, "11"},
-        {"longprod", longprod::runLongprod, "3211"},
-        {"pointprod", pointprod::runPointprod, "11"},
-        {"factsheet", factsheet::runFactsheet, " "},
-        {"prodsheet", prodsheet::runProdsheet, " 326"},
-    };
     // The programs run in a scratch folder of their own, with a student who has played a
     // little, so the menu shows each kind of standing.
     std::string scratch = (std::filesystem::temp_directory_path() / "multiplication-gallery-XXXXXX").string();
@@ -109,10 +97,12 @@ void saveProgramScreens(const std::filesystem::path& screens) {
     std::filesystem::current_path(scratch);
     std::ofstream("scores.DAT", std::ios::binary)
         << std::string("Room 4         Kim    ") + "10090000" "04030000" + std::string(16, '0');
-    for (const ProgramScreen& p : programs) {
+    for (const package::Entry& p : package::entries) {
+        const rt::Program* described = rt::findProgram(p.name);
+        if (!described || !described->galleryKeys) continue;
         rt::HeadlessPlatform platform;
         platform.setRandomValues({0.35, 0.62, 0.45, 0.71, 0.28, 0.83, 0.52, 0.44, 0.66, 0.31, 0.77, 0.58});
-        platform.typeText(p.keys);
+        platform.typeText(described->galleryKeys);
         rt::RunEnd end = packagerun::runProgram(platform, p.name, p.run);
         if (end.why != rt::RunEnd::Why::outOfKeys) {
             std::fprintf(stderr, "gallery: %s did not wait for a key\n", p.name);

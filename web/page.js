@@ -7,7 +7,13 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  const shown = canvas.getContext("2d", { alpha: false });
+  // The frame at the screen's own 320 x 200, drawn onto the shown canvas at a whole number
+  // of device pixels a screen pixel and a screen row.
+  const source = document.createElement("canvas");
+  source.width = 320;
+  source.height = 200;
+  const context = source.getContext("2d", { alpha: false });
 
   // ---- the screen -------------------------------------------------------------------------
   // The colour-graphics palette as 0xAABBGGRR words, given by the module before its first frame.
@@ -22,6 +28,7 @@
   function present(pixels) {
     for (let i = 0; i < pixels.length; ++i) frameWords[i] = PALETTE[pixels[i] & 3];
     context.putImageData(frame, 0, 0);
+    drawShown();
     if (!firstFrameShown) {
       firstFrameShown = true;
       performance.mark("first-frame");
@@ -31,15 +38,58 @@
   // Tall pixels: 1.2 times as tall as wide, the 4:3 screen of the original machine.
   let tallPixels = true;
 
-  // The largest whole factor of device pixels that fits the stage.
+  function drawShown() {
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+
+  // Device pixels a screen row for `across` device pixels a screen pixel: the same for
+  // every row. Tall rows are the nearest whole number to 1.2 times the width, and taller
+  // than it wherever the factor allows.
+  const rowHeight = (across) => (!tallPixels || across < 2 ? across : Math.max(across + 1, Math.round(1.2 * across)));
+
+  // The largest whole factor of device pixels that fits the stage; the shown canvas has
+  // exactly as many pixels as the device shows, so no row is drawn taller than another.
   function fitScreen() {
     const stage = $("stage");
     const ratio = window.devicePixelRatio || 1;
-    const rows = tallPixels ? 240 : 200;
-    const room = Math.min((stage.clientWidth * ratio) / 320, (stage.clientHeight * ratio) / rows);
-    const factor = room >= 1 ? Math.floor(room) : room;
-    canvas.style.width = `${(320 * factor) / ratio}px`;
-    canvas.style.height = `${(rows * factor) / ratio}px`;
+    const width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
+    let across = Math.floor(width / 320);
+    while (across > 1 && 200 * rowHeight(across) > height) --across;
+    let cssWidth, cssHeight;
+    if (across >= 1 && 200 * rowHeight(across) <= height) {
+      canvas.width = 320 * across;
+      canvas.height = 200 * rowHeight(across);
+      cssWidth = canvas.width / ratio;
+      cssHeight = canvas.height / ratio;
+    } else {
+      // Smaller than a device pixel a screen pixel: the browser scales the frame down.
+      const rows = tallPixels ? 240 : 200;
+      const room = Math.min(width / 320, height / rows);
+      canvas.width = 320;
+      canvas.height = 200;
+      cssWidth = (320 * room) / ratio;
+      cssHeight = (rows * room) / ratio;
+    }
+    canvas.style.width = `${cssWidth}px`;
+    canvas.style.height = `${cssHeight}px`;
+    drawShown();
+    placeWorksheets(stage, cssWidth, cssHeight);
+  }
+
+  // The list of worksheets goes in the stage's room beside the screen, or else under it;
+  // where the layout gives it a place of its own (a phone on its side) it stays there.
+  function placeWorksheets(stage, cssWidth, cssHeight) {
+    const list = $("worksheets"), style = list.style;
+    style.left = style.top = style.width = style.height = "";
+    if (getComputedStyle(list).position !== "fixed") return;
+    const box = stage.getBoundingClientRect();
+    const side = (box.width - cssWidth) / 2, below = (box.height - cssHeight) / 2;
+    if (side >= 160 || side * box.height >= below * box.width) {
+      Object.assign(style, { left: `${box.right - side}px`, top: `${box.top}px`, width: `${side}px`, height: `${box.height}px` });
+    } else {
+      Object.assign(style, { left: `${box.left}px`, top: `${box.bottom - below}px`, width: `${box.width}px`, height: `${below}px` });
+    }
   }
 
   function toggleShape() {
@@ -56,6 +106,7 @@
   // ---- keys -------------------------------------------------------------------------------
   const keyQueue = [];
   let wake = null;
+  let ended = false;  // the package has ended: no program takes keys until it starts again
 
   const extended = (scan) => "\0" + String.fromCharCode(scan);
   const NAMED_KEYS = {
@@ -65,9 +116,12 @@
     Insert: extended(82), Delete: extended(83),
   };
 
-  function pushKey(key, repeat = false) {
+  // `typed`: a character outside ASCII, which the module turns into its plain form (or a
+  // key no prompt takes) by the same table as the window.
+  function pushKey(key, repeat = false, typed = false) {
+    if (ended) return;
     startSound();
-    if (keyQueue.length < 64) keyQueue.push({ key, repeat });
+    if (keyQueue.length < 64) keyQueue.push({ key, repeat, typed });
     if (wake) wake();
   }
 
@@ -84,9 +138,45 @@
     return undefined;
   }
 
+  // One character outside ASCII (a letter of a keyboard layout, or one a dead key made).
+  const typedCharacter = (event) => Array.from(event.key).length === 1 && event.key.codePointAt(0) > 126;
+
+  // ---- the teacher's panel -----------------------------------------------------------------
+  // Keys go to the program unless the focus is inside the open panel: F2 opens it with the
+  // focus on its first button, Esc or F2 closes it, and a click on its heading leaves no
+  // focus behind that would take the child's keys.
+  const teacher = $("teacher");
+  const inPanel = (element) => teacher.open && element instanceof Node && teacher.contains(element);
+
+  function leavePanel() {
+    if (document.activeElement && teacher.contains(document.activeElement)) document.activeElement.blur();
+  }
+
+  function toggleTeacherPanel() {
+    teacher.open = !teacher.open;
+    if (teacher.open) $("download-scores").focus();
+    else leavePanel();
+  }
+  teacher.addEventListener("toggle", () => { if (!teacher.open) leavePanel(); });
+  teacher.querySelector("summary").addEventListener("click", (event) => {
+    if (event.detail > 0) event.currentTarget.blur();
+  });
+
   document.addEventListener("keydown", (event) => {
-    // The teacher's fields keep their keys; buttons let go of the focus when clicked.
-    if (event.target.closest && event.target.closest("input, select, textarea, summary")) return;
+    if (event.key === "F2") {
+      event.preventDefault();
+      if (!event.repeat) toggleTeacherPanel();
+      return;
+    }
+    if (inPanel(event.target)) {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        toggleTeacherPanel();
+      }
+      return;
+    }
+    // Once the package has ended the keys are the page's (Start again takes Enter).
+    if (ended) return;
     // Keys that belong to the page, as they belong to the window.
     if (event.key === "F11" || (event.altKey && event.key === "Enter")) {
       event.preventDefault();
@@ -103,7 +193,13 @@
       if (!event.repeat) toggleMute();
       return;
     }
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    // AltGr types letters (Ctrl and Alt together, on some systems).
+    const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    if (!altGraph && (event.ctrlKey || event.altKey || event.metaKey)) return;
+    if (typedCharacter(event)) {
+      event.preventDefault();
+      return pushKey(event.key, event.repeat, true);
+    }
     const key = keyText(event);
     if (key === undefined) return;
     event.preventDefault();
@@ -181,7 +277,7 @@
   // ---- sound -------------------------------------------------------------------------------
   // Browsers let a page sound only after a key or a touch: until then notes are left out,
   // with the same timing.
-  let audio = null, master = null, muted = false;
+  let audio = null, master = null, muted = false, audioAllowed = false;
   const sounding = new Set();
 
   function startSound() {
@@ -192,8 +288,44 @@
       master = audio.createGain();
       master.gain.value = muted ? 0 : 0.12;
       master.connect(audio.destination);
+      audio.addEventListener("statechange", () => {
+        if (audio.state === "running") audioAllowed = true;
+      });
+      if (audio.state === "running") {
+        audioAllowed = true;
+        restWhenQuiet();
+      }
     }
-    if (audio.state === "suspended") audio.resume().catch(() => {});
+    if (!audioAllowed && audio.state === "suspended") audio.resume().then(restWhenQuiet).catch(() => {});
+  }
+
+  // While no note is due the context is suspended, so that the audio thread sleeps too;
+  // the next note wakes it, and is scheduled once it runs.
+  const QUIET_MS = 1000;
+  let notesEndMs = 0, quietTimer = null, resting = null, waking = null, wakingNotes = [];
+
+  function restWhenQuiet() {
+    clearTimeout(quietTimer);
+    quietTimer = setTimeout(() => {
+      if (waking || performance.now() < notesEndMs + QUIET_MS) return restWhenQuiet();
+      if (audio.state !== "running") return;
+      resting = audio.suspend().catch(() => {}).finally(() => { resting = null; });
+    }, Math.max(0, notesEndMs - performance.now()) + QUIET_MS);
+  }
+
+  function wakeFor(startMs, soundMs, frequencyHz) {
+    wakingNotes.push([startMs, soundMs, frequencyHz]);
+    if (waking) return;
+    waking = (resting || Promise.resolve()).then(() => audio.resume()).then(() => {
+      const notes = wakingNotes;
+      wakingNotes = [];
+      waking = null;
+      for (const note of notes) scheduleNote(...note);
+      restWhenQuiet();
+    }).catch(() => {
+      wakingNotes = [];
+      waking = null;
+    });
   }
 
   function toggleMute() {
@@ -214,7 +346,14 @@
   }
 
   function playNote(startMs, soundMs, frequencyHz) {
-    if (!audio || audio.state !== "running" || !(frequencyHz > 0)) return;
+    if (!audio || !audioAllowed || !(frequencyHz > 0)) return;
+    notesEndMs = Math.max(notesEndMs, startMs + soundMs);
+    if (audio.state !== "running" || resting || waking) wakeFor(startMs, soundMs, frequencyHz);
+    else scheduleNote(startMs, soundMs, frequencyHz);
+    restWhenQuiet();
+  }
+
+  function scheduleNote(startMs, soundMs, frequencyHz) {
     const at = Math.max(audioTimeOf(startMs), audio.currentTime);
     const tone = audio.createOscillator();
     tone.type = "square";
@@ -232,59 +371,32 @@
   }
 
   // ---- the data folder ---------------------------------------------------------------------
-  // The programs keep their files in /data, a folder the browser keeps in IndexedDB. A file
-  // written there is saved at once when it is closed; the next program's instance reads the
-  // folder back only once every save has finished.
+  // The programs keep their files in /data. The files themselves are kept by the page's store
+  // (store.js), which the programs' record files lock, read and write; /data holds a copy
+  // of them for the programs that read a file whole, brought up to date by every write.
   const DATA = "/data";
-  // The files of the data folder the teacher can take away: scores.DAT, which also comes
-  // back, and the lesson history (history.csv), a line for every scored lesson and worksheet.
-  const SCORES = "scores.DAT", RECORD = 54, KEYS = 22;
-  const HISTORY = "history.csv";
-  let saving = Promise.resolve();
+  const store = multiplicationStore;
   let running = null;  // the Module of the program that runs now
-
-  function storageProblem(error) {
-    showProblem(`The scores cannot be kept in this browser (${error && error.message ? error.message : error}).`);
-  }
-
-  function saveData(FS) {
-    saving = saving.then(() => new Promise((resolve) => {
-      FS.syncfs(false, (error) => {
-        if (error) storageProblem(error);
-        resolve();
-      });
-    }));
-    return saving;
-  }
 
   function mountData(Module) {
     const FS = Module.FS;
     FS.mkdir(DATA);
-    FS.mount(FS.filesystems.IDBFS, {}, DATA);
     FS.chdir(DATA);
-    const close = FS.close;
-    FS.close = (stream) => {
-      const wrote = typeof stream.path === "string" && stream.path.startsWith(DATA + "/") && (stream.flags & 3) !== 0;
-      const result = close(stream);
-      if (wrote) saveData(FS);
-      return result;
-    };
-    Module.addRunDependency("data folder");
-    Module.dataRead = saving.then(() => new Promise((resolve) => FS.syncfs(true, (error) => {
-      if (error) storageProblem(error);
-      Module.removeRunDependency("data folder");
-      resolve();
-    })));
     running = Module;
+    Module.addRunDependency("data folder");
+    store.readAll()
+      .then((files) => { for (const [name, bytes] of files) FS.writeFile(`${DATA}/${name}`, bytes); })
+      .catch((error) => showProblem(`The scores cannot be read in this browser (${error && error.message ? error.message : error}).`))
+      .finally(() => Module.removeRunDependency("data folder"));
   }
 
-  function readKept(FS, name) {
+  store.onChange((name, bytes) => {
     try {
-      return FS.readFile(`${DATA}/${name}`);
-    } catch {
-      return null;
+      if (running) running.FS.writeFile(`${DATA}/${name}`, bytes);
+    } catch (error) {
+      console.warn(`The program's copy of ${name} is not up to date: ${error.message || error}`);
     }
-  }
+  });
 
   function offerDownload(blob, name) {
     const link = document.createElement("a");
@@ -296,98 +408,7 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  const scoresMessage = (text) => { $("scores-message").textContent = text; };
-
-  // Why an uploaded scores file is not one, or "" when every record is whole and readable.
-  function scoresFault(bytes) {
-    if (bytes.length === 0) return "the file is empty";
-    if (bytes.length % RECORD !== 0) return `it is not made of ${RECORD}-character records`;
-    for (let at = 0; at < bytes.length; at += RECORD) {
-      const n = at / RECORD + 1;
-      for (let i = 0; i < KEYS; ++i)
-        if (bytes[at + i] < 32 || bytes[at + i] > 126) return `record ${n} has a name or class that is not text`;
-      for (let i = KEYS; i < RECORD; ++i)
-        if (bytes[at + i] < 48 || bytes[at + i] > 57) return `record ${n} has results that are not digits`;
-    }
-    return "";
-  }
-
-  // A record's class and name as the programs compare them: each field without its
-  // trailing blanks.
-  function recordKey(bytes, at) {
-    const text = String.fromCharCode(...bytes.subarray(at, at + KEYS));
-    return `${text.slice(0, 15).trimEnd()}\n${text.slice(15).trimEnd()}`;
-  }
-
-  // The kept records (a torn tail left out) with each uploaded record in place of the kept
-  // one of the same student, and the new students after them.
-  function mergedScores(kept, uploaded) {
-    const whole = kept ? kept.subarray(0, kept.length - (kept.length % RECORD)) : new Uint8Array(0);
-    const records = [];
-    const index = new Map();
-    for (let at = 0; at < whole.length; at += RECORD) {
-      index.set(recordKey(whole, at), records.length);
-      records.push(whole.subarray(at, at + RECORD));
-    }
-    for (let at = 0; at < uploaded.length; at += RECORD) {
-      const key = recordKey(uploaded, at), record = uploaded.subarray(at, at + RECORD);
-      if (index.has(key)) records[index.get(key)] = record;
-      else {
-        index.set(key, records.length);
-        records.push(record);
-      }
-    }
-    const out = new Uint8Array(records.length * RECORD);
-    records.forEach((r, i) => out.set(r, i * RECORD));
-    return out;
-  }
-
-  // The running program's data folder once it has been read back from the browser's store.
-  async function dataFolder() {
-    for (;;) {
-      const Module = running;
-      if (!Module) return null;
-      await Module.dataRead;
-      if (Module === running) return Module.FS;
-    }
-  }
-
-  $("download-scores").addEventListener("click", async () => {
-    const FS = await dataFolder();
-    const bytes = FS && readKept(FS, SCORES);
-    if (!bytes || bytes.length === 0) return scoresMessage("There are no scores yet.");
-    offerDownload(new Blob([bytes], { type: "application/octet-stream" }), SCORES);
-    scoresMessage(`scores.DAT: ${Math.floor(bytes.length / RECORD)} students.`);
-  });
-
-  $("download-history").addEventListener("click", async () => {
-    const FS = await dataFolder();
-    const bytes = FS && readKept(FS, HISTORY);
-    if (!bytes || bytes.length === 0) return scoresMessage("There is no history yet.");
-    offerDownload(new Blob([bytes], { type: "text/csv" }), HISTORY);
-    scoresMessage("history.csv: every scored lesson and printed worksheet so far.");
-  });
-
-  $("upload-scores").addEventListener("change", async (event) => {
-    const input = event.target;
-    const file = input.files && input.files[0];
-    input.value = "";
-    const FS = file && (await dataFolder());
-    if (!FS) return;
-    const uploaded = new Uint8Array(await file.arrayBuffer());
-    const fault = scoresFault(uploaded);
-    if (fault) return scoresMessage(`${file.name} was not taken: ${fault}. The kept scores are as they were.`);
-    const replace = $("upload-mode").value === "replace";
-    const result = replace ? uploaded : mergedScores(readKept(FS, SCORES), uploaded);
-    try {
-      FS.writeFile(`${DATA}/${SCORES}`, result);
-    } catch (error) {
-      return scoresMessage(`The scores could not be written (${error.message || error}). They are as they were.`);
-    }
-    await saveData(FS);
-    scoresMessage(`${replace ? "Restored" : "Merged"}: ${result.length / RECORD} students kept. ` +
-                  "The menu shows them the next time it lists the programs.");
-  });
+  store.attachPanel({ offerDownload, showProblem });
 
   // ---- worksheets --------------------------------------------------------------------------
   function stamp(d) {
@@ -396,9 +417,41 @@
   }
   const jobNames = new Set();
 
+  // The worksheets listed, newest first, kept in the data folder beside the scores so that
+  // a reload lists them again: each its name and its pages' layout.
+  const WORKSHEETS = "worksheets.json", LISTED = 10;
+  let listedJobs = [], jobsRestored = false;
+
+  function keepJobs() {
+    store.write(WORKSHEETS, new TextEncoder().encode(JSON.stringify(listedJobs))).catch((error) =>
+      showProblem(`The list of worksheets cannot be kept in this browser (${error && error.message ? error.message : error}).`));
+  }
+
+  // The program's copy of the data folder holds every kept file once the folder is mounted.
+  function restoreJobs(FS) {
+    jobsRestored = true;
+    let bytes = null;
+    try {
+      bytes = FS.readFile(`${DATA}/${WORKSHEETS}`);
+    } catch {
+      return;
+    }
+    try {
+      const kept = JSON.parse(new TextDecoder().decode(bytes));
+      for (const job of kept.slice(0, LISTED).reverse()) listJob(job.name, Int32Array.from(job.layout));
+    } catch {
+      // A list that cannot be read is left out; the next worksheet writes it afresh.
+    }
+  }
+
   function printJob(programName, stream, layout) {
     let name = `${programName}-${stamp(new Date())}`;
     for (let n = 2; jobNames.has(name); ++n) name = `${programName}-${stamp(new Date())}-${n}`;
+    listJob(name, layout);
+    if (running) keepJobs();
+  }
+
+  function listJob(name, layout) {
     jobNames.add(name);
     const pages = worksheetPdf.decodeLayout(layout);
     const item = document.createElement("li");
@@ -417,7 +470,8 @@
     item.append(download, print);
     const list = $("worksheet-list");
     list.prepend(item);
-    while (list.children.length > 10) list.lastChild.remove();
+    while (list.children.length > LISTED) list.lastChild.remove();
+    listedJobs = [{ name, layout: Array.from(layout) }, ...listedJobs.filter((job) => job.name !== name)].slice(0, LISTED);
     $("worksheets").hidden = false;
     fitScreen();
     worksheetPdf.loadLibrary().catch(() => {});
@@ -467,9 +521,16 @@
     sleepUntil,
     playNote,
     printJob,
+    announce(text) { $("spoken").textContent = text; },
+    asksYesNo(yesNo) {
+      $("yes-no").hidden = !yesNo;
+      fitScreen();
+    },
     programStarted(name) {
+      if (!jobsRestored && running) restoreJobs(running.FS);
       program = name;
       document.body.dataset.program = name;
+      $("yes-no").hidden = true;
       showLetters();
     },
     // Keys typed for the last program are not the next one's, as a new window starts empty.
@@ -477,16 +538,26 @@
       keyQueue.length = 0;
       setTimeout(() => runProgram(name, block));
     },
+    store,
     programEnded() {
       stopNotes();
+      store.unlockAll(running);
       running = null;
       document.body.dataset.program = "";
+      ended = true;
+      keyQueue.length = 0;
       $("ended").hidden = false;
+      $("start-again").focus();
     },
   };
 
   function runProgram(name, block) {
     $("ended").hidden = true;
+    // The program before this one is dropped: nothing it held stays locked.
+    if (running) store.unlockAll(running);
+    // Keys typed on the ended screen are no one's: the next child starts with none.
+    if (ended) keyQueue.length = 0;
+    ended = false;
     createMultiplication({
       page: pageApi,
       programName: name,
@@ -517,7 +588,7 @@
   document.addEventListener("fullscreenchange", fitScreen);
 
   // For the tests and the teacher's tools: which program runs, and when every save is done.
-  window.multiplication = { program: () => program, saved: () => saving };
+  window.multiplication = { program: () => program, saved: () => store.saved(), frame: () => source };
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
     navigator.serviceWorker.register("sw.js").catch(() => {});

@@ -3,12 +3,15 @@
 file(GLOB files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
 list(REMOVE_ITEM files sw.js)
 list(SORT files)
+# Each file with its SHA-256, so that the worker can take what the browser already fetched
+# and know it is this build's; "./" is the page itself.
 set(digest "")
-set(listed "\"./\"")
+file(SHA256 ${SITE_DIR}/index.html page)
+set(listed "[\"./\", \"${page}\"]")
 foreach(f ${files})
   file(SHA256 ${SITE_DIR}/${f} h)
   string(APPEND digest "${f}:${h}\n")
-  string(APPEND listed ",\n  \"./${f}\"")
+  string(APPEND listed ",\n  [\"./${f}\", \"${h}\"]")
 endforeach()
 string(SHA256 version "${digest}")
 string(SUBSTRING ${version} 0 16 CACHE_VERSION)

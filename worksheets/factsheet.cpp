@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin/factsheet.h"
 #include "lesson/lesson.h"
 #include "lesson/skeleton.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "worksheets/worksheet.h"
 
@@ -30,6 +30,7 @@ struct Sheets {
     std::array<int, 101> used{};
 };
 Sheets sheets;
+const rt::FreshEachProgram freshSheets{[] { sheets = Sheets{}; }};
 
 constexpr const char* so = worksheet::doubleWidth;
 
@@ -116,17 +117,18 @@ template <typename Answer> void printAnswerRows(int perRow, Answer answer) {
 }
 
 // The date alone, or after the name when the sheet is someone's own.
-void printAnswerHeading(const std::string& title, const std::string& name = "") {
+void printAnswerHeading(const std::string& title, const std::string& name = "", const std::string& date = "") {
+    const std::string day = date.empty() ? rt::currentDate() : date;
     rt::printerLine(so, title);
-    if (name.empty()) rt::printerLine(rt::currentDate());
-    else rt::printerLine(name, "   ", rt::currentDate());
+    if (name.empty()) rt::printerLine(day);
+    else rt::printerLine(name, "   ", day);
     worksheet::printEmptyLines(3);
 }
 
 void printMultiplicationSheet() {
     if (!confirmSheet("The Multiplication Facts Worksheet will have 72 problems on it.")) return;
     shuffleOrder(100);
-    printMultiplicationFacts({"MULTIPLICATION FACTS WORKSHEET", "MULTIPLICATION FACTS ANSWERS"}, "");
+    printMultiplicationFacts({"MULTIPLICATION FACTS WORKSHEET", "MULTIPLICATION FACTS ANSWERS", ""}, "");
     worksheet::finishPrintJob("Multiplication facts worksheet", "Multiplication Facts", 72);
 }
 
@@ -134,7 +136,7 @@ void printMultiplicationSheet() {
 
 void printMultiplicationFacts(const SheetTitles& titles, const std::string& name) {
     rt::printerLine(so, titles.sheet);
-    worksheet::printNameHeading(name);
+    worksheet::printNameHeading(name, titles.date);
     for (int i = 1; i <= 65; i += 8) {
         for (int j = 0; j < 8; ++j) rt::printerText(so, multiplicationFact(i + j).first, rt::Spaces{2});
         rt::printerLine();
@@ -145,7 +147,7 @@ void printMultiplicationFacts(const SheetTitles& titles, const std::string& name
         worksheet::printEmptyLines(3);
     }
     worksheet::ejectPage();
-    printAnswerHeading(titles.answers, name);
+    printAnswerHeading(titles.answers, name, titles.date);
     printAnswerRows(8, [](int i) { return multiplicationFact(i).product; });
     worksheet::ejectPage();
 }

@@ -18,6 +18,7 @@ const lesson::Form& form();
 // stream; a name given stands on the name line and over the answers.
 struct SheetTitles {
     std::string sheet, answers;
+    std::string date;  // the date printed on both; "" for the machine's
 };
 void printMultiplicationFacts(const SheetTitles& titles, const std::string& name);
 // The fact tables from the built-in data, for a caller that does not run the program;

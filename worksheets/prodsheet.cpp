@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin/prodsheet.h"
 #include "lesson/lesson.h"
-#include "runtime/builtin.h"
 #include "runtime/runtime.h"
 #include "worksheets/worksheet.h"
 
@@ -15,6 +15,11 @@ namespace {
 Choices theChoices;
 // "#,##" and a further "#" for every large digit after the first; the answers one wider.
 std::string problemFormat, answerFormat;
+const rt::FreshEachProgram freshChoices{[] {
+    theChoices = Choices{};
+    problemFormat.clear();
+    answerFormat.clear();
+}};
 
 constexpr const char* so = worksheet::doubleWidth;
 

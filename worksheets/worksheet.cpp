@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lesson/history.h"
+#include "lesson/skeleton.h"
 #include "runtime/picture_catalogue.h"
 #include "runtime/runtime.h"
 
@@ -14,6 +15,12 @@ namespace worksheet {
 namespace {
 // What became of the last job, for the screen that follows it to say.
 rt::PrintReceipt lastJob;
+// What became of the last job's history line: "" when it was written.
+std::string lastHistory;
+const rt::FreshEachProgram freshJob{[] {
+    lastJob = rt::PrintReceipt{};
+    lastHistory.clear();
+}};
 
 // Until the next key, ending on row 22 above the key prompt, whose picture reaches into
 // row 25; from column 4 to the right edge. A blank row stays between it and the text above:
@@ -25,6 +32,14 @@ void showWhereSaved(int warningRow, int warningEnd) {
     const int width = rt::textColumns - 3;
     std::vector<std::string> lines = rt::printNotice(lastJob, width, lastRow - warningRow + 1);
     lastJob = {};
+    // The history line's fate stands with the job's, where the child looks.
+    for (std::string text = lastHistory; !lines.empty() && !text.empty();) {
+        std::size_t cut = text.size() <= std::size_t(width) ? text.size() : text.rfind(' ', std::size_t(width));
+        if (cut == std::string::npos || cut == 0) cut = std::size_t(width);
+        lines.push_back(text.substr(0, cut));
+        text.erase(0, std::min(text.size(), cut + (cut < text.size() && text[cut] == ' ' ? 1 : 0)));
+    }
+    lastHistory.clear();
     if (lines.empty()) return;
     int top = lastRow + 1 - int(lines.size());
     if (top <= warningEnd + 1) {
@@ -62,11 +77,11 @@ void printEmptyLines(int count) {
     for (int i = 0; i < count; ++i) rt::printerLine();
 }
 
-void printNameHeading(const std::string& name) {
+void printNameHeading(const std::string& name, const std::string& date) {
     printEmptyLines(1);
     std::string line = name.empty() ? "" : " " + name;
     line.resize(std::max<std::size_t>(line.size(), 15), '_');
-    rt::printerLine(doubleWidth, "Name", line, "    (", rt::currentDate(), ")");
+    rt::printerLine(doubleWidth, "Name", line, "    (", date.empty() ? rt::currentDate() : date, ")");
     printEmptyLines(3);
 }
 
@@ -87,8 +102,8 @@ void finishPrintJob(const std::string& sheet, const std::string& kind, int probl
         // take the introduction's notice of it away.
         if (lastJob.printerFault) lesson::discardWaitingKeys();
         const rt::HandOverValues& v = rt::shared();
-        lesson::appendHistory({lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(),
-                               kind, problems, -1, 0, {}});
+        lastHistory = lesson::historyNotice(lesson::appendHistory(
+            {lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(), kind, problems, -1, 0, {}}));
         return;
     }
     // Where it was to go, and what the screen waits for; a key typed before it appeared

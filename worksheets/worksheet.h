@@ -28,7 +28,7 @@ void showIntroduction(const std::string& about, const std::string& printerWarnin
 
 // An empty line, the double-width name line with today's date, three empty lines; a name
 // given stands on the line.
-void printNameHeading(const std::string& name = "");
+void printNameHeading(const std::string& name = "", const std::string& date = "");
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,6 +15,7 @@ int ensureFolder(const std::string& path) {
     int error = errno;
     struct stat st {};
     if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    if (error == EEXIST && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
     return error;
 }
 
@@ -39,27 +41,80 @@ int createNewFile(const std::string& path) {
     return fd;
 }
 
-int createTemporaryFile(const std::string& folder, std::string& path) {
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "/.writing-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        int fd = createNewFile(path);
-        if (fd >= 0 || errno != EEXIST) return fd;
+int openFolder(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOTDIR) {
+        // Some kernels say ENOTDIR for a link to a folder opened so.
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
     }
-    return -1;
+    return fd;
+}
+
+int createNewFileIn(int folderFd, const std::string& name) {
+    int fd;
+    do fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+namespace {
+
+// The folder and the name of a path: "printouts/a.pdf" is "printouts" and "a.pdf".
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Closes a descriptor without changing errno.
+void closeKeepingErrno(int fd) {
+    int error = errno;
+    close(fd);
+    errno = error;
+}
+
+}  // namespace
+
+int createTemporaryFile(const std::string& folder, std::string& path) {
+    // The printer's thread makes temporary files too.
+    static std::atomic<unsigned> serial = 0;
+    int folderFd = openFolder(folder);
+    if (folderFd < 0) return -1;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".writing-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        path = folder + "/" + name;
+        fd = createNewFileIn(folderFd, name);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    closeKeepingErrno(folderFd);
+    return fd;
 }
 
 int publishFile(const std::string& temporary, const std::string& path) {
-    // A link never replaces a file of that name, as a rename would.
-    if (link(temporary.c_str(), path.c_str()) == 0) {
-        unlink(temporary.c_str());
-        return 0;
+    int from = openFolder(folderOf(temporary));
+    if (from < 0) return errno;
+    int to = openFolder(folderOf(path));
+    if (to < 0) {
+        closeKeepingErrno(from);
+        return errno;
     }
-    int error = errno;
-    if (error == EEXIST) return EEXIST;
-    // File systems without hard links (some network shares) may still rename without replacing.
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    return errno == EINVAL || errno == ENOSYS ? error : errno;
+    const std::string fromName = nameOf(temporary), toName = nameOf(path);
+    int error = 0;
+    // A link never replaces a file of that name, as a rename would.
+    if (linkat(from, fromName.c_str(), to, toName.c_str(), 0) == 0) {
+        unlinkat(from, fromName.c_str(), 0);
+    } else if ((error = errno) != EEXIST) {
+        // File systems without hard links (some network shares) may still rename without replacing.
+        if (renameat2(from, fromName.c_str(), to, toName.c_str(), RENAME_NOREPLACE) == 0) error = 0;
+        else if (errno != EINVAL && errno != ENOSYS) error = errno;
+    }
+    close(from);
+    close(to);
+    return error;
 }
 
 int writeAll(int fd, const void* data, std::size_t size) {

@@ -37,6 +37,15 @@ public:
         return file_->readAt(offset, count, bytes);
     }
     int writeAt(const std::string& bytes, int64_t offset) override {
+        int error = writeWithFaults(bytes, offset);
+        if (!faults_.addedElsewhere.empty()) {
+            int64_t size = 0;
+            bool ours = false;
+            if (file_->size(size, ours) == 0) (void)file_->writeAt(faults_.addedElsewhere, size);
+        }
+        return error;
+    }
+    int writeWithFaults(const std::string& bytes, int64_t offset) {
         if (faults_.writeError) return faults_.writeError;
         if (faults_.sizeLimit < 0 || offset + int64_t(bytes.size()) <= faults_.sizeLimit)
             return file_->writeAt(bytes, offset);
@@ -147,6 +156,10 @@ std::unique_ptr<RecordFile> HeadlessPlatform::openRecordFile(const std::string& 
     auto file = openPosixRecordFile(path, access, error);
     if (!file) return nullptr;
     return std::make_unique<FaultyRecordFile>(std::move(file), f, lockPatience_);
+}
+
+bool HeadlessPlatform::locksStayOnThisMachine(const std::string& folder) {
+    return localLocks_ ? *localLocks_ : posixLocksStayOnThisMachine(folder);
 }
 
 std::string HeadlessPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {

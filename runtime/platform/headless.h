@@ -34,6 +34,9 @@ struct RecordFileFaults {
     int lockError = 0;       // every lock fails so (EAGAIN: held elsewhere all the time)
     int writeError = 0;      // every write fails so (ENOSPC: the disk is full)
     int64_t sizeLimit = -1;  // the file grows to so many bytes at most; a write past it is cut short there
+    // Bytes another machine adds at the end of the file during every write (after what of
+    // the write reached the file), as on a share whose locks do not reach it.
+    std::string addedElsewhere = {};
 };
 
 class HeadlessPlatform : public Platform {
@@ -75,6 +78,8 @@ public:
     // A lock held elsewhere is given up as busy (EBUSY) after so many seconds of refusals,
     // however long the program itself would go on trying.
     void setLockPatience(double seconds) { lockPatience_ = seconds; }
+    // Makes the data folder one whose locks stay on this machine, as a FUSE mount's do.
+    void setLocksStayOnThisMachine(bool local) { localLocks_ = local; }
     // Called just before a record file is opened, with its path: a test may line programs
     // up there.
     void setBeforeRecordFileOpens(std::function<void(const std::string& path)> hook) { beforeOpen_ = std::move(hook); }
@@ -105,6 +110,8 @@ public:
     PrintReceipt printJob(const PrintJob& job) override;
     // The file system's record files, under the faults set for them.
     std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) override;
+    // The file system's answer unless the test set one (setLocksStayOnThisMachine).
+    bool locksStayOnThisMachine(const std::string& folder) override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     std::vector<uint8_t> receivedBlock() override { return received_; }
     [[noreturn]] void exitProgram(int status) override;
@@ -135,6 +142,7 @@ private:
     long visits_ = 0, stopAtVisit_ = 0;
     std::map<std::string, RecordFileFaults> fileFaults_;
     double lockPatience_ = -1;
+    std::optional<bool> localLocks_;
     std::function<void(const std::string&)> beforeOpen_;
 };
 

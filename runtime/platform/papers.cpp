@@ -71,6 +71,8 @@ std::string papersFolder() {
     return "printouts";
 }
 
+std::string printerStreamsFolder() { return "printouts"; }
+
 std::string pathAsShown(const std::string& path) {
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') return path;

@@ -10,6 +10,10 @@ namespace rt {
 // teacher finds them, not a hidden folder.
 std::string papersFolder();
 
+// Where the exact character stream of each printed sheet (.prn) is kept: printouts/ of the
+// data folder (the working directory), out of the way of what a teacher opens.
+std::string printerStreamsFolder();
+
 // The user's documents folder: what `xdg-user-dir DOCUMENTS` says, or ~/Documents when it
 // names none (it answers with the home folder then); "" without a home folder.
 std::string documentsFolder();

@@ -60,10 +60,12 @@ struct PrintReceipt {
     std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
     std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
     std::string folder = {};   // where jobs are kept, as the user is told it ("~/Documents/Multiplication")
-    // Where the kept job was printed ("Printed on Classroom-Laser") or why it was not
-    // ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
+    // Where the kept job was sent ("Sent to Classroom-Laser", with a fault CUPS reports) or
+    // why it was not ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
     std::string printer = {};
-    bool printerFault = false;  // `printer` says why the job was not printed
+    bool printerFault = false;  // `printer` says why the job was not printed, or what is wrong
+    // What the screen says in place of "Saved: <keptAs>" where a kept job is no file.
+    std::string shownAs = {};
 };
 
 // How a record file is opened: a reader never creates it.
@@ -121,6 +123,9 @@ public:
     // for readWrite; anything but a regular file is refused. Null with `error` set
     // (ELOOP for a link, EISDIR for a folder, ENOTSUP for anything else) when it cannot.
     virtual std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) = 0;
+    // True when the folder's file system keeps record locks on this machine only (a FUSE
+    // mount such as sshfs or a desktop's share): programs of other machines do not see them.
+    virtual bool locksStayOnThisMachine(const std::string& folder) { (void)folder; return false; }
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +116,18 @@ std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, FileAcc
         return nullptr;
     }
     return std::make_unique<PosixRecordFile>(fd);
+}
+
+bool posixLocksStayOnThisMachine(const std::string& folder) {
+#ifdef __EMSCRIPTEN__
+    (void)folder;
+    return false;
+#else
+    // FUSE takes its locks in the kernel of the machine that mounted it, never to the far end.
+    constexpr long fuseMagic = 0x65735546;
+    struct statfs fs {};
+    return ::statfs(folder.c_str(), &fs) == 0 && long(fs.f_type) == fuseMagic;
+#endif
 }
 
 }  // namespace rt

@@ -1,5 +1,5 @@
-// Record files as POSIX files, for every platform: the window's, the page's (whose file
-// system has no record locks) and, under its faults, the headless one.
+// Record files as POSIX files, for the window's platform and, under its faults, the
+// headless one (the page keeps its files in the browser's store instead).
 #pragma once
 
 #include <memory>
@@ -13,5 +13,8 @@ namespace rt {
 // (what NFS and SMB pass to the server) with a flock beside it (which some other programs
 // take instead).
 std::unique_ptr<RecordFile> openPosixRecordFile(const std::string& path, FileAccess access, int& error);
+
+// Platform::locksStayOnThisMachine from the folder's file system type.
+bool posixLocksStayOnThisMachine(const std::string& folder);
 
 }  // namespace rt

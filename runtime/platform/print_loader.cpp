@@ -34,8 +34,9 @@ const Table* table() {
 
 }  // namespace
 
-std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {
-    if (const Table* t = table()) return t->savePrintJob(job, folder, when, pdfPath);
+std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath,
+                         const std::string& prnFolder) {
+    if (const Table* t = table()) return t->savePrintJob(job, folder, when, pdfPath, prnFolder);
     return "Printing is missing from the package.";
 }
 
@@ -44,8 +45,9 @@ PrinterChoice printerChoice(const char* setting) {
     return {.printing = false};
 }
 
-PrinterSubmission::PrinterSubmission(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title) {
-    if (const Table* t = table()) submission_ = t->startSubmission(choice, pdfPath, title);
+PrinterSubmission::PrinterSubmission(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title,
+                                     const std::string& stream) {
+    if (const Table* t = table()) submission_ = t->startSubmission(choice, pdfPath, title, stream);
 }
 
 PrinterSubmission::~PrinterSubmission() {

@@ -20,18 +20,21 @@ inline constexpr const char* libraryName = "libmultiplication-print.so";
 // table does, so a library of another build is refused rather than misread.
 struct Table {
     int version;
-    std::string (*savePrintJob)(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath);
+    std::string (*savePrintJob)(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath,
+                                const std::string& prnFolder);
     PrinterChoice (*printerChoice)(const char* setting);
-    void* (*startSubmission)(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title);
+    void* (*startSubmission)(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title,
+                             const std::string& stream);
     bool (*submissionFinished)(void* submission, double seconds);
     PrinterReport (*submissionReport)(void* submission);
     void (*endSubmission)(void* submission);
 };
-inline constexpr int tableVersion = 1;
+inline constexpr int tableVersion = 2;
 inline constexpr const char* tableName = "multiplicationPrintingTable";
 
 // savePrintJob of printer_pdf.h; a library that cannot be opened is said as its failure.
-std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath);
+std::string savePrintJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath,
+                         const std::string& prnFolder = {});
 // printerChoice of printer_cups.h.
 PrinterChoice printerChoice(const char* setting);
 
@@ -39,7 +42,8 @@ PrinterChoice printerChoice(const char* setting);
 // reports that nothing was printed.
 class PrinterSubmission {
 public:
-    PrinterSubmission(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title);
+    PrinterSubmission(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title,
+                      const std::string& stream);
     ~PrinterSubmission();
     PrinterSubmission(const PrinterSubmission&) = delete;
     PrinterSubmission& operator=(const PrinterSubmission&) = delete;

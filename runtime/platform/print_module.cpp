@@ -6,15 +6,17 @@ namespace {
 
 using namespace rt;
 
-void* startSubmission(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title) {
-    return new PrinterSubmission(choice, pdfPath, title);
+void* startSubmission(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title,
+                      const std::string& stream) {
+    return new PrinterSubmission(choice, pdfPath, title, stream);
 }
 bool submissionFinished(void* s, double seconds) { return static_cast<PrinterSubmission*>(s)->finished(seconds); }
 PrinterReport submissionReport(void* s) { return static_cast<PrinterSubmission*>(s)->report(); }
 void endSubmission(void* s) { delete static_cast<PrinterSubmission*>(s); }
 
-std::string saveJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath) {
-    return savePrintJob(job, folder, when, pdfPath);
+std::string saveJob(const PrintJob& job, const std::string& folder, std::time_t when, std::string* pdfPath,
+                    const std::string& prnFolder) {
+    return savePrintJob(job, folder, when, pdfPath, prnFolder);
 }
 
 }  // namespace

@@ -20,24 +20,28 @@ struct PrinterChoice {
 };
 PrinterChoice printerChoice(const char* setting);
 
-// The printer's part of the notice after a job: "Printed on Classroom-Laser", or why the
-// job was not printed ("Not printed: Classroom-Laser is paused", a fault); empty when no
-// printer is used (printing switched off, or no printer set up).
+// The printer's part of the notice after a job: "Sent to Classroom-Laser" (with what CUPS
+// says is wrong with it, if anything: "Sent to Classroom-Laser. Classroom-Laser is not
+// answering", a fault), or why the job was not sent ("Not printed: Classroom-Laser is
+// paused", a fault); empty when no printer is used (printing switched off, or no printer
+// set up on this machine).
 struct PrinterReport {
     std::string text;
     bool fault = false;
 };
 
 // Sends the PDF to the chosen printer as a job named `title`, giving up on any exchange
-// that takes longer than `answerSeconds`. Blocks: PrinterSubmission runs it on a thread.
+// that takes longer than `answerSeconds`. On a printer whose paper is not the PDF's, the
+// PDF is first laid out again from `stream` on the printer's paper. Blocks:
+// PrinterSubmission runs it on a thread.
 PrinterReport printOnPrinter(const PrinterChoice& choice, const std::string& pdfPath, const std::string& title,
-                             double answerSeconds = printerAnswerSeconds);
+                             const std::string& stream, double answerSeconds = printerAnswerSeconds);
 
 // printOnPrinter on a thread of its own, so that the window can go on answering while the
 // print service is asked.
 class PrinterSubmission {
 public:
-    PrinterSubmission(PrinterChoice choice, std::string pdfPath, std::string title);
+    PrinterSubmission(PrinterChoice choice, std::string pdfPath, std::string title, std::string stream);
     // A submission still running when given up finishes on its own, and prints nothing
     // more once it has been given up.
     ~PrinterSubmission();

@@ -1,5 +1,6 @@
 #include "runtime/platform/screenshots.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,18 +18,24 @@ int saveScreenshot(const std::string& folder, const std::string& program, std::t
     if (int error = ensureFolder(folder)) return error;
     int scale = std::clamp(std::min(outputWidth / screenWidth, outputHeight / screenHeight), 1, 8);
     std::vector<uint8_t> png = encodePng(screenIndices, screenWidth, screenHeight, scale);
-    std::string base = folder + "/" + program + "-" + fileTimeStamp(when);
-    for (int n = 1; n < 100; ++n) {
-        std::string path = (n == 1 ? base : base + "-" + std::to_string(n)) + ".png";
-        int fd = createNewFile(path);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return errno;
-        int error = writeAll(fd, png.data(), png.size());
+    // Written into the folder itself: a link planted in its place is refused (ELOOP).
+    int folderFd = openFolder(folder);
+    if (folderFd < 0) return errno;
+    std::string base = program + "-" + fileTimeStamp(when);
+    int error = EEXIST;
+    for (int n = 1; n < 100 && error == EEXIST; ++n) {
+        std::string name = (n == 1 ? base : base + "-" + std::to_string(n)) + ".png";
+        int fd = createNewFileIn(folderFd, name);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        error = writeAll(fd, png.data(), png.size());
         if (int closing = closeFile(fd); !error) error = closing;
-        if (error) unlink(path.c_str());
-        return error;
+        if (error) unlinkat(folderFd, name.c_str(), 0);
     }
-    return EEXIST;
+    close(folderFd);
+    return error;
 }
 
 }  // namespace rt

@@ -17,11 +17,12 @@
 #include <thread>
 
 #include "runtime/platform/display_loss.h"
-#include "runtime/platform/exec_handover.h"
+#include "runtime/platform/program_names.h"
 #include "runtime/platform/papers.h"
 #include "runtime/platform/posix_record_file.h"
 #include "runtime/platform/print_loader.h"
 #include "runtime/platform/screenshots.h"
+#include "runtime/platform/sdl_displays.h"
 #include "runtime/platform/sdl_keys.h"
 #include "runtime/platform/sdl_sound.h"
 #include "runtime/platform/sdl_window.h"
@@ -39,8 +40,8 @@ int stopPipe[2] = {-1, -1};
 
 void watchForStops() {
     if (stopPipe[0] >= 0 || pipe2(stopPipe, O_CLOEXEC) != 0) return;
-    // The thread takes no stop signal itself: blocked over a hand-over, they must stay
-    // pending for the next program.
+    // The thread takes no stop signal itself: the program's own threads do, and a wait of
+    // theirs wakes at once; this one only passes the byte on.
     sigset_t stops, before;
     sigemptyset(&stops);
     sigaddset(&stops, SIGTERM);
@@ -67,6 +68,7 @@ volatile std::sig_atomic_t endingUnattended = 0;
 // The parts of the window platform, and what passes between them.
 struct SdlPlatform::Impl {
     std::vector<uint8_t> received;
+    std::vector<std::string> offered;
     SdlWindow window;
     SdlKeys keys;
     SdlSound sound;
@@ -82,6 +84,12 @@ struct SdlPlatform::Impl {
         WindowPlace p = window.place();
         p.muted = sound.muted();
         return p;
+    }
+
+    // A place on no display (dragged off, or a display gone) is not worth keeping.
+    void keepPlace() {
+        WindowPlace p = place();
+        if (liesOnADisplay(p)) writeSavedPlace(p);
     }
 
     // ---- events --------------------------------------------------------------------------
@@ -138,16 +146,18 @@ struct SdlPlatform::Impl {
         if (!window.frame().hasScreen()) return;
         int w = 0, h = 0;
         window.outputSize(w, h);
-        int error = rt::saveScreenshot("screenshots", window.title(), std::time(nullptr),
+        int error = rt::saveScreenshot("screenshots", window.program(), std::time(nullptr),
                                        window.frame().screenIndices(), w, h);
         if (error == ENOSPC) window.sayInTitle("screenshot not saved: the disk is full");
+        else if (error == ELOOP) window.sayInTitle("screenshot not saved: screenshots/ is a link, not a folder");
         else if (error) window.sayInTitle("screenshot not saved: screenshots/ cannot be written");
     }
 
     // The window goes on answering while the print service is asked; closing it ends the
     // program once the job is handed over, so that no job is left half sent.
-    PrinterReport sendToPrinter(const std::string& pdf, const std::string& title) {
-        printing::PrinterSubmission submission(printing::printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, title);
+    PrinterReport sendToPrinter(const std::string& pdf, const PrintJob& job) {
+        printing::PrinterSubmission submission(printing::printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf,
+                                               job.title, job.stream);
         double giveUpAt = steadySeconds() + printerPatienceSeconds;
         while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
             SDL_Event e;
@@ -167,7 +177,7 @@ struct SdlPlatform::Impl {
 
     // ---- ending --------------------------------------------------------------------------
     [[noreturn]] void end(int status) {
-        writeSavedPlace(place());
+        keepPlace();
         sound.close();
         // Every file of ours is written and closed by now. Closing the display would only
         // wait for the X server's last word, and an error in it (a window gone) makes
@@ -189,13 +199,17 @@ struct SdlPlatform::Impl {
 };
 
 SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
-    impl_->received = takeHandOverBlock();
     // The software renderer starts in a fraction of the time and memory of OpenGL on a
     // machine without a graphics card, and a 320 x 200 screen needs nothing more.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // One application in the taskbar, whichever program runs: the window's class is the
+    // package's (the desktop entry's StartupWMClass), which SDL takes from these.
+    SDL_SetHint(SDL_HINT_APP_NAME, "multiplication");
+    setenv("SDL_VIDEO_X11_WMCLASS", "multiplication", 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "multiplication", 1);
     // A program waiting at a prompt should not keep a classroom screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->window.fail("Cannot open the window");
@@ -236,14 +250,17 @@ double SdlPlatform::secondsSinceMidnight() { return localSecondsSinceMidnight();
 
 void SdlPlatform::today(int& year, int& month, int& day) { localToday(year, month, day); }
 
+// The window stays from one program to the next, with its place, full screen, pixel shape
+// and mute; only the program named in its title changes.
 void SdlPlatform::openWindow(const std::string& title, const WindowPlace& place) {
     if (!impl_->window.isOpen()) impl_->open(title, place);
+    else impl_->window.setProgram(title);
 }
 
 WindowPlace SdlPlatform::windowPlace() { return impl_->place(); }
 
 void SdlPlatform::present(const Screen& screen) {
-    if (!impl_->window.isOpen()) impl_->open("multiplication", {});
+    if (!impl_->window.isOpen()) impl_->open("", {});
     impl_->window.show(screen);
 }
 
@@ -290,34 +307,41 @@ std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path,
     return openPosixRecordFile(path, access, error);
 }
 
+bool SdlPlatform::locksStayOnThisMachine(const std::string& folder) { return posixLocksStayOnThisMachine(folder); }
+
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;
     std::string pdf;
     const std::string folder = papersFolder();
-    receipt.failure = printing::savePrintJob(job, folder, std::time(nullptr), &pdf);
+    receipt.failure = printing::savePrintJob(job, folder, std::time(nullptr), &pdf, printerStreamsFolder());
     receipt.folder = pathAsShown(folder);
     receipt.keptAs = pathAsShown(pdf);
     if (!receipt.failure.empty()) return receipt;
-    PrinterReport report = impl_->sendToPrinter(pdf, job.title);
+    PrinterReport report = impl_->sendToPrinter(pdf, job);
     receipt.printer = report.text;
     receipt.printerFault = report.fault;
     return receipt;
 }
 
+// The next program runs in this process, from the block alone, as a program started anew
+// would: the runtime starts its machine afresh. A stop asked for meanwhile stays pending
+// and ends the next program at its first step.
 std::string SdlPlatform::startProgram(const std::string& name, const std::vector<uint8_t>& block) {
-    writeSavedPlace(impl_->place());
-    // A stop asked for from here on stays pending across the exec, and the next program
-    // (which unblocks it once it can end cleanly) ends at its first step.
-    sigset_t stops, before;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
-    sigprocmask(SIG_BLOCK, &stops, &before);
-    impl_->checkStop();
-    std::string why = execPackageProgram(executableFolder(), name, block);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return why;
+    Impl& d = *impl_;
+    std::string program = packageProgramName(name);
+    if (program.empty() || std::find(d.offered.begin(), d.offered.end(), program) == d.offered.end())
+        return "no such program.";
+    if (block.size() > maxHandOverBytes) return "too much to hand on.";
+    d.checkStop();
+    d.keepPlace();
+    d.sound.silence();
+    d.window.clearTitleNotice();
+    throw NextProgram{program, block};
 }
+
+void SdlPlatform::offerPrograms(std::vector<std::string> names) { impl_->offered = std::move(names); }
+
+void SdlPlatform::receive(std::vector<uint8_t> block) { impl_->received = std::move(block); }
 
 std::vector<uint8_t> SdlPlatform::receivedBlock() { return impl_->received; }
 

@@ -1,11 +1,14 @@
 // The real platform: an SDL2 window drawn by SDL's software renderer, keys translated to
 // the programs' key strings, square-wave notes through an SDL audio callback, printer jobs
-// as files under printouts/ and on the printer set up in CUPS, and hand-over by exec of the
-// package's own programs. Each of those is a part of its own (sdl_window, sdl_keys,
-// sdl_sound, screenshots, window_place, ...); this class only wires them together.
+// as files under printouts/ and on the printer set up in CUPS, and hand-over to the
+// package's own programs in the same process and window. Each of those is a part of its own
+// (sdl_window, sdl_keys, sdl_sound, screenshots, window_place, ...); this class only wires
+// them together.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/platform/platform.h"
 
@@ -13,8 +16,8 @@ namespace rt {
 
 class SdlPlatform : public Platform {
 public:
-    // Takes the hand-over block first, before anything else opens a descriptor, then starts
-    // SDL's video. Without a display there is nothing to show: it says so and exits(1).
+    // Starts SDL's video. Without a display there is nothing to show: it says so and
+    // exits(1).
     SdlPlatform();
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
@@ -36,9 +39,21 @@ public:
     // The printer, the scores files, the hand-over and the end.
     PrintReceipt printJob(const PrintJob& job) override;
     std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) override;
+    bool locksStayOnThisMachine(const std::string& folder) override;
     std::vector<uint8_t> receivedBlock() override;
     std::string startProgram(const std::string& name, const std::vector<uint8_t>& block) override;
     [[noreturn]] void exitProgram(int status) override;
+
+    // What startProgram throws once the next program may run: the caller that runs the
+    // programs catches it, gives the block to receive() and starts `program` in this window.
+    struct NextProgram {
+        std::string program;
+        std::vector<uint8_t> block;
+    };
+    // The programs that startProgram may hand over to (names of the package only).
+    void offerPrograms(std::vector<std::string> names);
+    // The block the next program starts with.
+    void receive(std::vector<uint8_t> block);
 
     // Async-signal-safe: the program ends with `status` at its next call to the platform,
     // which happens only between the runtime's own steps (never inside a file write).

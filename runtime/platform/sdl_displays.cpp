@@ -15,7 +15,9 @@ int fittingScale(int rows) {
     return std::max(scale, 2);
 }
 
-bool onSomeDisplay(const WindowPlace& p) {
+}  // namespace
+
+bool liesOnADisplay(const WindowPlace& p) {
     SDL_Rect want{p.x, p.y, p.width, p.height};
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds, overlap;
@@ -25,6 +27,8 @@ bool onSomeDisplay(const WindowPlace& p) {
     }
     return false;
 }
+
+namespace {
 
 bool wholeOnSomeDisplay(const WindowPlace& p) {
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
@@ -51,7 +55,7 @@ SDL_Rect openingPlace(const WindowPlace& p, bool remembered, int rows) {
         int scale = fittingScale(rows);
         return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), screenWidth * scale, rows * scale};
     }
-    if (!onSomeDisplay(p)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), p.width, p.height};
+    if (!liesOnADisplay(p)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), p.width, p.height};
     return {p.x, p.y, p.width, p.height};
 }
 

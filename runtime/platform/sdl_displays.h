@@ -13,6 +13,9 @@ inline constexpr int titleBarAllowance = 48;
 // The usable part of the display the window is on (the first display without a window).
 SDL_Rect usableBounds(SDL_Window* window);
 
+// Whether at least a corner of the window's place (64 x 32) lies on some display.
+bool liesOnADisplay(const WindowPlace& place);
+
 // Where the last program's window was, or the place remembered from the last run when it
 // still lies wholly on a display (displays change, and the notices stand on the bottom
 // rows); otherwise the largest whole scale that fits, in the middle. `rows` is the screen's

@@ -183,6 +183,16 @@ void SdlSound::close() {
     stream_->device = 0;
 }
 
+void SdlSound::silence() {
+    Stream& s = *stream_;
+    if (!s.device) return;
+    SDL_LockAudioDevice(s.device);
+    s.notes.clear();
+    s.toneEnd = 0;
+    SDL_UnlockAudioDevice(s.device);
+    busyUntil_ = steadySeconds();
+}
+
 bool SdlSound::muted() const { return stream_->muted.load(); }
 
 void SdlSound::setMuted(bool muted) { stream_->muted = muted; }

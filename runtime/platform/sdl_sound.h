@@ -26,6 +26,9 @@ public:
     double idleCloseAt() const;
     // Stops the audio thread; nothing sounds after it.
     void close();
+    // Drops the notes waiting and the one sounding, as the end of a program does; the
+    // device stays open for the next.
+    void silence();
 
     bool muted() const;
     void setMuted(bool muted);

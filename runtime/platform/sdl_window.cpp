@@ -1,13 +1,18 @@
 #include "runtime/platform/sdl_window.h"
 
-#include <limits>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "runtime/platform/sdl_displays.h"
 #include "runtime/platform/system_clock.h"
+#include "runtime/platform/window_icon.h"
+#include "runtime/png.h"
 
 namespace rt {
 
@@ -15,23 +20,67 @@ namespace {
 
 constexpr double titleNoticeSeconds = 4;
 
+// The package's icon, for the taskbar and the window switcher. A window without one costs
+// nothing but the generic icon.
+void setIcon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, iconArt.width, iconArt.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_LockSurface(icon);
+    for (int y = 0; y < iconArt.height; ++y) {
+        auto* row = static_cast<uint8_t*>(icon->pixels) + y * icon->pitch;
+        for (int x = 0; x < iconArt.width; ++x) {
+            int index = std::min<int>(iconArt.indices[y * iconArt.width + x], 3);
+            const Rgb& c = graphicsPalette[std::size_t(index)];
+            uint8_t* p = row + 4 * x;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = index == 0 ? 0 : 255;
+        }
+    }
+    SDL_UnlockSurface(icon);
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// Whether a window manager looks after the window. Without one (a kiosk session) nothing
+// answers a request for full screen, and the window has to cover the display itself.
+bool managed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
 }  // namespace
 
-void SdlWindow::open(const std::string& title, const WindowPlace& place, bool remembered) {
-    title_ = title;
+void SdlWindow::open(const std::string& program, const WindowPlace& place, bool remembered) {
+    program_ = program;
     aspect43_ = place.aspect43;
     soundOff_ = place.muted != 0;
     SDL_Rect at = openingPlace(place, remembered, rows());
-    fullScreen_ = place.fullScreen;
-    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("", at.x, at.y, at.w, at.h, flags);
+    window_ = SDL_CreateWindow("", at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) fail("Cannot open the window");
+    setIcon(window_);
     SDL_SetWindowMinimumSize(window_, screenWidth, rows());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) fail("Cannot draw in the window");
     if (!frame_.prepare(renderer_, screenHeight)) fail("Cannot draw in the window");
     windowed_ = {at.x, at.y, at.w, at.h};
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    fullScreen_ = place.fullScreen;
+    if (fullScreen_) applyFullScreen();
     SDL_StartTextInput();
 }
 
@@ -60,8 +109,8 @@ void SdlWindow::render() {
 }
 
 void SdlWindow::showTitle() {
-    if (!window_) return;
-    std::string t = title_;
+    if (!window_ || !shown_) return;
+    std::string t = program_.empty() ? "Multiplication" : "Multiplication - " + program_;
     if (soundOff_) t += " (sound off)";
     if (!titleNotice_.empty()) t += " - " + titleNotice_;
     SDL_SetWindowTitle(window_, t.c_str());
@@ -70,6 +119,17 @@ void SdlWindow::showTitle() {
 void SdlWindow::sayInTitle(const std::string& notice) {
     titleNotice_ = notice;
     titleNoticeUntil_ = steadySeconds() + titleNoticeSeconds;
+    showTitle();
+}
+
+void SdlWindow::setProgram(const std::string& program) {
+    program_ = program;
+    showTitle();
+}
+
+void SdlWindow::clearTitleNotice() {
+    if (titleNotice_.empty()) return;
+    titleNotice_.clear();
     showTitle();
 }
 
@@ -110,8 +170,32 @@ WindowPlace SdlWindow::place() {
 void SdlWindow::toggleFullScreen() {
     rememberWindowed();
     fullScreen_ = !fullScreen_;
-    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    applyFullScreen();
     render();
+}
+
+// SDL's full screen where a window manager makes it; otherwise the window covers its
+// display, and goes back to its windowed place after.
+void SdlWindow::applyFullScreen() {
+    if (fullScreen_) {
+        coversDisplay_ = !managed(window_);
+        if (!coversDisplay_) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        int index = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &r) != 0) return;
+        SDL_SetWindowPosition(window_, r.x, r.y);
+        SDL_SetWindowSize(window_, r.w, r.h);
+        SDL_RaiseWindow(window_);
+    } else if (coversDisplay_) {
+        coversDisplay_ = false;
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
 }
 
 void SdlWindow::togglePixelShape() {
@@ -140,7 +224,7 @@ void SdlWindow::outputSize(int& width, int& height) const {
 }
 
 void SdlWindow::fail(const char* what) const {
-    std::fprintf(stderr, "%s: %s: %s\n", title_.empty() ? "multiplication" : title_.c_str(), what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s: %s\n", program_.empty() ? "multiplication" : program_.c_str(), what, SDL_GetError());
     std::exit(1);
 }
 

@@ -20,8 +20,11 @@ public:
 
     bool isOpen() const { return window_ != nullptr; }
     // Opens it hidden and untitled until its first frame is drawn: see showWithFirstFrame.
-    // `remembered`: the place was kept from an earlier run, not handed over.
-    void open(const std::string& title, const WindowPlace& place, bool remembered);
+    // `remembered`: the place was kept from an earlier run, not handed over. Its title
+    // names the package and `program`.
+    void open(const std::string& program, const WindowPlace& place, bool remembered);
+    // The program now running in it, for the title and the screenshots' names.
+    void setProgram(const std::string& program);
     void showWithFirstFrame();
     bool shown() const { return shown_; }
     void show(const Screen& screen);
@@ -37,11 +40,12 @@ public:
     // Says `notice` in the title bar for a few seconds (expireTitleNotice takes it away).
     void sayInTitle(const std::string& notice);
     void expireTitleNotice();
+    void clearTitleNotice();
     // When expireTitleNotice takes the notice away (infinity when there is none).
     double titleNoticeEnds() const;
     void setSoundOff(bool off);
 
-    const std::string& title() const { return title_; }
+    const std::string& program() const { return program_; }
     const SdlFrame& frame() const { return frame_; }
     void outputSize(int& width, int& height) const;
 
@@ -52,8 +56,9 @@ public:
 private:
     int rows() const { return shownRows(aspect43_); }
     void showTitle();
+    void applyFullScreen();
 
-    std::string title_;
+    std::string program_;
     std::string titleNotice_;  // said in the title bar for a few seconds
     double titleNoticeUntil_ = 0;
     bool soundOff_ = false;
@@ -63,6 +68,7 @@ private:
     SdlFrame frame_;
     bool aspect43_ = false;
     bool fullScreen_ = false;
+    bool coversDisplay_ = false;  // full screen made by covering the display, with no window manager
     WindowPlace windowed_;  // the last place and size outside full screen
 };
 

@@ -16,5 +16,8 @@ inline const KeyText keyWithoutAsciiForm = extendedKey(0);
 
 // ASCII characters each as their own key; a mark typed after a letter goes with it.
 std::vector<KeyText> keysFromText(const std::string& utf8);
+// The same text as the keys it would type: "Zoë" is "Zoe", a character without an ASCII
+// form "?". For names typed or printed elsewhere than at the keyboard.
+std::string plainText(const std::string& utf8);
 
 }  // namespace rt

@@ -15,7 +15,7 @@ struct PageProgram {
 };
 
 // Runs the program the page asked for (one of `programs`; the first when the page named
-// none or an unknown one), as runProgramInWindow does in a window. Never returns: the
+// none or an unknown one), as runProgramsInWindow does in a window. Never returns: the
 // program ends by handing over or by ending the package, and the page takes it from there.
 [[noreturn]] void runRequestedProgramInPage(const std::vector<PageProgram>& programs);
 

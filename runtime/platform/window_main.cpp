@@ -1,6 +1,8 @@
 #include "runtime/platform/window_main.h"
 
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include "runtime/platform/sdl.h"
 #include "runtime/runtime.h"
@@ -18,23 +20,34 @@ void catchStopSignals() {
     // No SA_RESTART: a wait in progress wakes up and sees the request.
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    // The previous program blocks them over its hand-over; one that came meanwhile is
-    // delivered now.
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+const WindowProgram& programNamed(const std::vector<WindowProgram>& programs, const std::string& name) {
+    for (const WindowProgram& p : programs)
+        if (name == p.name) return p;
+    return programs.front();
 }
 
 }  // namespace
 
-int runProgramInWindow(const char* name, void (*program)()) {
+int runProgramsInWindow(const char* first, const std::vector<WindowProgram>& programs) {
     static SdlPlatform window;
     catchStopSignals();
-    startMachine(window, name);
-    program();
-    endProgram(0);
+    std::vector<std::string> names;
+    for (const WindowProgram& p : programs) names.push_back(p.name);
+    window.offerPrograms(names);
+    std::string next = first;
+    for (;;) {
+        const WindowProgram& program = programNamed(programs, next);
+        try {
+            startMachine(window, program.name);
+            program.run();
+            endProgram(0);
+        } catch (SdlPlatform::NextProgram& handedOver) {
+            window.receive(std::move(handedOver.block));
+            next = handedOver.program;
+        }
+    }
 }
 
 }  // namespace rt

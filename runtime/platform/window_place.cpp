@@ -1,6 +1,7 @@
 #include "runtime/platform/window_place.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,15 +42,22 @@ void writeSavedPlace(const WindowPlace& place) {
     std::string folder = path.substr(0, path.rfind('/'));
     mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
     mkdir(folder.c_str(), 0700);
-    std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    if (!f) return;
+    // A name of this writer's own: programs of one account may write at the same moment,
+    // and none may read another's half-written file.
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return;
+    std::FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        std::remove(temporary.c_str());
+        return;
+    }
     std::fprintf(f, "%d %d %d %d %d %d 0\n", place.x, place.y, place.width, place.height, place.fullScreen,
                  place.aspect43);
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = std::fclose(f) == 0 && ok;
-    if (ok) std::rename(temporary.c_str(), path.c_str());
-    else std::remove(temporary.c_str());
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }
 
 }  // namespace rt

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +51,8 @@ bool answers(const std::string& socketPath) {
 
 // A printer description whose only filter passes a PDF through as it is (gziptoany leaves
 // a file that is not compressed alone), so the file a job leaves is the PDF that was sent.
-std::string passThroughPpd() {
+std::string passThroughPpd(const std::string& paper) {
+    const std::string dimensions = paper == "A4" ? "595 842" : "612 792";
     return "*PPD-Adobe: \"4.3\"\n"
            "*FormatVersion: \"4.3\"\n"
            "*FileVersion: \"1.0\"\n"
@@ -67,13 +70,13 @@ std::string passThroughPpd() {
            "*DefaultColorSpace: Gray\n"
            "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 gziptoany\"\n"
            "*OpenUI *PageSize/Media Size: PickOne\n"
-           "*DefaultPageSize: Letter\n"
-           "*PageSize Letter/US Letter: \"\"\n"
+           "*DefaultPageSize: " + paper + "\n"
+           "*PageSize " + paper + "/" + paper + ": \"\"\n"
            "*CloseUI: *PageSize\n"
-           "*DefaultImageableArea: Letter\n"
-           "*ImageableArea Letter: \"0 0 612 792\"\n"
-           "*DefaultPaperDimension: Letter\n"
-           "*PaperDimension Letter: \"612 792\"\n";
+           "*DefaultImageableArea: " + paper + "\n"
+           "*ImageableArea " + paper + ": \"0 0 " + dimensions + "\"\n"
+           "*DefaultPaperDimension: " + paper + "\n"
+           "*PaperDimension " + paper + ": \"" + dimensions + "\"\n";
 }
 
 // The titles of the queue's jobs of one kind, oldest first, through the server's socket.
@@ -134,7 +137,8 @@ CupsServer::CupsServer() {
               "PageLog " + root_ + "/log/page_log\n"
               "ServerBin /usr/lib/cups\n"
               "DataDir /usr/share/cups\n");
-    writeText(fs::path(root_) / "pdf-to-file.ppd", passThroughPpd());
+    for (const char* paper : {"Letter", "A4"})
+        writeText(fs::path(root_) / (std::string("pdf-to-file-") + paper + ".ppd"), passThroughPpd(paper));
 
     cupsd_ = xkit::ChildProcess::start({cupsd, "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"},
                                  {}, root_, root_ + "/log/cupsd.out");
@@ -152,10 +156,12 @@ CupsServer::CupsServer() {
 }
 
 CupsServer::~CupsServer() {
-    cupsd_.stop();
+    stop();
     std::error_code ec;
     fs::remove_all(root_, ec);
 }
+
+void CupsServer::stop() { cupsd_.stop(); }
 
 std::vector<std::string> CupsServer::clientEnvironment() const { return {"CUPS_SERVER=" + socket_}; }
 
@@ -163,11 +169,28 @@ xkit::ToolResult CupsServer::admin(const std::vector<std::string>& argv) const {
     return xkit::runTool(argv, 30, clientEnvironment());
 }
 
-std::string CupsServer::addQueue(const std::string& name) {
+std::string CupsServer::addQueue(const std::string& name, const std::string& paper) {
     std::string output = root_ + "/jobs/" + name + ".pdf";
-    xkit::ToolResult added = admin({lpadmin, "-p", name, "-E", "-v", "file:" + output, "-P", root_ + "/pdf-to-file.ppd"});
+    xkit::ToolResult added =
+        admin({lpadmin, "-p", name, "-E", "-v", "file:" + output, "-P", root_ + "/pdf-to-file-" + paper + ".ppd"});
     if (added.status != 0) throw std::runtime_error("lpadmin -p " + name + " failed: " + added.output + errorLog());
     return output;
+}
+
+void CupsServer::addSwitchedOffQueue(const std::string& name) {
+    // A port just given back by the kernel, where nothing listens: connections are refused.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port on 127.0.0.1");
+    close(fd);
+    std::string device = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    xkit::ToolResult added = admin({lpadmin, "-p", name, "-E", "-v", device, "-P", root_ + "/pdf-to-file-Letter.ppd"});
+    if (added.status != 0) throw std::runtime_error("lpadmin -p " + name + " failed: " + added.output + errorLog());
 }
 
 std::string CupsServer::waitForPrintedJob(const std::string& queue, double timeoutSeconds) const {
@@ -186,6 +209,57 @@ std::string CupsServer::waitForPrintedJob(const std::string& queue, double timeo
 
 std::vector<std::string> CupsServer::finishedJobTitles(const std::string& queue) const {
     return jobTitles(socket_, queue, CUPS_WHICHJOBS_COMPLETED);
+}
+
+std::vector<std::string> CupsServer::unfinishedJobTitles(const std::string& queue) const {
+    return jobTitles(socket_, queue, CUPS_WHICHJOBS_ACTIVE);
+}
+
+void CupsServer::setPrinterState(const std::string& queue, const std::vector<std::string>& reasons,
+                                 const std::string& message) const {
+    http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http) throw std::runtime_error("the test's cupsd does not answer on " + socket_);
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/printers/%s", queue.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    std::vector<const char*> values;
+    for (const std::string& r : reasons) values.push_back(r.c_str());
+    ippAddStrings(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", int(values.size()), nullptr,
+                  values.data());
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message", nullptr, message.c_str());
+    ippDelete(cupsDoRequest(http, request, "/admin/"));
+    const std::string why = cupsLastErrorString();
+    const bool ok = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    httpClose(http);
+    if (!ok) throw std::runtime_error("cannot set the state of " + queue + ": " + why);
+}
+
+void CupsServer::waitForStateMessage(const std::string& queue, const std::string& text, double timeoutSeconds) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    std::string message;
+    for (;;) {
+        http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+        if (http) {
+            ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            char uri[HTTP_MAX_URI];
+            httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/printers/%s",
+                             queue.c_str());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                         "printer-state-message");
+            ipp_t* response = cupsDoRequest(http, request, "/");
+            ipp_attribute_t* found = response ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT) : nullptr;
+            const char* value = found ? ippGetString(found, 0, nullptr) : nullptr;
+            message = value ? value : "";
+            ippDelete(response);
+            httpClose(http);
+        }
+        if (message.starts_with(text)) return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("queue " + queue + " says \"" + message + "\", not \"" + text + "\"\n" + errorLog());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 std::string CupsServer::errorLog() const { return readText(fs::path(root_) / "log/error_log"); }

@@ -10,6 +10,7 @@
 
 #include "menu/menu.h"
 #include "tests/e2e/package_flow.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 
@@ -58,9 +59,9 @@ TEST(EndToEndKit, TypedKeysArriveAsTypedAndTheProgramsExitIsSeen) {
     run.waitForText("menu", "What is your class?");
     run.type("Z");
     run.press("Return");
-    s = run.waitForText("menu", "Your choice? (1-7)");
+    s = run.waitForText("menu", testkit::choicePrompt());
     EXPECT_NE(testkit::findRow(s, "Hello, Ac1 !!"), 0) << testkit::screenText(s);
-    run.type("7");
+    run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);
 }
 

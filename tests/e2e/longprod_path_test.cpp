@@ -81,4 +81,32 @@ TEST(LongprodInAWindow, AnswersOnlyRecordsTwoRightOfThreeAndMenuShowsIt) {
               recordBytes(className, name, "00000000" "0000" "0302" "0000000000000000"));
 }
 
+// Keys typed at once at menu's list, faster than any child, all reach longprod across the
+// hand-over, in order: the program, both digit counts, the option and the problem count.
+TEST(LongprodInAWindow, AnInstantBurstAtTheMenuLandsInAProblem) {
+    PackageRun run(packageFolder() + "/start");
+    enterMenu(run, "Ada", "Class 3B");
+    run.press("2 3 2 4 5 Return", 0);
+    rt::Screen s = run.waitForScreen("longprod", "the first problem, 3 digits by 2", [](const rt::Screen& screen) {
+        return leftText(screen, 12, 28) == " Your answer:" && findDigits(screen, 64).size() == 3 &&
+               findDigits(screen, 80).size() == 2;
+    });
+    EXPECT_EQ(testkit::rowText(s, 4, 2, 5), "   0") << "the score box of the first problem";
+    for (int problem = 1; problem <= 5; ++problem) {
+        if (problem > 1) {
+            s = run.waitForScreen("longprod", "problem " + std::to_string(problem), [](const rt::Screen& screen) {
+                return leftText(screen, 12, 28) == " Your answer:" && !showsBottomPrompt(screen, 41) &&
+                       findDigits(screen, 64).size() == 3 && findDigits(screen, 80).size() == 2;
+            });
+        }
+        const long larger = std::stol(digitText(findDigits(s, 64))), smaller = std::stol(digitText(findDigits(s, 80)));
+        run.type(std::to_string(larger * smaller));
+        run.waitForScreen("longprod", "the judgement", [](const rt::Screen& screen) { return showsBottomPrompt(screen, 41); });
+        run.press("space");
+    }
+    // Five problems were asked for: the fifth is the last.
+    s = run.waitForText("longprod", "What do you want to do?");
+    EXPECT_NE(joinedRows(s, 10, 11).find("in 5 problems"), std::string::npos) << testkit::screenText(s);
+}
+
 }  // namespace

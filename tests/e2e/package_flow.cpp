@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/pictures.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/screen_reader.h"
 
 namespace e2e {
@@ -25,7 +26,7 @@ void enterMenu(PackageRun& run, const std::string& name, const std::string& clas
     run.waitForText("menu", "What is your class?");
     run.type(className);
     run.press("Return");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 }
 
 void chooseProgram(PackageRun& run, int choice, const std::string& program) {
@@ -58,7 +59,7 @@ rt::Screen leaveLessonForMenu(PackageRun& run, const std::string& program) {
     run.waitForText(program, "What do you want to do?");
     run.waitForText(program, "Your choice? (1-4)");
     run.type("2");
-    return run.waitForText("menu", "Your choice? (1-7)");
+    return run.waitForText("menu", testkit::choicePrompt());
 }
 
 bool showsBottomPrompt(const rt::Screen& screen, int x) {

@@ -56,7 +56,8 @@ std::string currentTestName() {
     return name;
 }
 
-PackageRun::PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment) {
+PackageRun::PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment,
+                       const std::vector<std::string>& arguments) {
     std::string pattern = (fs::temp_directory_path() / "multiplication-e2e-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
@@ -80,7 +81,9 @@ PackageRun::PackageRun(const std::string& executable, const std::vector<std::str
                                            "XDG_CONFIG_HOME=" + home_ + "/.config",
                                            "XDG_DATA_HOME=" + home_ + "/.local/share"});
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    process_ = ChildProcess::start({executable}, environment, work_, logPath_);
+    std::vector<std::string> argv{executable};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    process_ = ChildProcess::start(argv, environment, work_, logPath_);
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix) {
@@ -106,9 +109,10 @@ PackageRun::~PackageRun() {
     fs::remove_all(root_, ec);
 }
 
-rt::Screen PackageRun::waitForScreen(const std::string& title, const std::string& what,
+rt::Screen PackageRun::waitForScreen(const std::string& program, const std::string& what,
                                      const std::function<bool(const rt::Screen&)>& ready,
                                      std::chrono::milliseconds timeout) {
+    const std::string title = "Multiplication - " + program;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (auto window = display_->findWindow(title, process_.pid())) {
@@ -175,8 +179,8 @@ void PackageRun::type(const std::string& text) {
     if (!display_->typeText(windowForKeys(), text)) fail("typing \"" + text + "\" into \"" + keysTitle_ + "\" failed");
 }
 
-void PackageRun::press(const std::string& keysym) {
-    if (!display_->pressKeys(windowForKeys(), keysym)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
+void PackageRun::press(const std::string& keysym, int gapMs) {
+    if (!display_->pressKeys(windowForKeys(), keysym, gapMs)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
 }
 
 void PackageRun::pressBurst(const std::string& keysyms) {

@@ -32,9 +32,10 @@ constexpr std::chrono::seconds defaultWait = 30s;
 
 class PackageRun {
 public:
-    // `executable` is a path; the program's stdout and stderr go to a log beside the
-    // test's diagnostics.
-    explicit PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment = {});
+    // `executable` is a path, started with `arguments`; the program's stdout and stderr go
+    // to a log beside the test's diagnostics.
+    explicit PackageRun(const std::string& executable, const std::vector<std::string>& extraEnvironment = {},
+                        const std::vector<std::string>& arguments = {});
     ~PackageRun();
     PackageRun(const PackageRun&) = delete;
     PackageRun& operator=(const PackageRun&) = delete;
@@ -44,9 +45,10 @@ public:
     VirtualDisplay& display() { return *display_; }
     pid_t pid() const { return process_.pid(); }
 
-    // Waits until the package's window is titled `title` and shows a screen for which
-    // `ready` holds; returns that screen. `what` names it in a failure.
-    rt::Screen waitForScreen(const std::string& title, const std::string& what,
+    // Waits until `program` runs in the package's window (its title names it) and the
+    // window shows a screen for which `ready` holds; returns that screen. `what` names it
+    // in a failure.
+    rt::Screen waitForScreen(const std::string& program, const std::string& what,
                              const std::function<bool(const rt::Screen&)>& ready,
                              std::chrono::milliseconds timeout = defaultWait);
     // ... a screen with `needle` somewhere in its text.
@@ -63,8 +65,10 @@ public:
 
     // Keys into the window that the last wait found; it must still be that program's.
     void type(const std::string& text);
-    void press(const std::string& keysym);
-    // Keys typed all at once, with no time between them ("Left Left Return").
+    // `keysym`: X's key names separated by blanks, tapped `gapMs` apart (0: at once).
+    void press(const std::string& keysym, int gapMs = 30);
+    // Keys typed all at once on the X server's clock too ("Left Left Return"), which SDL
+    // alone would take for a key held down.
     void pressBurst(const std::string& keysyms);
     // Holds a key down for so long (the X server repeats it meanwhile), then lets it go.
     void hold(const std::string& keysym, std::chrono::milliseconds howLong);

@@ -86,7 +86,7 @@ TEST(PackageScoresLockClose, TheCloseButtonWhileWaitingEndsTheLesson) {
     testkit::LockHolder holder(run.workFolder() + "/scores.DAT", testkit::LockKind::readerFcntlRead, 0, 120);
     ASSERT_TRUE(holder.held());
     reachTheRecordStepWhileLocked(run);
-    auto window = run.display().findWindow("pointprod", run.pid());
+    auto window = run.display().findWindow("Multiplication - pointprod", run.pid());
     ASSERT_TRUE(window);
     ASSERT_TRUE(run.display().closeWindow(*window));
     EXPECT_EQ(run.waitForExit(30s), 0);

@@ -17,6 +17,7 @@
 #include "tests/e2e/cups_server.h"
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/menu_choices.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
@@ -241,7 +242,7 @@ void leaveFactsheet(PackageRun& run) {
     run.press("space");
     run.waitForText("factsheet", "Your choice (1-3)");
     run.type("3");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 }
 
 TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnswers) {
@@ -271,7 +272,7 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     ASSERT_FALSE(products.empty()) << "no prodsheet .prn in printouts/ after the sheet was printed";
     run.waitForRow("prodsheet", 22, "          " + fs::path(products).stem().string() + ".pdf");
     run.press("Escape");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 
     // Kept among the diagnostics, to look at as a teacher would.
     for (const std::string& prn : {facts, products})
@@ -354,7 +355,7 @@ TEST(WorksheetsInAWindow, SheetsFromBothProgramsComeOutOfTheDefaultPrinterAsSave
 
     chooseProgram(run, 4, "factsheet");
     askForFactsSheet(run);
-    waitForNotice(run, "factsheet", "Printed on Classroom-Laser. Saved: printouts/");
+    waitForNotice(run, "factsheet", "Sent to Classroom-Laser. Saved: printouts/");
     waitForPrompt(run, "factsheet", "This program makes Worksheets");
     run.saveScreen("printed");
     ASSERT_EQ(savedPdfs(run).size(), 1u);
@@ -363,7 +364,7 @@ TEST(WorksheetsInAWindow, SheetsFromBothProgramsComeOutOfTheDefaultPrinterAsSave
 
     chooseProgram(run, 5, "prodsheet");
     askForProductSheet(run, 4, 1);
-    waitForNotice(run, "prodsheet", "Printed on Classroom-Laser. Saved: printouts/");
+    waitForNotice(run, "prodsheet", "Sent to Classroom-Laser. Saved: printouts/");
     waitForPrompt(run, "prodsheet", "This program makes Multiplication");
     std::vector<std::string> pdfs = savedPdfs(run);
     ASSERT_EQ(pdfs.size(), 2u);
@@ -373,7 +374,7 @@ TEST(WorksheetsInAWindow, SheetsFromBothProgramsComeOutOfTheDefaultPrinterAsSave
     EXPECT_EQ(server.finishedJobTitles("Classroom-Laser"),
               (std::vector<std::string>{"Multiplication facts worksheet - Kim", "Long multiplication worksheet - Kim"}));
     run.press("Escape");
-    run.waitForText("menu", "Your choice? (1-7)");
+    run.waitForText("menu", testkit::choicePrompt());
 }
 
 TEST(WorksheetsInAWindow, APausedOrMissingPrinterIsSaidAndEverySheetIsStillSaved) {
@@ -399,6 +400,43 @@ TEST(WorksheetsInAWindow, APausedOrMissingPrinterIsSaidAndEverySheetIsStillSaved
     ASSERT_EQ(pdfs.size(), 2u);
     for (const std::string& pdf : pdfs) EXPECT_TRUE(hasWords(pdfText(pdf), "MULTIPLICATION FACTS WORKSHEET")) << pdf;
     EXPECT_FALSE(fs::exists(printed)) << "a job reached the paused printer";
+}
+
+// Installed, a teacher's Documents folder holds the sheets and nothing else; the streams
+// stay in the data folder. A sheet made on US Letter in an American locale comes out of an
+// A4 copier laid out on A4, and the sheet kept is the sheet printed.
+TEST(WorksheetsInAWindow, InstalledTheSheetGoesToDocumentsOnThePrintersPaperAndTheStreamStaysBehind) {
+    if (std::string why = CupsServer::missing(); !why.empty()) GTEST_SKIP() << "no CUPS server to print on: " << why;
+    CupsServer server;
+    server.addQueue("Copier", "A4");
+    std::vector<std::string> environment = printingOn(server, "Copier");
+    environment.insert(environment.end(), {"MULTIPLICATION_INSTALLED=1", "LC_ALL", "LC_PAPER=en_US.UTF-8"});
+    PackageRun run(packageFolder() + "/start", environment);
+    enterMenu(run, "Kim", "Room 4");
+
+    chooseProgram(run, 4, "factsheet");
+    askForFactsSheet(run);
+    waitForNotice(run, "factsheet", "Sent to Copier. Saved: ~/Documents/Multiplication/");
+    waitForPrompt(run, "factsheet", "This program makes Worksheets");
+    run.saveScreen("sent");
+    const fs::path documents = fs::path(run.homeFolder()) / "Documents" / "Multiplication";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(documents)) kept.push_back(entry.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::path(kept[0]).extension(), ".pdf");
+    const std::string stream = printout(run, "factsheet");
+    EXPECT_EQ(fs::path(stream).stem(), fs::path(kept[0]).stem()) << "the stream in the data folder's printouts/";
+
+    const std::string printed = server.waitForPrintedJob("Copier");
+    expectPrintedAsSaved(printed, kept[0], "MULTIPLICATION FACTS WORKSHEET");
+    EXPECT_EQ(readBytes(printed), readBytes(kept[0]));
+    ToolResult info = runTool({"pdfinfo", printed});
+    EXPECT_NE(info.output.find("(A4)"), std::string::npos) << info.output;
+    // The sheet's first column, on the page: the heading starts whole at the left.
+    std::string text = pdfText(printed);
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"((^|\n)\s*M\s*U\s*L\s*T\s*I\s*P\s*L\s*I\s*C\s*A\s*T\s*I\s*O\s*N)")))
+        << text;
+    leaveFactsheet(run);
 }
 
 TEST(WorksheetsInAWindow, KeysTypedWhileMenuHandsOverGoOnToTheWorksheet) {

@@ -3,12 +3,15 @@
 // folder, and the printer stream of each kind of sheet compared byte for byte with its .prn.
 //
 // A difference writes NAME-ACTUAL.png (or .prn) into the build's golden/ folder and names
-// the first differing pixel (or line); a missing golden is written here and fails.
-// GOLDEN_UPDATE=1 (make golden) writes every golden afresh instead of comparing.
+// the first differing pixel (or line); each test first removes its own -ACTUAL file, so what
+// is left after a run is what failed. A missing golden is written here and fails, and so
+// does one that git does not know yet. GOLDEN_UPDATE=1 (make golden) writes every golden
+// afresh instead of comparing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,18 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "longprod/longprod.h"
-#include "menu/menu.h"
-#include "pointprod/pointprod.h"
+#include "package/entries.h"
 #include "runtime/png.h"
 #include "runtime/runtime.h"
-#include "start/start.h"
 #include "tests/golden/png_file.h"
 #include "tests/support/package.h"
 #include "tests/support/temp_dir.h"
-#include "timesdrill/timesdrill.h"
-#include "worksheets/factsheet.h"
-#include "worksheets/prodsheet.h"
 
 namespace {
 
@@ -39,7 +36,6 @@ namespace fs = std::filesystem;
 struct Scene {
     const char* name;
     const char* program;
-    void (*run)();
     std::string keys;
     std::string printFailure = {};
 };
@@ -47,50 +43,55 @@ struct Scene {
 // gtest prints a case by this instead of its raw bytes.
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
-void runStartAlone() { start::runStart(); }
+// The routine that runs a program of the package, by its name.
+void (*runOf(const std::string& program))() {
+    for (const package::Entry& e : package::entries)
+        if (program == e.name) return e.run;
+    return nullptr;
+}
 
 // Programs run from the menu's hand-over for Kim of Room 4; the menu itself starts from
 // start's, before anyone has signed in.
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all = {
-        {"start-opening", "start", runStartAlone, ""},
-        {"menu-sign-in", "menu", menu::runMenu, ""},
-        {"menu-class", "menu", menu::runMenu, "Kim\r"},
-        {"menu-list", "menu", menu::runMenu, "Kim\rRoom 4\r"},
+        {"start-opening", "start", ""},
+        {"menu-sign-in", "menu", ""},
+        {"menu-class", "menu", "Kim\r"},
+        {"menu-list", "menu", "Kim\rRoom 4\r"},
 
-        {"timesdrill-options", "timesdrill", timesdrill::runTimesdrill, ""},
-        {"timesdrill-demonstration", "timesdrill", timesdrill::runTimesdrill, "11"},
-        {"timesdrill-examples", "timesdrill", timesdrill::runTimesdrill, "23\r"},
-        {"timesdrill-do-it-yourself", "timesdrill", timesdrill::runTimesdrill, "33\r"},
-        {"timesdrill-speed-drill", "timesdrill", timesdrill::runTimesdrill, "43\r"},
-        {"timesdrill-demonstration-end", "timesdrill", timesdrill::runTimesdrill, "11 "},
-        {"timesdrill-do-it-yourself-end", "timesdrill", timesdrill::runTimesdrill, "33\r18 16 21 "},
-        {"timesdrill-speed-drill-end", "timesdrill", timesdrill::runTimesdrill, "43\r181624"},
+        {"timesdrill-options", "timesdrill", ""},
+        {"timesdrill-demonstration", "timesdrill", "11"},
+        {"timesdrill-examples", "timesdrill", "23\r"},
+        {"timesdrill-do-it-yourself", "timesdrill", "33\r"},
+        {"timesdrill-speed-drill", "timesdrill", "43\r"},
+        {"timesdrill-demonstration-end", "timesdrill", "11 "},
+        {"timesdrill-do-it-yourself-end", "timesdrill", "33\r18 16 21 "},
+        {"timesdrill-speed-drill-end", "timesdrill", "43\r181624"},
 
-        {"longprod-sizes", "longprod", longprod::runLongprod, ""},
-        {"longprod-options", "longprod", longprod::runLongprod, "32"},
-        {"longprod-demonstration", "longprod", longprod::runLongprod, "3211"},
-        {"longprod-examples", "longprod", longprod::runLongprod, "3223\r"},
-        {"longprod-step-by-step", "longprod", longprod::runLongprod, "3233\r"},
-        {"longprod-answers-only", "longprod", longprod::runLongprod, "3243\r"},
-        {"longprod-demonstration-end", "longprod", longprod::runLongprod, "3211    "},
-        {"longprod-answers-only-end", "longprod", longprod::runLongprod, "3243\r1\r 1\r 1\r "},
+        {"longprod-sizes", "longprod", ""},
+        {"longprod-options", "longprod", "32"},
+        {"longprod-demonstration", "longprod", "3211"},
+        {"longprod-examples", "longprod", "3223\r"},
+        {"longprod-step-by-step", "longprod", "3233\r"},
+        {"longprod-answers-only", "longprod", "3243\r"},
+        {"longprod-demonstration-end", "longprod", "3211    "},
+        {"longprod-answers-only-end", "longprod", "3243\r1\r 1\r 1\r "},
 
-        {"pointprod-options", "pointprod", pointprod::runPointprod, ""},
-        {"pointprod-demonstration", "pointprod", pointprod::runPointprod, "11"},
-        {"pointprod-examples", "pointprod", pointprod::runPointprod, "23\r"},
-        {"pointprod-answers-only", "pointprod", pointprod::runPointprod, "33\r"},
-        {"pointprod-demonstration-end", "pointprod", pointprod::runPointprod, "11 "},
-        {"pointprod-answers-only-end", "pointprod", pointprod::runPointprod, "33\r\r \r \r "},
+        {"pointprod-options", "pointprod", ""},
+        {"pointprod-demonstration", "pointprod", "11"},
+        {"pointprod-examples", "pointprod", "23\r"},
+        {"pointprod-answers-only", "pointprod", "33\r"},
+        {"pointprod-demonstration-end", "pointprod", "11 "},
+        {"pointprod-answers-only-end", "pointprod", "33\r\r \r \r "},
 
-        {"factsheet-intro", "factsheet", factsheet::runFactsheet, ""},
-        {"factsheet-kinds", "factsheet", factsheet::runFactsheet, " "},
-        {"factsheet-print-failed", "factsheet", factsheet::runFactsheet, " 1 ", "the disk is full"},
-        {"prodsheet-intro", "prodsheet", prodsheet::runProdsheet, ""},
-        {"prodsheet-sizes", "prodsheet", prodsheet::runProdsheet, " "},
-        {"prodsheet-count", "prodsheet", prodsheet::runProdsheet, " 42"},
-        {"prodsheet-same-multiplier", "prodsheet", prodsheet::runProdsheet, " 4212"},
-        {"prodsheet-print-failed", "prodsheet", prodsheet::runProdsheet, " 4212ny ", "the disk is full"},
+        {"factsheet-intro", "factsheet", ""},
+        {"factsheet-kinds", "factsheet", " "},
+        {"factsheet-print-failed", "factsheet", " 1 ", "the disk is full"},
+        {"prodsheet-intro", "prodsheet", ""},
+        {"prodsheet-sizes", "prodsheet", " "},
+        {"prodsheet-count", "prodsheet", " 42"},
+        {"prodsheet-same-multiplier", "prodsheet", " 4212"},
+        {"prodsheet-print-failed", "prodsheet", " 4212ny ", "the disk is full"},
     };
     return all;
 }
@@ -98,9 +99,9 @@ const std::vector<Scene>& scenes() {
 // The printouts: each sheet kind's whole stream at a fixed draw.
 const std::vector<Scene>& printouts() {
     static const std::vector<Scene> all = {
-        {"multiplication-facts", "factsheet", factsheet::runFactsheet, " 1 "},
-        {"division-facts", "factsheet", factsheet::runFactsheet, " 2 "},
-        {"long-multiplication", "prodsheet", prodsheet::runProdsheet, " 4212ny "},
+        {"multiplication-facts", "factsheet", " 1 "},
+        {"division-facts", "factsheet", " 2 "},
+        {"long-multiplication", "prodsheet", " 4212ny "},
     };
     return all;
 }
@@ -136,12 +137,12 @@ Rendered renderHere(const Scene& scene) {
     if (std::string(scene.program) == "start") {
         platform.run([&] {
             rt::startMachine(platform, "start");
-            scene.run();
+            runOf(scene.program)();
         });
     } else {
         // The menu is started by start, before anyone has signed in; the lessons by the menu.
         auto block = std::string(scene.program) == "menu" ? testkit::packageBlock("", "") : testkit::packageBlock();
-        testkit::runProgram(platform, scene.program, scene.run, block);
+        testkit::runProgram(platform, scene.program, runOf(scene.program), block);
     }
     const auto& p = platform.lastFrame().pixels();
     Rendered r{std::vector<uint8_t>(p.begin(), p.end()), ""};
@@ -191,6 +192,49 @@ fs::path actualFolder() {
     return GOLDEN_ACTUAL_DIR;
 }
 
+// The goldens git tracks, or nothing known when the sources are not a git work tree (a
+// source archive), where no golden can be called uncommitted.
+struct Tracked {
+    bool known = false;
+    std::vector<std::string> names;
+};
+
+const Tracked& trackedGoldens() {
+    static const Tracked tracked = [] {
+        Tracked t;
+        const std::string command = "git -C '" + std::string(GOLDEN_SOURCE_DIR) + "' ls-files -z . 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return t;
+        std::string out;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        t.known = pclose(pipe) == 0 && !out.empty();
+        for (std::size_t at = 0; at < out.size();) {
+            const std::size_t end = out.find('\0', at);
+            t.names.push_back(out.substr(at, end - at));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        return t;
+    }();
+    return tracked;
+}
+
+// Fails the test when the golden exists but has not been committed: a run must not pass on
+// a golden that only this machine has.
+void expectCommitted(const fs::path& golden) {
+    const Tracked& tracked = trackedGoldens();
+    if (!tracked.known) return;
+    const std::string name = golden.filename().string();
+    for (const std::string& t : tracked.names)
+        if (t == name) return;
+    FAIL() << golden.string() << " is not committed yet: look at it, and commit it if right";
+}
+
+void removeStaleActual(const std::string& name, const char* extension) {
+    std::error_code ignored;
+    fs::remove(fs::path(GOLDEN_ACTUAL_DIR) / (name + "-ACTUAL" + extension), ignored);
+}
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -220,6 +264,7 @@ TEST_P(GoldenScreen, MatchesItsPicture) {
     const Scene& scene = GetParam();
     const Rendered r = render(scene);
     const fs::path golden = goldenFolder() / (std::string(scene.name) + ".png");
+    removeStaleActual(scene.name, ".png");
     if (updating()) {
         const std::vector<uint8_t> png = rt::encodePng(r.pixels.data(), rt::screenWidth, rt::screenHeight, 1);
         if (readFile(golden) != std::string(png.begin(), png.end())) writeFile(golden, std::string(png.begin(), png.end()));
@@ -230,6 +275,7 @@ TEST_P(GoldenScreen, MatchesItsPicture) {
         ASSERT_TRUE(rt::writePng(golden.string(), r.pixels.data(), rt::screenWidth, rt::screenHeight, 1));
         FAIL() << golden.string() << " was missing and has now been written: look at it, and commit it if right";
     }
+    expectCommitted(golden);
     ASSERT_EQ(expected->width, rt::screenWidth) << golden.string();
     ASSERT_EQ(expected->height, rt::screenHeight) << golden.string();
     for (int y = 0; y < rt::screenHeight; ++y)
@@ -256,6 +302,7 @@ TEST_P(GoldenPrintout, MatchesItsStream) {
     const std::string stream = render(printout).printed;
     ASSERT_FALSE(stream.empty()) << printout.name << " printed nothing";
     const fs::path golden = goldenFolder() / (std::string(printout.name) + ".prn");
+    removeStaleActual(printout.name, ".prn");
     if (updating()) {
         if (readFile(golden) != stream) writeFile(golden, stream);
         return;
@@ -264,6 +311,7 @@ TEST_P(GoldenPrintout, MatchesItsStream) {
         writeFile(golden, stream);
         FAIL() << golden.string() << " was missing and has now been written: look at it, and commit it if right";
     }
+    expectCommitted(golden);
     const std::string expected = readFile(golden);
     if (stream == expected) return;
     const fs::path actual = actualFolder() / (std::string(printout.name) + "-ACTUAL.prn");

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "builtin/pointprod.h"
 #include "lesson/lesson.h"
 #include "pointprod/pointprod.h"
 #include "pointprod/problem.h"
 #include "pointprod/teaching.h"
-#include "runtime/builtin.h"
 #include "runtime/platform/headless.h"
 #include "runtime/runtime.h"
 #include "tests/support/digit_reader.h"

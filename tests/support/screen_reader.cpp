@@ -1,35 +1,10 @@
 #include "tests/support/screen_reader.h"
 
-#include "runtime/font.h"
-
 namespace testkit {
 
 char cellCharacter(const rt::Screen& screen, int row, int column) {
-    int x0 = (column - 1) * 8, y0 = (row - 1) * 8;
-    // Characters are colour 3; the paper behind them may have been painted over, but
-    // only in one colour.
-    uint8_t cell[8];
-    int paper = -1;
-    for (int gy = 0; gy < 8; ++gy) {
-        cell[gy] = 0;
-        for (int gx = 0; gx < 8; ++gx) {
-            int c = screen.pixel(x0 + gx, y0 + gy);
-            if (c == 3) cell[gy] |= uint8_t(0x80 >> gx);
-            else if (paper < 0) paper = c;
-            else if (c != paper) return '~';
-        }
-    }
-    auto matches = [&](int code) {
-        for (int gy = 0; gy < 8; ++gy)
-            if (rt::fontGlyphs[code][gy] != cell[gy]) return false;
-        return true;
-    };
-    if (matches(' ')) return ' ';
-    for (int code = 33; code < 127; ++code)
-        if (matches(code)) return char(code);
-    for (int code = 1; code <= 6; ++code)
-        if (matches(code)) return char(code);
-    return '~';
+    char c = rt::characterAt(screen, row, column);
+    return c ? c : '~';
 }
 
 std::string rowText(const rt::Screen& screen, int row) { return rowText(screen, row, 1, rt::textColumns); }

@@ -7,7 +7,8 @@
 namespace testkit {
 
 // Runs a program with a scores.DAT of its own in a fresh temporary working directory,
-// which it leaves afterwards (the tests never touch the real one).
+// which it leaves afterwards (the tests never touch the real one). The user's own data
+// ($XDG_DATA_HOME) is a fresh folder beside it while it lives.
 class TemporaryWorkingDirectory {
 public:
     TemporaryWorkingDirectory();
@@ -15,9 +16,12 @@ public:
     const std::string& path() const { return path_; }
     std::string read(const std::string& file) const;
     void write(const std::string& file, const std::string& bytes) const;
+    // The user's data folder, $XDG_DATA_HOME/multiplication.
+    std::string userData() const { return userHome_ + "/multiplication"; }
 
 private:
-    std::string path_, previous_;
+    std::string path_, previous_, userHome_, previousUserHome_;
+    bool hadUserHome_ = false;
 };
 
 }  // namespace testkit

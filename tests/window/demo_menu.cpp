@@ -1,7 +1,6 @@
 // The second program of the real-window test: greets the student that the first one
 // named, and echoes every key on row 13 until Esc. The right arrow is trapped by a handler
 // that beeps, as one at the end of its range does, and counts its runs on row 15.
-#include "runtime/platform/window_main.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -14,6 +13,8 @@ std::string echoOf(const rt::KeyText& k) {
     if (k.size() == 1 && k[0] >= 32 && k[0] < 127) return k;
     return "<?>";
 }
+
+}  // namespace
 
 void demoMenu() {
     using namespace rt;
@@ -36,7 +37,3 @@ void demoMenu() {
         print(echoOf(k));
     }
 }
-
-}  // namespace
-
-int main() { return rt::runProgramInWindow("menu", demoMenu); }

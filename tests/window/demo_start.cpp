@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/platform/window_main.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -25,6 +24,8 @@ void writeSlowly() {
     }
     std::fclose(f);
 }
+
+}  // namespace
 
 void demoStart() {
     using namespace rt;
@@ -46,7 +47,3 @@ void demoStart() {
         if (k == "w") writeSlowly();
     }
 }
-
-}  // namespace
-
-int main() { return rt::runProgramInWindow("start", demoStart); }

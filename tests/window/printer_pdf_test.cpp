@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -87,7 +88,7 @@ TEST_P(PrinterLayout, PutsEachCharacterWhereAPrinterWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, PrinterLayout, ::testing::ValuesIn(layoutCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testkit::caseName);
 
 // ---- files -----------------------------------------------------------------------------------
 
@@ -106,6 +107,58 @@ int pdfPages(const std::string& pdf) {
     return pages;
 }
 
+// The paper settings of the locale, as the test sets them, and as they were before.
+class LocaleSettings {
+public:
+    LocaleSettings(const char* all, const char* paper, const char* lang) {
+        const char* values[] = {all, paper, lang};
+        for (int i = 0; i < 3; ++i) {
+            const char* before = std::getenv(names[i]);
+            before_[i] = before ? std::optional<std::string>(before) : std::nullopt;
+            if (values[i]) setenv(names[i], values[i], 1);
+            else unsetenv(names[i]);
+        }
+    }
+    ~LocaleSettings() {
+        for (int i = 0; i < 3; ++i) {
+            if (before_[i]) setenv(names[i], before_[i]->c_str(), 1);
+            else unsetenv(names[i]);
+        }
+    }
+    LocaleSettings(const LocaleSettings&) = delete;
+    LocaleSettings& operator=(const LocaleSettings&) = delete;
+
+private:
+    static constexpr const char* names[] = {"LC_ALL", "LC_PAPER", "LANG"};
+    std::optional<std::string> before_[3];
+};
+
+struct PaperCase {
+    const char* name;
+    const char *all, *paper, *lang;
+    rt::Paper expected;
+};
+
+class LocalePaper : public ::testing::TestWithParam<PaperCase> {};
+
+// A locale not installed here is read by its name; one that is, by what it says.
+TEST_P(LocalePaper, IsTheLocalesCountrysPaper) {
+    const PaperCase& c = GetParam();
+    LocaleSettings locale(c.all, c.paper, c.lang);
+    EXPECT_EQ(rt::localePaper(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LocalePaper,
+    ::testing::Values(PaperCase{"AmericanPaper", nullptr, "en_US.UTF-8", nullptr, rt::usLetter},
+                      PaperCase{"GermanPaper", nullptr, "de_DE.UTF-8", "en_US.UTF-8", rt::isoA4},
+                      PaperCase{"CanadianFrenchWithAModifier", nullptr, nullptr, "fr_CA.UTF-8@euro", rt::usLetter},
+                      PaperCase{"AllOverridesPaper", "en_CA.UTF-8", "de_DE.UTF-8", nullptr, rt::usLetter},
+                      PaperCase{"BritishLanguage", nullptr, nullptr, "en_GB.UTF-8", rt::isoA4},
+                      PaperCase{"ThePosixLocaleIsA4", nullptr, nullptr, "C", rt::isoA4},
+                      PaperCase{"NothingSetIsA4", nullptr, nullptr, nullptr, rt::isoA4}),
+    testkit::caseName);
+
 class PrintoutFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,6 +167,8 @@ protected:
         folder = pattern;
     }
     void TearDown() override { fs::remove_all(folder); }
+    // Sheets laid out on US Letter, where a column is where 10 characters an inch put it.
+    LocaleSettings letter{nullptr, "en_US.UTF-8", nullptr};
     std::vector<std::string> printouts() const {
         std::vector<std::string> names;
         if (fs::exists(folder / "printouts"))
@@ -191,6 +246,40 @@ TEST_F(PrintoutFiles, CharactersStandInTheColumnsAndLinesOfThePage) {
     EXPECT_NEAR(answer.xMin, 18, 1);
 }
 
+// On A4, narrower than US Letter, the whole line of 80 columns keeps a quarter inch from
+// both edges, and the page is A4.
+TEST_F(PrintoutFiles, OnA4TheWholeLineKeepsItsMargins) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    LocaleSettings a4(nullptr, "de_DE.UTF-8", nullptr);
+    const std::string line = "MULTIPLICATION" + std::string(65, ' ') + "9\r\n";
+    std::string pdfPath;
+    ASSERT_EQ(rt::savePrintJob({"factsheet", line}, (folder / "printouts").string(), when, &pdfPath), "");
+    EXPECT_NE(readFile(pdfPath).find("/MediaBox [ 0 0 595.28 841.89 ]"), std::string::npos) << "A4";
+    std::vector<Word> words = pdfWords(pdfPath, folder);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0].text, "MULTIPLICATION");
+    EXPECT_NEAR(words[0].xMin, 18, 1);
+    EXPECT_EQ(words[1].text, "9");
+    EXPECT_NEAR(words[1].xMin, 595.28 - 18 - 7.2 * 559.28 / 576, 1);
+}
+
+// The stream goes to a folder of its own when asked, under the PDF's name; a name taken
+// in either folder moves both to the next second.
+TEST_F(PrintoutFiles, TheStreamMayBeKeptInAFolderOfItsOwnUnderTheSameName) {
+    const fs::path documents = folder / "Documents" / "Multiplication", streams = folder / "data" / "printouts";
+    fs::create_directories(streams);
+    std::ofstream(streams / ("factsheet-" + rt::fileTimeStamp(when) + ".prn")) << "an earlier job";
+    std::string pdfPath;
+    ASSERT_EQ(rt::savePrintJob({"factsheet", sheets}, documents.string(), when, &pdfPath, streams.string()), "");
+    const std::string name = "factsheet-" + rt::fileTimeStamp(when + 1);
+    EXPECT_EQ(pdfPath, (documents / (name + ".pdf")).string());
+    std::vector<std::string> inDocuments;
+    for (const auto& e : fs::directory_iterator(documents)) inDocuments.push_back(e.path().filename());
+    EXPECT_EQ(inDocuments, (std::vector<std::string>{name + ".pdf"}));
+    EXPECT_EQ(readFile(streams / (name + ".prn")), sheets);
+    EXPECT_EQ(readFile(streams / ("factsheet-" + rt::fileTimeStamp(when) + ".prn")), "an earlier job");
+}
+
 TEST_F(PrintoutFiles, ALaterJobNeverReplacesAnEarlierOneAndListsAfterIt) {
     // Eleven jobs within one second: a file list, sorted by name in any collation, shows
     // them in the order they were made, and the first keeps the second it was made in.
@@ -214,6 +303,21 @@ TEST_F(PrintoutFiles, APrintoutsFileInTheWayIsReportedAndLeftAlone) {
     std::ofstream(folder / "printouts") << "not a folder";
     EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when), "Could not save the worksheet: no folder.");
     EXPECT_EQ(readFile(folder / "printouts"), "not a folder");
+}
+
+// A link planted in the folder's place (a pupil's, to another account's folder) is refused,
+// whether it points at a folder or nowhere yet, and nothing is written where it points.
+TEST_F(PrintoutFiles, APrintoutsLinkIsRefusedAndNothingWrittenWhereItPoints) {
+    fs::create_directory(folder / "target");
+    for (const char* points : {"target", "nowhere"}) {
+        fs::remove(folder / "printouts");
+        fs::create_directory_symlink(points, folder / "printouts");
+        EXPECT_EQ(rt::savePrintJob({"factsheet", sheets}, (folder / "printouts").string(), when),
+                  "Could not save the worksheet: its folder is a link.")
+            << points;
+        EXPECT_TRUE(fs::is_empty(folder / "target")) << points;
+        EXPECT_FALSE(fs::exists(folder / "nowhere")) << points;
+    }
 }
 
 TEST_F(PrintoutFiles, AJobThatCannotBeWrittenWhollyLeavesNoFile) {

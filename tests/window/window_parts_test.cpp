@@ -1,7 +1,10 @@
 // The window platform's parts that need no display: the keyboard's translation, the
 // screenshots and the window's place kept between runs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,6 +205,19 @@ TEST(Screenshots, AFolderThatCannotBeMadeIsAnErrorAndWritesNothing) {
     EXPECT_EQ(dir.read("shots"), "a file where the folder would be");
 }
 
+TEST(Screenshots, AFolderLinkIsRefusedAndNothingWrittenWhereItPoints) {
+    testkit::TemporaryWorkingDirectory dir;
+    fs::create_directory(fs::path(dir.path()) / "target");
+    const std::vector<uint8_t> screen = testScreen();
+    for (const char* points : {"target", "nowhere"}) {
+        fs::remove(fs::path(dir.path()) / "shots");
+        fs::create_directory_symlink(points, fs::path(dir.path()) / "shots");
+        EXPECT_EQ(rt::saveScreenshot("shots", "menu", 0, screen.data(), 640, 400), ELOOP) << points;
+        EXPECT_TRUE(fs::is_empty(fs::path(dir.path()) / "target")) << points;
+        EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "nowhere")) << points;
+    }
+}
+
 // ---- the window's place ----------------------------------------------------------------
 
 class KeptPlace : public ::testing::Test {
@@ -255,6 +271,33 @@ TEST_F(KeptPlace, AFolderThatCannotBeWrittenLosesOnlyThePlace) {
     rt::WindowPlace back;
     EXPECT_FALSE(rt::readSavedPlace(back));
     EXPECT_EQ(dir.read("config"), "a file where the folder would be");
+}
+
+// Programs of one account writing at the same moment: a reader always finds a whole place,
+// and no temporary file is left behind.
+TEST_F(KeptPlace, WritersAtTheSameMomentNeverLeaveAHalfFile) {
+    rt::writeSavedPlace({1, 1, 640, 400, 0, 0, 0});
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 10; ++w) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0; i < 200; ++i) rt::writeSavedPlace({w, i, 640 + w, 400 + i, 0, 0, 0});
+            ::_exit(0);
+        }
+        writers.push_back(child);
+    }
+    int missed = 0, reads = 0;
+    for (bool running = true; running; ++reads) {
+        rt::WindowPlace back;
+        if (!rt::readSavedPlace(back) || back.width != 640 + back.x) ++missed;
+        running = false;
+        for (pid_t& child : writers)
+            if (child > 0 && ::waitpid(child, nullptr, WNOHANG) == 0) running = true;
+            else child = 0;
+    }
+    EXPECT_EQ(missed, 0) << "of " << reads << " reads";
+    for (const auto& entry : fs::directory_iterator(file().parent_path()))
+        EXPECT_EQ(entry.path().filename(), "window") << "left behind";
 }
 
 TEST(KeptPlaceFolder, IsUnderHomeWhenTheConfigFolderIsNotAbsolute) {

@@ -33,6 +33,9 @@ std::uintmax_t sizeOf(const fs::path& stream) {
     return ec ? 0 : size;
 }
 
+// The window's title while `program` runs in it (with what the title adds after it).
+std::string titled(const std::string& program) { return "Multiplication - " + program; }
+
 class RealWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -77,7 +80,7 @@ protected:
 
     unsigned long startDemo(const std::vector<std::string>& environment = {}) {
         startProgram(environment);
-        return waitForWindow("start");
+        return waitForWindow(titled("start"));
     }
 
     // The program's window with exactly this title, or 0 when none appears in time.
@@ -157,7 +160,7 @@ TEST_F(RealWindow, HandOverKeepsTheScreenTheValuesAndTheWindowsPlace) {
     ASSERT_TRUE(display->place(first, placed, patience)) << "the window did not take its new place";
     display->pressKeys(first, "space");
 
-    unsigned long second = waitForWindow("menu");
+    unsigned long second = waitForWindow(titled("menu"));
     ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
     Geometry g;
     EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(second)) == placed; }, patience))
@@ -200,7 +203,7 @@ TEST_F(RealWindow, ThePixelShapeKeyTravelsAcrossTheHandOver) {
     ASSERT_TRUE(waitUntil([&] { return (tall = display->geometry(first)).height == square.height * 6 / 5; }, patience))
         << "window is " << tall.width << "x" << tall.height << " after F9, was " << square.width << "x" << square.height;
     display->pressKeys(first, "space");
-    unsigned long second = waitForWindow("menu");
+    unsigned long second = waitForWindow(titled("menu"));
     ASSERT_NE(second, 0u);
     Geometry g;
     EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(second)).height == tall.height; }, patience)) << g.height;
@@ -262,14 +265,14 @@ TEST_F(RealWindow, CtrlMSilencesTheTunesAndTheTitleSaysSo) {
     unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
     ASSERT_NE(window, 0u);
     display->pressKeys(window, "ctrl+m");
-    EXPECT_TRUE(display->waitForTitle(window, "start (sound off)", patience)) << display->title(window);
+    EXPECT_TRUE(display->waitForTitle(window, titled("start (sound off)"), patience)) << display->title(window);
     display->pressKeys(window, "t");
     std::size_t written = 0;
     // The muted tune's time passes in the stream; nothing sounds in it.
     ASSERT_TRUE(waitUntil([&] { return sizeOf(stream) > std::uintmax_t(xkit::recordingRate * 2 * 0.5); }, patience));
     EXPECT_EQ(xkit::recordedTones(stream.string(), written).size(), 0u);
     display->pressKeys(window, "ctrl+m");
-    EXPECT_TRUE(display->waitForTitle(window, "start", patience)) << display->title(window);
+    EXPECT_TRUE(display->waitForTitle(window, titled("start"), patience)) << display->title(window);
     display->pressKeys(window, "t");
     EXPECT_TRUE(waitUntil([&] { return xkit::recordedTones(stream.string(), written).size() == 5; }, patience));
 }
@@ -280,9 +283,9 @@ TEST_F(RealWindow, MuteLastsTheRunOfThePackageAndNoLonger) {
     unsigned long first = startDemo();
     ASSERT_NE(first, 0u);
     display->pressKeys(first, "ctrl+m");
-    ASSERT_TRUE(display->waitForTitle(first, "start (sound off)", patience)) << display->title(first);
+    ASSERT_TRUE(display->waitForTitle(first, titled("start (sound off)"), patience)) << display->title(first);
     display->pressKeys(first, "space");
-    unsigned long second = waitForWindow("menu (sound off)");
+    unsigned long second = waitForWindow(titled("menu (sound off)"));
     ASSERT_NE(second, 0u) << "no window titled menu (sound off) after the hand-over";
     display->pressKeys(second, "Escape");
     EXPECT_EQ(waitForExit(), 0);
@@ -291,7 +294,7 @@ TEST_F(RealWindow, MuteLastsTheRunOfThePackageAndNoLonger) {
     fs::path stream = folder / "sound.raw";
     unsigned long again = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
     ASSERT_NE(again, 0u);
-    EXPECT_EQ(display->title(again), "start");
+    EXPECT_EQ(display->title(again), titled("start"));
     display->pressKeys(again, "t");
     std::size_t written = 0;
     EXPECT_TRUE(waitUntil([&] { return xkit::recordedTones(stream.string(), written).size() == 5; }, patience))
@@ -338,7 +341,7 @@ TEST_F(RealWindow, AProgramThatCannotBeStartedIsNamedOnTheScreen) {
     rt::Screen s;
     std::string why;
     ASSERT_TRUE(waitForScreen(window, xkit::PixelShape::square, [](const rt::Screen& r) {
-        return testkit::rowText(r, 25) == "Cannot start longprod: it is missing.";
+        return testkit::rowText(r, 25) == "Cannot start longprod: no such program.";
     }, s, why)) << why;
     display->pressKeys(window, "space");
     EXPECT_EQ(waitForExit(), 1);
@@ -386,46 +389,137 @@ TEST_F(RealWindow, ARememberedPlaceThatDoesNotFitTheDisplayGivesWayToOneThatDoes
     }
 }
 
-// From the moment the next program's window is mapped, it shows the handed-over screen or,
-// before its first frame, what lay beneath it (here a colour of no screen pixel): never a
-// black frame of its own.
-TEST_F(RealWindow, TheNextProgramsWindowShowsTheHandedOverScreenFromItsFirstFrame) {
+// The next program runs in the same window, which shows the handed-over screen in every
+// frame across the hand-over: never black, never what lies beneath.
+TEST_F(RealWindow, TheWindowShowsTheHandedOverScreenInEveryFrameAcrossTheHandOver) {
     constexpr uint32_t beneath = 0x204060, black = 0, cyan = 0x55FFFF, magenta = 0xFF55FF;
     display->paintRoot(beneath);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("hand-over " + std::to_string(round));
-        unsigned long first = startDemo();
-        ASSERT_NE(first, 0u);
-        Geometry g = display->geometry(first);
+        unsigned long window = startDemo();
+        ASSERT_NE(window, 0u);
+        Geometry g = display->geometry(window);
         int scale = std::min(g.width / 320, g.height / 200);
         ASSERT_GE(scale, 1);
         int left = (g.width - 320 * scale) / 2, top = (g.height - 200 * scale) / 2;
-        auto at = [&](int x, int y) { return xkit::VirtualDisplay::Point{left + x * scale + scale / 2, top + y * scale + scale / 2}; };
+        auto at = [&](int x, int y) { return std::pair{left + x * scale + scale / 2, top + y * scale + scale / 2}; };
         // The frame's corner, the middle of the filled box, and an empty place inside the frame.
-        std::vector<xkit::VirtualDisplay::Point> points{at(0, 0), at(56, 32), at(200, 120)};
+        const std::vector<std::pair<int, int>> points{at(0, 0), at(56, 32), at(200, 120)};
         const std::vector<uint32_t> handedOver{cyan, magenta, black};
+        rt::Screen s;
+        std::string why;
+        ASSERT_TRUE(waitForScreen(window, xkit::PixelShape::square, rowReads(8, " HANDED OVER"), s, why)) << why;
+        display->pressKeys(window, "space");
         std::vector<std::vector<uint32_t>> readings;
-        bool shown = display->watchNextWindow(
-            [&] { display->pressKeys(first, "space"); }, points,
-            [&](const std::vector<uint32_t>& c) {
+        bool handed = waitUntil(
+            [&] {
+                std::string title = display->title(window);
+                auto shot = display->shoot(window);
+                if (!shot) return false;
+                std::vector<uint32_t> c;
+                for (auto [x, y] : points) c.push_back(shot->at(x, y));
                 if (readings.empty() || readings.back() != c) readings.push_back(c);
-                return c == handedOver;
+                return title == titled("menu");
             },
             patience);
         std::ostringstream seen;
         for (const auto& r : readings) seen << std::hex << r[0] << " " << r[1] << " " << r[2] << "\n";
-        ASSERT_TRUE(shown) << "the handed-over screen never showed; the window showed:\n" << seen.str();
-        // Each place is read on its own, so a frame may arrive between two of them.
-        for (const auto& r : readings)
-            for (std::size_t i = 0; i < r.size(); ++i)
-                EXPECT_TRUE(r[i] == beneath || r[i] == handedOver[i])
-                    << "a frame before the handed-over screen; the window showed:\n" << seen.str();
-        unsigned long second = waitForWindow("menu");
-        ASSERT_NE(second, 0u);
-        display->pressKeys(second, "Escape");
+        ASSERT_TRUE(handed) << "the window never took the next program's title: " << display->title(window);
+        for (const auto& r : readings) EXPECT_EQ(r, handedOver) << "the window showed:\n" << seen.str();
+        EXPECT_EQ(display->findWindow(titled("start")), std::nullopt) << "a second window";
+        display->pressKeys(window, "Escape");
         EXPECT_EQ(waitForExit(), 0);
     }
     display->paintRoot(black);
+}
+
+// One window for the whole package: the taskbar shows one application, with its icon,
+// whichever program runs, and the title says which one.
+TEST_F(RealWindow, OneWindowOfThePackageRunsEveryProgram) {
+    unsigned long first = startDemo();
+    ASSERT_NE(first, 0u);
+    using Class = std::pair<std::string, std::string>;
+    EXPECT_EQ(display->windowClass(first), (Class{"multiplication", "multiplication"}));
+    EXPECT_EQ(display->iconSizes(first), (std::vector<std::pair<int, int>>{{48, 48}}));
+    display->pressKeys(first, "space");
+    unsigned long second = waitForWindow(titled("menu"));
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(second, first) << "the next program opened a window of its own";
+    EXPECT_EQ(display->windowClass(second), (Class{"multiplication", "multiplication"}));
+    EXPECT_EQ(display->iconSizes(second).size(), 1u);
+    display->pressKeys(second, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
+}
+
+// Keys typed at once with the key that hands over reach the next program, every one, in
+// the order typed.
+TEST_F(RealWindow, KeysTypedDuringTheHandOverReachTheNextProgramInOrder) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("burst " + std::to_string(round));
+        unsigned long window = startDemo();
+        ASSERT_NE(window, 0u);
+        display->pressKeys(window, "space 1 2 3 a b c Return 4 5 6", 0);
+        rt::Screen s;
+        std::string why;
+        EXPECT_TRUE(waitForScreen(window, xkit::PixelShape::square, [](const rt::Screen& r) {
+            return testkit::rowText(r, 13, 1, 39) == "123abc<CR>456";
+        }, s, why)) << why;
+        EXPECT_EQ(display->title(window), titled("menu"));
+        display->pressKeys(window, "Escape");
+        EXPECT_EQ(waitForExit(), 0);
+    }
+}
+
+// The test's X server runs no window manager, as a kiosk session does: full screen is the
+// window made as large as the display and drawn at that scale, and leaving it puts the
+// window back where it was, which is what is kept, also across a hand-over.
+TEST_F(RealWindow, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    const Geometry placed{100, 80, 640, 400};
+    ASSERT_TRUE(display->place(window, placed, patience));
+    display->pressKeys(window, "F11");
+    Geometry g;
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == Geometry{0, 0, 1280, 1024}; }, patience))
+        << "full screen at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+    rt::Screen s;
+    std::string why;
+    EXPECT_TRUE(waitForScreen(window, xkit::PixelShape::square, rowReads(8, " HANDED OVER"), s, why)) << why;
+    auto shot = display->shoot(window);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(xkit::readScreen(*shot).scale, 4) << "the screen drawn at the display's scale";
+    display->pressKeys(window, "F11");
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == placed; }, patience))
+        << "back at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+
+    display->pressKeys(window, "F9 F9 F11 F11");
+    display->pressKeys(window, "space");
+    ASSERT_TRUE(display->waitForTitle(window, titled("menu"), patience)) << display->title(window);
+    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == placed; }, patience))
+        << "after the hand-over at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+    display->pressKeys(window, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
+    std::ifstream kept(folder / "config/multiplication/window");
+    int x = -1, y = -1, width = -1, height = -1;
+    kept >> x >> y >> width >> height;
+    EXPECT_EQ((Geometry{x, y, width, height}), placed) << "the place kept for the next start";
+}
+
+// A place that lies on no display (the window dragged off, a display gone) is not kept:
+// the next start opens where it fits.
+TEST_F(RealWindow, APlaceOffEveryDisplayIsNotKept) {
+    writeRememberedPlace(folder, "100 50 640 400 0 0 0");
+    unsigned long window = startDemo();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(display->place(window, Geometry{1400, 1100, 640, 400}, patience));
+    display->pressKeys(window, "Escape space");
+    ASSERT_TRUE(display->waitForTitle(window, titled("menu"), patience));
+    display->pressKeys(window, "Escape");
+    EXPECT_EQ(waitForExit(), 0);
+    std::ifstream kept(folder / "config/multiplication/window");
+    std::string place;
+    std::getline(kept, place);
+    EXPECT_EQ(place, "100 50 640 400 0 0 0");
 }
 
 TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
@@ -433,21 +527,21 @@ TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
     unsigned long window = startDemo();
     ASSERT_NE(window, 0u);
     display->pressKeys(window, "F12");
-    EXPECT_TRUE(display->waitForTitle(window, "start - screenshot not saved: screenshots/ cannot be written", patience))
+    EXPECT_TRUE(display->waitForTitle(window, titled("start - screenshot not saved: screenshots/ cannot be written"), patience))
         << display->title(window);
-    EXPECT_TRUE(display->waitForTitle(window, "start", patience)) << display->title(window);
+    EXPECT_TRUE(display->waitForTitle(window, titled("start"), patience)) << display->title(window);
     display->pressKeys(window, "ctrl+m F12");
     EXPECT_TRUE(
-        display->waitForTitle(window, "start (sound off) - screenshot not saved: screenshots/ cannot be written", patience))
+        display->waitForTitle(window, titled("start (sound off) - screenshot not saved: screenshots/ cannot be written"), patience))
         << display->title(window);
-    EXPECT_TRUE(display->waitForTitle(window, "start (sound off)", patience)) << display->title(window);
+    EXPECT_TRUE(display->waitForTitle(window, titled("start (sound off)"), patience)) << display->title(window);
 }
 
 TEST_F(RealWindow, EveryTapOfATrappedArrowCountsButAHeldOneQueuesNoRepeats) {
     unsigned long first = startDemo();
     ASSERT_NE(first, 0u) << "no window titled start";
     display->pressKeys(first, "space");
-    unsigned long second = waitForWindow("menu");
+    unsigned long second = waitForWindow(titled("menu"));
     ASSERT_NE(second, 0u) << "no window titled menu after the hand-over";
     rt::Screen s;
     std::string why;

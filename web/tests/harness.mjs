@@ -68,7 +68,8 @@ export const COLOUR_NUMBERS = { "0,0,0": 0, "85,255,255": 1, "255,85,255": 2, "2
 // The page's screen as 64000 colour numbers, read from the canvas.
 export async function screenOf(page) {
   const values = await page.evaluate((colours) => {
-    const canvas = document.getElementById("screen");
+    // The frame at its own 320 x 200, before the page scales it for the device.
+    const canvas = window.multiplication.frame();
     const rgba = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
     const out = new Array(320 * 200);
     for (let i = 0; i < out.length; ++i) {

@@ -50,3 +50,21 @@ test("opening, sign-in and menu screens are the headless platform's pixels", asy
   assert.equal(await page.evaluate(() => window.shownFrames.length), shown, "frames drawn at a key prompt");
   assert.deepEqual(problems, []);
 });
+
+// A screen reader hears the question and what the child typed, from a polite live region.
+test("a live region reads the current prompt and the child's typing", async (t) => {
+  const { page, url, problems } = await openSite(t);
+  await page.goto(url);
+  const region = page.locator("#spoken");
+  assert.equal(await region.getAttribute("aria-live"), "polite");
+  assert.equal(await region.getAttribute("role"), "status");
+  const says = (text) => page.waitForFunction((t) => document.getElementById("spoken").textContent.includes(t), text,
+                                              { timeout: 60_000 });
+  await says("What is your first name?");
+  await typeKeys(page, "Kim");
+  await says("Kim_");
+  assert.ok(!(await region.textContent()).includes("What is your first name?"), "only what changed is read again");
+  await typeKeys(page, "\r");
+  await says("What is your class?");
+  assert.deepEqual(problems, []);
+});

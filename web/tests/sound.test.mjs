@@ -67,3 +67,39 @@ test("a right answer's praise tune is scheduled at its notes' times", async (t) 
   }
   assert.deepEqual(problems, []);
 });
+
+// The audio context sleeps between notes: suspended once nothing is due, running again for
+// the next note, which is then started on a running clock.
+test("the AudioContext is suspended between notes and runs for each", async (t) => {
+  const { page, url, problems } = await openSite(t);
+  await page.addInitScript(() => {
+    window.beepStates = [];
+    const create = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      window.soundContext = this;
+      const tone = create.call(this);
+      const start = tone.start;
+      tone.start = function (...args) {
+        window.beepStates.push(tone.context.state);
+        return start.apply(this, args);
+      };
+      return tone;
+    };
+  });
+  await page.goto(url);
+  await waitForText(page, "What is your first name?");
+  const cdp = await page.context().newCDPSession(page);
+  // A letter with no plain form: a refusing beep.
+  const refused = async () => {
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: "\u044f", text: "\u044f" });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "\u044f" });
+  };
+  for (let beep = 1; beep <= 2; ++beep) {
+    await refused();
+    await page.waitForFunction((n) => window.beepStates.length >= n, beep, { timeout: 60_000 });
+    await page.waitForFunction(() => window.soundContext.state === "suspended", null, { timeout: 60_000 });
+  }
+  assert.deepEqual(await page.evaluate(() => window.beepStates), ["running", "running"]);
+  await cdp.detach();
+  assert.deepEqual(problems, []);
+});

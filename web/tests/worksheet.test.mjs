@@ -30,6 +30,7 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   const press = (text) => typeKeys(page, text);
   await page.goto(url);
   await signIn(page, press, "Mr Lee", "Teachers");
+  const screenBefore = await page.locator("#screen").boundingBox();
   await press("4");
   await waitForPrompt(page, "Your printer must be on");
   await press(" ");
@@ -38,10 +39,18 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   await waitForPrompt(page, "will have 72 problems");
   await press(" ");
   await waitForPrompt(page, "Your printer must be on");
+  // The screen says where the worksheet is, as the window says where it saved it.
+  await waitForText(page, "Ready: see Worksheets beside the");
 
   const job = page.locator("#worksheet-list li").first();
   await job.waitFor();
-  assert.match(await job.textContent(), /^factsheet-\d{8}-\d{6}\.pdf \(2 pages\)/);
+  const listed = await job.textContent();
+  // The list stands beside the screen, which keeps its size.
+  const screen = await page.locator("#screen").boundingBox(), list = await page.locator("#worksheets").boundingBox();
+  assert.deepEqual(screen, screenBefore, "a listed worksheet left the screen as it was");
+  assert.ok(list.x >= screen.x + screen.width - 1 || list.y >= screen.y + screen.height - 1,
+            `the list covers the screen: ${JSON.stringify({ screen, list })}`);
+  assert.match(listed, /^factsheet-\d{8}-\d{6}\.pdf \(2 pages\)/);
   const [download] = await Promise.all([page.waitForEvent("download"), job.getByRole("button", { name: "Download" }).click()]);
   assert.match(download.suggestedFilename(), /^factsheet-\d{8}-\d{6}\.pdf$/);
   const pdf = await download.path();
@@ -60,5 +69,14 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   assert.equal(new Set(facts.map(([a, b]) => `${a}x${b}`)).size, 72, "no fact twice");
   const products = answers.split("\n").filter((l) => allMatch(words(l), 8, /^[0-9]{1,2}$/)).flatMap(words).map(Number);
   assert.deepEqual(products, facts.map(([a, b]) => a * b), "the answers, in the order of the facts");
+
+  // A reload lists the worksheet again, and it still downloads.
+  await page.evaluate(() => window.multiplication.saved());
+  await page.reload();
+  const again = page.locator("#worksheet-list li").first();
+  await again.waitFor();
+  assert.equal(await again.textContent(), listed);
+  const [later] = await Promise.all([page.waitForEvent("download"), again.getByRole("button", { name: "Download" }).click()]);
+  assert.match(execFileSync("pdfinfo", [await later.path()], { encoding: "utf8" }), /Pages:\s+2\n/);
   assert.deepEqual(problems, []);
 });

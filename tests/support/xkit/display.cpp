@@ -274,6 +274,45 @@ bool VirtualDisplay::waitForTitle(WindowId window, const std::string& wanted, do
     return waitUntil([&] { return title(window) == wanted; }, seconds);
 }
 
+std::pair<std::string, std::string> VirtualDisplay::windowClass(WindowId window) {
+    std::pair<std::string, std::string> found;
+    if (!display_) return found;
+    lastXError = 0;
+    XClassHint hint{};
+    if (XGetClassHint(display_, window, &hint) && !lastXError) {
+        if (hint.res_name) found.first = hint.res_name;
+        if (hint.res_class) found.second = hint.res_class;
+    }
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return found;
+}
+
+std::vector<std::pair<int, int>> VirtualDisplay::iconSizes(WindowId window) {
+    std::vector<std::pair<int, int>> sizes;
+    if (!display_) return sizes;
+    lastXError = 0;
+    Atom netIcon = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, netIcon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && type == XA_CARDINAL && format == 32) {
+        // Each icon: its width, its height, then that many pixels (longs, as Xlib gives them).
+        const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long at = 0; at + 2 <= count;) {
+            unsigned long w = v[at], h = v[at + 1];
+            if (w == 0 || h == 0 || w * h > count - at - 2) break;
+            sizes.emplace_back(int(w), int(h));
+            at += 2 + w * h;
+        }
+    }
+    if (data) XFree(data);
+    return sizes;
+}
+
 Geometry VirtualDisplay::geometry(WindowId window) {
     Geometry g;
     if (!display_) return g;

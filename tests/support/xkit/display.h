@@ -79,6 +79,10 @@ public:
     std::string titleOf(pid_t pid);
     std::string title(WindowId window);
     bool waitForTitle(WindowId window, const std::string& title, double seconds);
+    // The window's WM_CLASS (instance, class), and the width and height of each icon its
+    // _NET_WM_ICON carries.
+    std::pair<std::string, std::string> windowClass(WindowId window);
+    std::vector<std::pair<int, int>> iconSizes(WindowId window);
 
     Geometry geometry(WindowId window);
     // Moves and sizes the window, and waits until it has taken that place.
