@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -66,6 +67,28 @@ long statusKb(pid_t pid, const char* field) {
     for (std::string l; std::getline(in, l);)
         if (l.rfind(field, 0) == 0) return std::atol(l.c_str() + std::strlen(field));
     return 0;
+}
+
+// How often each thread of the process went to sleep of its own accord and was woken.
+std::map<std::string, long> wakeUps(pid_t pid) {
+    std::map<std::string, long> counts;
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(t.path() / "status");
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("voluntary_ctxt_switches:", 0) == 0) counts[t.path().filename()] = std::atol(l.c_str() + 24);
+    }
+    return counts;
+}
+
+// The wake-ups between two counts; a thread that ended meanwhile takes its own with it.
+long wakeUpsBetween(const std::map<std::string, long>& before, const std::map<std::string, long>& after) {
+    long total = 0;
+    for (const auto& [thread, count] : after) {
+        auto then = before.find(thread);
+        total += count - (then == before.end() ? 0 : then->second);
+    }
+    return total;
 }
 
 // CPU time of every thread of the process, from the scheduler's nanosecond counts.
@@ -128,7 +151,7 @@ void measureHandOvers(const std::string& bin) {
     std::vector<double> launch;
     std::vector<std::pair<std::string, std::vector<double>>> handOvers;
     std::vector<std::pair<std::string, long>> peaks;
-    long startPeak = 0;
+    long startPeak = 0, menuPeak = 0;
     for (const Program& p : programs) {
         std::vector<double> ms;
         long peak = 0;
@@ -142,6 +165,7 @@ void measureHandOvers(const std::string& bin) {
             if (!question) continue;
             launch.push_back((*question - launched) * 1000);
             e2e::enterMenu(run, "Ben", "Blue Group");
+            menuPeak = std::max(menuPeak, statusKb(run.pid(), "VmHWM:"));
             const double key = now();
             run.type(std::to_string(p.choice));
             if (auto shown = firstShown(run, p.name, p.ownScreen)) {
@@ -159,7 +183,8 @@ void measureHandOvers(const std::string& bin) {
         add("hand-over: key at menu to " + name + "'s own screen (median / slowest)", twoFigures(ms, 0, "ms"),
             "under 80 ms");
     add("peak memory: start", fixed(startPeak / 1024.0, 1, "MB"), "under 20 MB");
-    for (const auto& [name, kb] : peaks) add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "under 20 MB");
+    add("peak memory: menu", fixed(menuPeak / 1024.0, 1, "MB"), "at most 16 MB");
+    for (const auto& [name, kb] : peaks) add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "at most 16 MB");
 }
 
 // At menu's first question: the CPU it takes while it waits for 10 s, and how soon a key
@@ -169,9 +194,13 @@ void measurePrompt(const std::string& bin, const std::string& label, const std::
     run.waitForText("menu", "What is your first name?");
     pause(1);
     const double cpu0 = cpuSeconds(run.pid()), t0 = now();
+    const auto woken0 = wakeUps(run.pid());
     pause(10);
-    const double share = (cpuSeconds(run.pid()) - cpu0) / (now() - t0) * 100;
-    add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "under 0.5 %");
+    const double seconds = now() - t0;
+    const double share = (cpuSeconds(run.pid()) - cpu0) / seconds * 100;
+    add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "at most 0.02 %");
+    add("wake-ups a second at menu's first question" + label, fixed(double(wakeUpsBetween(woken0, wakeUps(run.pid()))) / seconds, 1, "/ s"),
+        "0 / s");
     if (!label.empty()) return;
 
     // A letter no prompt holds, typed into the name and rubbed out again: each key's frame.

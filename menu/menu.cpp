@@ -129,8 +129,12 @@ bool handedOverByStart() {
     return v.studentName.empty() && v.guidePicture.word(0) == 0 && v.cornerPicture.word(0) != 0;
 }
 
-// The opening screen stays up for a while; a key ends it sooner and is no answer.
-void keepOpeningScreen() { (void)rt::waitKeyFor(2); }
+// The opening screen stays up for a while; a key ends it sooner. Enter, Space and Esc
+// only end it; a letter or digit typed at once is the first of the name.
+void keepOpeningScreen() {
+    const rt::KeyText key = rt::waitKeyFor(2);
+    if (key.size() == 1 && key[0] > ' ' && key[0] <= '~') rt::putKeyBack(key);
+}
 
 // ---- the choices -----------------------------------------------------------------------
 

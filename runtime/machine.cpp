@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double ticksPerSecond = 18.2;
 constexpr double secondsPerDay = 86400.0;
+constexpr double noDeadline = std::numeric_limits<double>::infinity();
 
 struct Machine {
     Platform* platform = nullptr;
@@ -28,6 +30,7 @@ struct Machine {
     std::deque<KeyText> keys;
     std::function<void()> trapHandlers[2];
     bool trapsEnabled = false;
+    bool heldKeysOnce = false;
     struct PendingTrap {
         ArrowKey key;
         std::size_t keysBefore;  // keys still in the queue that arrived before it
@@ -37,6 +40,7 @@ struct Machine {
     ArrowKey runningTrap = ArrowKey::left;
     uint64_t presentedGeneration = ~uint64_t(0);
     uint64_t lastEmptyPollGeneration = ~uint64_t(0);
+    bool clockRead = false;  // the program read the clock since its last poll for a key
 
     // A notice that goes with the next key read: the screen before it, and its cells.
     struct PassingNotice {
@@ -84,6 +88,7 @@ bool heldArrowBusy(ArrowKey arrow) {
 void routeKey(const KeyEvent& event) {
     Machine& mc = m();
     const KeyText& key = event.key;
+    if (event.kind == KeyKind::repeat && mc.heldKeysOnce) return;
     if (mc.trapsEnabled && isExtendedKey(key)) {
         int index = key[1] == char(scanLeft) ? 0 : key[1] == char(scanRight) ? 1 : -1;
         if (index >= 0 && mc.trapHandlers[index]) {
@@ -325,9 +330,11 @@ KeyText pollKey() {
     runTrapHandlers();
     if (mc.keys.empty() && mc.lastEmptyPollGeneration == mc.screen.generation()) {
         // A second empty poll in a row with nothing drawn in between: the program is
-        // waiting, so let the platform sleep until something happens.
-        idleUntil(nextTickDeadline(), Idle::forKey);
+        // waiting, so let the platform sleep until something happens. Only a program that
+        // watches the clock meanwhile has a reason to wake at its next tick.
+        idleUntil(mc.clockRead ? nextTickDeadline() : noDeadline, Idle::forKey);
     }
+    mc.clockRead = false;
     if (mc.keys.empty()) {
         mc.lastEmptyPollGeneration = mc.screen.generation();
         return {};
@@ -349,6 +356,16 @@ KeyText waitKeyFor(double seconds) {
     while (mc.keys.empty() && p.monotonicSeconds() < until) idleUntil(until, Idle::forTime);
     // pollKey would wait on for a key when none came; here the time is up.
     return mc.keys.empty() ? KeyText{} : pollKey();
+}
+
+void countHeldKeysOnce(bool on) { m().heldKeysOnce = on; }
+
+void putKeyBack(const KeyText& key) {
+    Machine& mc = m();
+    if (mc.keys.size() >= keyQueueCapacity) mc.keys.pop_back();
+    mc.keys.push_front(key);
+    mc.lastEmptyPollGeneration = ~uint64_t(0);
+    for (Machine::PendingTrap& t : mc.pendingTraps) ++t.keysBefore;
 }
 
 void armArrowTrap(ArrowKey key, std::function<void()> handler) {
@@ -393,6 +410,7 @@ void beep() {
 
 double secondsClock() {
     runTrapHandlers();
+    m().clockRead = true;
     double wall = m().platform->secondsSinceMidnight();
     return std::floor(wall * ticksPerSecond) / ticksPerSecond;
 }
@@ -457,7 +475,58 @@ void wrapInto(std::vector<std::string>& lines, std::string text, std::size_t wid
 }
 }  // namespace
 
-std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
+std::string shortenedPath(const std::string& path, std::size_t width) {
+    if (path.size() <= width) return path;
+    // From the left, at a '/', so that what is left is whole folder names and the file.
+    const std::string dots = "...";
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (dots.size() + path.size() - slash <= width) return dots + path.substr(slash);
+    if (width <= dots.size()) return path.substr(path.size() - width);
+    return dots + path.substr(path.size() - (width - dots.size()));
+}
+
+namespace {
+// The lines of "Saved: " and `path`, none wider than `width`: the folders broken only after
+// a '/', the file name on a line of its own, each line after the first under the path's start.
+std::vector<std::string> savedLines(const std::string& path, std::size_t width) {
+    const std::string label = "Saved: ";
+    std::vector<std::string> lines;
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || width <= label.size()) {
+        wrapInto(lines, label + path, width);
+        return lines;
+    }
+    const std::string indent(label.size(), ' ');
+    std::string line = label;
+    auto put = [&](const std::string& part) {
+        if (line.size() + part.size() > width && line.size() > indent.size()) {
+            lines.push_back(line);
+            line = indent;
+        }
+        std::vector<std::string> pieces;  // a folder name wider than a line is cut
+        wrapInto(pieces, part, width - line.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            line += pieces[i];
+            if (i + 1 < pieces.size()) {
+                lines.push_back(line);
+                line = indent;
+            }
+        }
+    };
+    for (std::size_t from = 0; from <= slash;) {
+        std::size_t next = path.find('/', from);
+        put(path.substr(from, next + 1 - from));
+        from = next + 1;
+    }
+    lines.push_back(line);
+    std::vector<std::string> file;
+    wrapInto(file, path.substr(slash + 1), width - indent.size());
+    for (const std::string& part : file) lines.push_back(indent + part);
+    return lines;
+}
+}  // namespace
+
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width, int rows) {
     std::vector<std::string> lines;
     if (!receipt.failure.empty() || receipt.keptAs.empty() || width < 1) return lines;
     const std::size_t w = std::size_t(width);
@@ -466,17 +535,14 @@ std::vector<std::string> printNotice(const PrintReceipt& receipt, int width) {
         wrapInto(lines, receipt.shownAs, w);
         return lines;
     }
-    const std::string label = "Saved: ";
-    std::size_t slash = receipt.keptAs.rfind('/');
-    if (slash == std::string::npos) {
-        wrapInto(lines, label + receipt.keptAs, w);
-    } else {
-        wrapInto(lines, label + receipt.keptAs.substr(0, slash + 1), w);
-        const std::string indent = label.size() < w ? std::string(label.size(), ' ') : "";
-        std::vector<std::string> file;
-        wrapInto(file, receipt.keptAs.substr(slash + 1), w - indent.size());
-        for (const std::string& part : file) lines.push_back(indent + part);
-    }
+    // A path too long for the rows left loses folders from its left, one at a time.
+    const std::string& path = receipt.keptAs;
+    std::vector<std::string> saved = savedLines(path, w);
+    for (std::size_t cut = path.find('/'); rows > 0 && lines.size() + saved.size() > std::size_t(rows) &&
+                                           cut != std::string::npos && cut <= path.rfind('/');
+         cut = path.find('/', cut + 1))
+        saved = savedLines("..." + path.substr(cut), w);
+    lines.insert(lines.end(), saved.begin(), saved.end());
     return lines;
 }
 

@@ -63,6 +63,10 @@ constexpr char bell = 7, carriageReturn = 13, cursorLeft = 29;
 KeyText pollKey();
 // The first key typed within `seconds` (or already waiting), or "" when none came.
 KeyText waitKeyFor(double seconds);
+// While on, a key held down counts once: the repeats the window sends for it are dropped.
+void countHeldKeysOnce(bool on);
+// Puts `key` back at the head of the queue, to be read next, as if it had not been read.
+void putKeyBack(const KeyText& key);
 enum class ArrowKey { left, right };
 void armArrowTrap(ArrowKey key, std::function<void()> handler);
 void enableArrowTraps();
@@ -94,8 +98,11 @@ bool endPrintJob(const std::string& title = {}, PrintReceipt* receipt = nullptr)
 // The lines that tell of a kept job, none wider than `width`: the printer's part, if any
 // ("Sent to Classroom-Laser."), then where it was saved, broken after the folder
 // ("Saved: printouts/", "       factsheet-20261218-101500.pdf"), or the receipt's own
-// `shownAs`; none for a job not kept.
-std::vector<std::string> printNotice(const PrintReceipt& receipt, int width);
+// `shownAs`; none for a job not kept. The folders break only after a '/'; given `rows`, a
+// path that needs more loses folders from its left ("Saved: .../Multiplication/").
+std::vector<std::string> printNotice(const PrintReceipt& receipt, int width, int rows = 0);
+// `path` in at most `width` characters: as it is, or its end from a '/' on after "...".
+std::string shortenedPath(const std::string& path, std::size_t width);
 
 // ---- hand-over ---------------------------------------------------------------------------
 // The values that travel with every hand-over.

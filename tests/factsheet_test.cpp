@@ -334,7 +334,9 @@ TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
     play(" 2 ");
     ASSERT_EQ(platform->printJobs().size(), 1u);
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
-    EXPECT_EQ(row(20), "   program.");
+    // No room under the printer warning with a blank row between: the notice covers it.
+    EXPECT_EQ(row(18), "");
+    EXPECT_EQ(row(20), "");
     EXPECT_EQ(row(21), "   Saved: printouts/");
     EXPECT_TRUE(std::regex_match(row(22), std::regex("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf")))
         << row(22);
@@ -344,6 +346,7 @@ TEST_F(FactsheetTest, TheScreenAfterASavedSheetSaysWhereUntilTheNextKey) {
     EXPECT_EQ(row(21), "");
     EXPECT_EQ(row(22), "");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    EXPECT_EQ(row(20), "   program.");
     EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
     // The key after the notice does what it does there: Space goes on to the choice.
     play(" 2  ");
@@ -390,16 +393,50 @@ TEST_F(FactsheetTest, APrinterIsNamedAboveWhereTheSheetWasSavedAndAFaultInPlainW
     EXPECT_EQ(row(18), "   Your printer must be on to use this");
 }
 
+// A long documents folder: a blank row stays above the notice, the folders break only
+// after a '/', and those that find no row go from the left.
+TEST_F(FactsheetTest, ALongFolderIsBrokenAtSlashesAndShortenedFromTheLeft) {
+    const std::regex savedFile("          factsheet-20260307-10[0-5][0-9][0-5][0-9]\\.pdf");
+    printerReport = "Printed on Classroom-Laser";
+    struct Case {
+        const char* folder;
+        std::vector<std::string> rows;  // rows 17 to 21; row 22 is the file
+    } cases[] = {
+        {"~/Documents/Year 4 teachers/Multiplication",
+         {"", "", "   Printed on Classroom-Laser.", "   Saved: ~/Documents/Year 4 teachers/", "          Multiplication/"}},
+        {"~/Documents/Teachers of Year 4 and Year 5/Shared with the class/Multiplication",
+         {"", "", "   Printed on Classroom-Laser.", "   Saved: .../Shared with the class/", "          Multiplication/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        papersFolder = c.folder;
+        play(" 2 ");
+        ASSERT_EQ(platform->printJobs().size(), 1u);
+        EXPECT_EQ(row(15), "   Division Facts.");
+        for (int r = 17; r <= 21; ++r) EXPECT_EQ(row(r), c.rows[std::size_t(r - 17)]) << "row " << r;
+        EXPECT_TRUE(std::regex_match(row(22), savedFile)) << row(22);
+        EXPECT_TRUE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
+    }
+}
+
 TEST_F(FactsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     printFailure = "Could not save the worksheet: disk full.";
     play(" 1 ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
-    EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    // Where it was to go, and that any key goes on: the key prompt has gone first, the
+    // notice waits for any key, not Space or Esc.
+    EXPECT_EQ(row(23), "Could not save the worksheet: disk full.");
+    EXPECT_EQ(row(24), "Folder: printouts");
+    EXPECT_EQ(row(25), "Press a key.");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/history.csv")) << "a sheet not saved is not logged";
-    // The key prompt has gone first: the notice waits for any key, not Space or Esc.
-    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
+    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 175, 0), 320 * 8);
+    EXPECT_FALSE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
     play(" 1 x");
     EXPECT_EQ(row(11), "   This program makes Worksheets for");
+    // A folder too long for its row loses folders from its left.
+    papersFolder = "~/Documents/Teachers of Year 4 and Year 5/Shared with the class/Multiplication";
+    play(" 1 ");
+    EXPECT_EQ(row(24), "Folder: .../Multiplication");
 }
 
 }  // namespace

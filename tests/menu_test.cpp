@@ -192,15 +192,35 @@ TEST(MenuOpeningTest, StartsOpeningScreenStandsTwoSecondsBeforeTheQuestions) {
     EXPECT_TRUE(r.platform.frames.front().screen.pixels() == opening->pixels) << "the first frame is start's screen";
 }
 
-TEST(MenuOpeningTest, AKeyEndsTheOpeningScreenAndIsNoAnswer) {
+// "Ann" typed at once on the opening screen is Ann: the A that ends it is the name's first
+// letter. Enter, Space and Esc only end it.
+struct OpeningKeyCase {
+    const char* name;
+    const char* first;  // the key that ends the opening screen
+    const char* rest;
+    const char* handedName;
+};
+
+class MenuOpeningKeyTest : public ::testing::TestWithParam<OpeningKeyCase> {};
+
+TEST_P(MenuOpeningKeyTest, TheKeyThatEndsTheOpeningScreen) {
+    const OpeningKeyCase& c = GetParam();
     OpeningRun r;
-    r.platform.typeNow("x");
-    r.run(testkit::startBlock(), "Ann\rRoom 4\r1");
+    r.platform.typeNow(c.first);
+    r.run(testkit::startBlock(), c.rest);
     ASSERT_EQ(r.end.why, Why::handOver);
-    EXPECT_EQ(r.handedName(), "Ann");
+    EXPECT_EQ(r.handedName(), c.handedName);
     EXPECT_GE(r.askedAt(), 0.0);
     EXPECT_LT(r.askedAt(), 0.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuOpeningKeyTest,
+                         ::testing::Values(OpeningKeyCase{"Letter", "A", "nn\rRoom 4\r1", "Ann"},
+                                           OpeningKeyCase{"Digit", "4", "Ann\rRoom 4\r1", "4Ann"},
+                                           OpeningKeyCase{"Enter", "\r", "Ann\rRoom 4\r1", "Ann"},
+                                           OpeningKeyCase{"Space", " ", "Ann\rRoom 4\r1", "Ann"},
+                                           OpeningKeyCase{"Esc", "\x1b", "Ann\rRoom 4\r1", "Ann"}),
+                         testkit::caseName);
 
 TEST(MenuOpeningTest, ComingBackFromALessonAsksAtOnce) {
     OpeningRun r;

@@ -388,9 +388,11 @@ TEST_F(ProdsheetTest, AJobThatCannotBeKeptStaysReportedUntilAKey) {
     printFailure = "Could not save the worksheet: disk full.";
     play(" 213ny ");
     EXPECT_EQ(end.why, RunEnd::Why::outOfKeys);
-    EXPECT_EQ(row(25), "Could not save the worksheet: disk full.");
+    EXPECT_EQ(row(23), "Could not save the worksheet: disk full.");
+    EXPECT_EQ(row(24), "Folder: printouts");
+    EXPECT_EQ(row(25), "Press a key.");
     // The key prompt has gone first: the notice waits for any key, not Space or Esc.
-    EXPECT_EQ(testkit::countColour(platform->lastFrame(), 0, 168, 319, 191, 0), 320 * 24);
+    EXPECT_FALSE(testkit::pictureAt(platform->lastFrame(), rt::shared().pressKeyPicture, 40, 177));
     play(" 213ny x");
     EXPECT_EQ(row(11), "   This program makes Multiplication");
 }

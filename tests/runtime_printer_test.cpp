@@ -71,6 +71,7 @@ TEST_F(RuntimePrinterTest, TheNoticePutsThePrintersPartAboveWhereTheJobWasSaved)
         const char* what;
         rt::PrintReceipt receipt;
         Lines lines;
+        int rows = 0;  // the rows the notice may take (0: as many as it needs)
     } cases[] = {
         {"not kept", {.failure = "Could not save the worksheet: disk full."}, {}},
         {"kept, no printer", {.keptAs = kept}, {"Saved: printouts/", "       factsheet-20261218-101500.pdf"}},
@@ -93,13 +94,33 @@ TEST_F(RuntimePrinterTest, TheNoticePutsThePrintersPartAboveWhereTheJobWasSaved)
          {"Ready: see Worksheets beside the", "screen."}},
         {"a word wider than the row", {.keptAs = "p/" + std::string(40, 'x')},
          {"Saved: p/", "       " + std::string(30, 'x'), "       " + std::string(10, 'x')}},
+        {"a long path broken only after a slash", {.keptAs = "~/Documents/Year 4 teachers/Multiplication/f.pdf"},
+         {"Saved: ~/Documents/Year 4 teachers/", "       Multiplication/", "       f.pdf"}},
+        {"too few rows: folders go from the left", {.keptAs = "~/Documents/Year 4 teachers/Multiplication/f.pdf"},
+         {"Saved: .../Multiplication/", "       f.pdf"}, 2},
+        {"the printer's part stays whole",
+         {.keptAs = "~/Documents/Year 4 teachers/Multiplication/f.pdf", .printer = "Printed on Laser"},
+         {"Printed on Laser.", "Saved: .../Multiplication/", "       f.pdf"}, 3},
+        {"rows enough: nothing goes", {.keptAs = kept}, {"Saved: printouts/", "       factsheet-20261218-101500.pdf"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Lines lines = rt::printNotice(c.receipt, 37);
+        Lines lines = rt::printNotice(c.receipt, 37, c.rows);
         EXPECT_EQ(lines, c.lines);
         for (const std::string& line : lines) EXPECT_LE(line.size(), 37u) << line;
     }
+}
+
+TEST_F(RuntimePrinterTest, APathIsShortenedFromTheLeftAtASlash) {
+    struct Case {
+        const char* path;
+        std::size_t width;
+        const char* shown;
+    } cases[] = {{"~/Documents/Multiplication", 40, "~/Documents/Multiplication"},
+                 {"~/Documents/Year 4 teachers/Multiplication", 30, ".../Multiplication"},
+                 {"~/Documents/Year 4 teachers/Multiplication", 34, ".../Year 4 teachers/Multiplication"},
+                 {"/media/a-folder-name-far-too-long", 10, "...oo-long"}};
+    for (const Case& c : cases) EXPECT_EQ(rt::shortenedPath(c.path, c.width), c.shown) << c.path << " in " << c.width;
 }
 
 TEST_F(RuntimePrinterTest, AJobThatDidNotReachItsPrinterIsStillKept) {

@@ -179,3 +179,37 @@ TEST_F(RuntimeTimeTest, DateHasTenCharacters) {
 }
 
 }  // namespace
+
+// The deadlines of the waits for a key, as the program asks the platform for them.
+class KeyWaitDeadlines : public rt::HeadlessPlatform {
+public:
+    std::vector<double> fromNow;  // each deadline less the time it was asked at
+    void sleepUntil(double deadline, rt::Idle idle) override {
+        if (idle == rt::Idle::forKey) fromNow.push_back(deadline - now());
+        HeadlessPlatform::sleepUntil(deadline, idle);
+    }
+};
+
+// A program waiting at a prompt has nothing to wake for before a key; one that watches the
+// clock meanwhile wakes at its next tick, and only then.
+TEST(RuntimeKeyWaitTest, AKeyWaitHasNoDeadlineUnlessTheProgramWatchesTheClock) {
+    KeyWaitDeadlines platform;
+    rt::startMachine(platform, "test");
+    platform.type("a", 5);
+    platform.run([] {
+        while (rt::pollKey().empty()) {
+        }
+    });
+    ASSERT_EQ(platform.fromNow.size(), 1u);
+    EXPECT_TRUE(std::isinf(platform.fromNow[0])) << platform.fromNow[0];
+    EXPECT_NEAR(platform.now(), 5, 1e-9) << "the virtual clock goes on to the key";
+
+    platform.fromNow.clear();
+    platform.type("b");
+    platform.run([] {
+        while (rt::pollKey().empty()) (void)rt::secondsClock();
+    });
+    ASSERT_EQ(platform.fromNow.size(), 1u);
+    EXPECT_GT(platform.fromNow[0], 0);
+    EXPECT_LE(platform.fromNow[0], 1 / 18.2 + 1e-6);
+}

@@ -425,6 +425,22 @@ TEST(TimesdrillTypeAheadTest, ASpareDigitSpoilsOnlyTheFactItWasTypedFor) {
     EXPECT_EQ(testkit::rowText(rt::screen(), 4, 3, 6), "   2") << testkit::screenText(rt::screen());
 }
 
+TEST(TimesdrillTypeAheadTest, AHeldDigitAnswersOneFactAndAKeyTypedAtOnceNone) {
+    testkit::TemporaryWorkingDirectory dir;
+    TypeAheadPlatform platform;
+    // 7 x 1 answered with a 7 held down for two seconds: its repeats answer nothing. A 6
+    // typed just as 2 x 2 appears (a spare digit of the last answer) does not answer it.
+    platform.setRandomValues(
+        Draws().fact(7, 1, Layout::inLine).symbol(1).fact(2, 2, Layout::inLine).fact(3, 3, Layout::inLine).values);
+    platform.typeText("43\r" "7");
+    for (int i = 0; i < 50; ++i) platform.type("7", 0.033, rt::KeyKind::repeat);
+    platform.typeText("4" "9");
+    platform.duringPause = {"6"};
+    platform.afterKeysLeft = 2;
+    testkit::runProgram(platform, "timesdrill", timesdrill::runTimesdrill);
+    EXPECT_EQ(testkit::rowText(rt::screen(), 4, 3, 6), "   3") << testkit::screenText(rt::screen());
+}
+
 // ---- summary, record and end menu -------------------------------------------------------------
 
 struct RecordCase {

@@ -11,9 +11,21 @@ namespace timesdrill {
 
 namespace {
 constexpr Point drillAnswer{133, 100};
-}
+// No child reads a new fact and types its answer within this time: a digit that comes
+// sooner (a spare one, a double tap) was typed for the fact before.
+constexpr double glanceSeconds = 0.25;
+
+// A digit held down answers once, not fact after fact while it stays down.
+struct HeldKeysCountOnce {
+    HeldKeysCountOnce() { rt::countHeldKeysOnce(true); }
+    ~HeldKeysCountOnce() { rt::countHeldKeysOnce(false); }
+    HeldKeysCountOnce(const HeldKeysCountOnce&) = delete;
+    HeldKeysCountOnce& operator=(const HeldKeysCountOnce&) = delete;
+};
+}  // namespace
 
 void runSpeedDrillProblem(int problemNumber) {
+    const HeldKeysCountOnce heldKeys;
     Fact& f = fact();
     f.layout = Layout::inLine;
     if (problemNumber == 1) drawCountingGrid(4);
@@ -22,10 +34,10 @@ void runSpeedDrillProblem(int problemNumber) {
     drawTimesSign(68, 100);
     drawDigit(f.second, 88, 100);
     drawEqualsSign(108, 100);
-    // A spare digit typed for the last fact is no answer to this one.
-    lesson::discardWaitingKeys();
-
     printAtCell(9, 20, "Your answer?");
+    // A spare digit typed for the last fact is no answer to this one.
+    rt::waitSeconds(glanceSeconds);
+    lesson::discardWaitingKeys();
     const bool wrong = enterWholeAnswer(drillAnswer, CursorRemoval::coveredByDigit);
     clearPromptRow();
     if (!wrong) {

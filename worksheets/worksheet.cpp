@@ -23,12 +23,14 @@ const rt::FreshEachProgram freshJob{[] {
 }};
 
 // Until the next key, ending on row 22 above the key prompt, whose picture reaches into
-// row 25; from column 4 to the right edge, so nothing of a long path or printer name is lost.
-// A notice that needs rows of the printer warning (rows `warningRow` to `warningEnd`) covers
-// the whole warning while it stands, instead of being read into it.
+// row 25; from column 4 to the right edge. A blank row stays between it and the text above:
+// a notice with no room below the printer warning (rows `warningRow` to `warningEnd`)
+// covers the warning while it stands, and a path too long even for that loses folders from
+// its left.
 void showWhereSaved(int warningRow, int warningEnd) {
+    constexpr int lastRow = 22;
     const int width = rt::textColumns - 3;
-    std::vector<std::string> lines = rt::printNotice(lastJob, width);
+    std::vector<std::string> lines = rt::printNotice(lastJob, width, lastRow - warningRow + 1);
     lastJob = {};
     // The history line's fate stands with the job's, where the child looks.
     for (std::string text = lastHistory; !lines.empty() && !text.empty();) {
@@ -39,8 +41,8 @@ void showWhereSaved(int warningRow, int warningEnd) {
     }
     lastHistory.clear();
     if (lines.empty()) return;
-    int top = 23 - int(lines.size());
-    if (top <= warningEnd) {
+    int top = lastRow + 1 - int(lines.size());
+    if (top <= warningEnd + 1) {
         for (std::string& line : lines) line.resize(std::size_t(width), ' ');
         if (top > warningRow) lines.insert(lines.begin(), std::size_t(top - warningRow), std::string(std::size_t(width), ' '));
         top = std::min(top, warningRow);
@@ -109,7 +111,12 @@ void finishPrintJob(const std::string& sheet, const std::string& kind, int probl
             {lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(), kind, problems, -1, 0, {}}));
         return;
     }
-    // The notice must be seen: a key typed before it appeared does not take it away.
+    // Where it was to go, and what the screen waits for; a key typed before it appeared
+    // does not take it away.
+    rt::showNotice(lastJob.failure, rt::textRows - 2);
+    if (!lastJob.folder.empty())
+        rt::showNotice("Folder: " + rt::shortenedPath(lastJob.folder, rt::textColumns - 8), rt::textRows - 1);
+    rt::showNotice("Press a key.");
     lesson::discardWaitingKeys();
     lesson::waitKey();
 }

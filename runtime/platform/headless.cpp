@@ -132,13 +132,16 @@ void HeadlessPlatform::playNotes(const std::vector<Note>& notes) {
 }
 
 PrintReceipt HeadlessPlatform::printJob(const PrintJob& job) {
-    if (!printFailure_.empty()) return {.failure = printFailure_};
+    if (!printFailure_.empty()) return {.failure = printFailure_, .folder = papersFolder_};
     jobs_.push_back(job);
     int second = int(secondsSinceMidnight());
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", year_, month_, day_, second / 3600,
                   second / 60 % 60, second % 60);
-    return {.keptAs = "printouts/" + job.program + "-" + stamp + ".pdf", .printer = printerReport_, .printerFault = printerFault_};
+    return {.keptAs = papersFolder_ + "/" + job.program + "-" + stamp + ".pdf",
+            .folder = papersFolder_,
+            .printer = printerReport_,
+            .printerFault = printerFault_};
 }
 
 std::unique_ptr<RecordFile> HeadlessPlatform::openRecordFile(const std::string& path, FileAccess access, int& error) {

@@ -65,6 +65,8 @@ public:
     long visits() const { return visits_; }
     // Makes printer jobs fail, as a full disk would.
     void setPrintFailure(std::string why) { printFailure_ = std::move(why); }
+    // Where kept jobs are said to be ("printouts" by default).
+    void setPapersFolder(std::string folder) { papersFolder_ = std::move(folder); }
     // What the printer makes of each kept job (PrintReceipt::printer); none by default.
     void setPrinterReport(std::string report, bool fault) {
         printerReport_ = std::move(report);
@@ -135,7 +137,7 @@ private:
     int year_ = 2026, month_ = 12, day_ = 18;
     double timeLimit_ = 4 * 3600.0;
     bool startable_ = true;
-    std::string printFailure_, printerReport_;
+    std::string printFailure_, printerReport_, papersFolder_ = "printouts";
     bool printerFault_ = false;
     long visits_ = 0, stopAtVisit_ = 0;
     std::map<std::string, RecordFileFaults> fileFaults_;

@@ -61,6 +61,7 @@ struct PrintJob {
 struct PrintReceipt {
     std::string keptAs = {};   // where the user finds it, e.g. "printouts/factsheet-20261218-101500.pdf"
     std::string failure = {};  // "" when it was kept, otherwise a short sentence saying why not
+    std::string folder = {};   // where jobs are kept, as the user is told it ("~/Documents/Multiplication")
     // Where the kept job was sent ("Sent to Classroom-Laser", with a fault CUPS reports) or
     // why it was not ("Not printed: Classroom-Laser is paused"); "" when no printer is used.
     std::string printer = {};
@@ -115,7 +116,7 @@ public:
 
     // Moves keys that have arrived into `keys` (in order) and returns at once.
     virtual void collectKeys(std::vector<KeyEvent>& keys) = 0;
-    // Sleeps until a key arrives or the deadline passes. The headless platform jumps its
+    // Sleeps until a key arrives or the deadline passes (infinity: until a key). The headless platform jumps its
     // virtual clock instead; Idle::forKey tells it that the program has nothing to do but
     // wait for a key, so that a finished key script can end the run.
     virtual void sleepUntil(double deadline, Idle idle) = 0;

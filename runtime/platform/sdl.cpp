@@ -1,6 +1,9 @@
 #include "runtime/platform/sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "runtime/platform/display_loss.h"
 #include "runtime/platform/program_names.h"
 #include "runtime/platform/papers.h"
 #include "runtime/platform/posix_record_file.h"
-#include "runtime/platform/printer_cups.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print_loader.h"
 #include "runtime/platform/screenshots.h"
 #include "runtime/platform/sdl_displays.h"
 #include "runtime/platform/sdl_keys.h"
@@ -31,6 +34,32 @@ namespace rt {
 namespace {
 
 volatile std::sig_atomic_t stopStatus = -1;
+// A signal handler may not touch SDL's queue: it writes a byte here, and a thread of ours
+// that waits for it puts an event in the queue, which ends a wait with no deadline.
+int stopPipe[2] = {-1, -1};
+
+void watchForStops() {
+    if (stopPipe[0] >= 0 || pipe2(stopPipe, O_CLOEXEC) != 0) return;
+    // The thread takes no stop signal itself: the program's own threads do, and a wait of
+    // theirs wakes at once; this one only passes the byte on.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    std::thread([] {
+        char byte = 0;
+        for (;;) {
+            ssize_t n = read(stopPipe[0], &byte, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            SDL_Event e{};
+            e.type = SDL_USEREVENT;
+            SDL_PushEvent(&e);
+        }
+    }).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 // Set once the program is ending through exit(): its loop no longer looks at stopStatus.
 volatile std::sig_atomic_t endingUnattended = 0;
 
@@ -79,8 +108,19 @@ struct SdlPlatform::Impl {
                 break;
             case SDL_KEYDOWN: windowKey(keys.keyDown(e.key)); break;
             case SDL_TEXTINPUT: keys.text(e.text.text); break;
+            case SDL_SYSWMEVENT: serverKey(*e.syswm.msg); break;
             default: break;
         }
+    }
+
+    void serverKey(const SDL_SysWMmsg& msg) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (msg.subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = msg.msg.x11.event;
+        if (x.type == KeyPress || x.type == KeyRelease) keys.serverKey(x.type == KeyPress, x.xkey.keycode);
+#else
+        (void)msg;
+#endif
     }
 
     void windowKey(WindowKey key) {
@@ -116,7 +156,8 @@ struct SdlPlatform::Impl {
     // The window goes on answering while the print service is asked; closing it ends the
     // program once the job is handed over, so that no job is left half sent.
     PrinterReport sendToPrinter(const std::string& pdf, const PrintJob& job) {
-        PrinterSubmission submission(printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf, job.title, job.stream);
+        printing::PrinterSubmission submission(printing::printerChoice(std::getenv("MULTIPLICATION_PRINTER")), pdf,
+                                               job.title, job.stream);
         double giveUpAt = steadySeconds() + printerPatienceSeconds;
         while (!submission.finished(0.02) && steadySeconds() < giveUpAt) {
             SDL_Event e;
@@ -173,6 +214,8 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) impl_->window.fail("Cannot open the window");
     impl_->sdlUp = true;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the X server's key releases, for SdlKeys
+    watchForStops();
     endOnDisplayLoss();
     // Without a display SDL falls back to drawing into memory, and the program would go on
     // where nobody can see it or end it; only a driver asked for by name may do that.
@@ -193,6 +236,12 @@ void SdlPlatform::requestStop(int status) noexcept {
     // of which was not acted on, ends it here.
     if (endingUnattended || stopStatus >= 0) ::_exit(status);
     stopStatus = status;
+    if (stopPipe[1] >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        (void)!write(stopPipe[1], &byte, 1);
+        errno = saved;
+    }
 }
 
 double SdlPlatform::monotonicSeconds() { return steadySeconds(); }
@@ -229,18 +278,22 @@ void SdlPlatform::sleepUntil(double deadline, Idle) {
     d.window.showWithFirstFrame();
     // Opened at the first wait, after the first frame, so that the window shows at once.
     d.sound.works();
-    d.sound.closeIfIdle();
     d.checkStop();
     d.pump();
     while (d.keys.empty()) {
         d.checkStop();
         d.window.expireTitleNotice();
-        double left = deadline - steadySeconds();
-        if (left <= 0) return;
-        // Woken by any event; the cap bounds how long a stop request can wait.
-        int ms = int(std::clamp(std::ceil(left * 1000), 1.0, 100.0));
+        d.sound.closeIfIdle();
+        const double now = steadySeconds();
+        if (now >= deadline) return;
+        // Woken by any event, a stop request among them; besides the program's own, only the
+        // title's notice and the idle sound device have a time to wake for.
+        const double until = std::min({deadline, d.window.titleNoticeEnds(), d.sound.idleCloseAt()});
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) {
+        const bool woken = std::isinf(until)
+                               ? SDL_WaitEvent(&e)
+                               : SDL_WaitEventTimeout(&e, int(std::clamp(std::ceil((until - now) * 1000), 1.0, 1e9)));
+        if (woken) {
             d.handle(e);
             d.pump();
         }
@@ -259,7 +312,9 @@ bool SdlPlatform::locksStayOnThisMachine(const std::string& folder) { return pos
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
     PrintReceipt receipt;
     std::string pdf;
-    receipt.failure = savePrintJob(job, papersFolder(), std::time(nullptr), &pdf, printerStreamsFolder());
+    const std::string folder = papersFolder();
+    receipt.failure = printing::savePrintJob(job, folder, std::time(nullptr), &pdf, printerStreamsFolder());
+    receipt.folder = pathAsShown(folder);
     receipt.keptAs = pathAsShown(pdf);
     if (!receipt.failure.empty()) return receipt;
     PrinterReport report = impl_->sendToPrinter(pdf, job);

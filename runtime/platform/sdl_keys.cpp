@@ -50,10 +50,13 @@ WindowKey windowKey(const SDL_KeyboardEvent& k, bool enter) {
 WindowKey SdlKeys::keyDown(const SDL_KeyboardEvent& k) {
     SDL_Scancode sc = k.keysym.scancode;
     keypadText_ = 0;
+    const bool held = k.repeat && !pressAfterRelease_;
+    pressAfterRelease_ = false;
+    textKind_ = held ? KeyKind::repeat : KeyKind::press;
     bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-    if (WindowKey own = windowKey(k, enter); own != WindowKey::none) return k.repeat ? WindowKey::none : own;
+    if (WindowKey own = windowKey(k, enter); own != WindowKey::none) return held ? WindowKey::none : own;
     if (k.keysym.mod & (KMOD_CTRL | KMOD_ALT)) return WindowKey::none;
-    KeyKind kind = k.repeat ? KeyKind::repeat : KeyKind::press;
+    const KeyKind kind = textKind_;
     if (enter) keys_.push_back({"\r", kind});
     else if (sc == SDL_SCANCODE_ESCAPE) keys_.push_back({"\x1b", kind});
     else if (sc == SDL_SCANCODE_BACKSPACE) keys_.push_back({"\b", kind});
@@ -77,8 +80,17 @@ void SdlKeys::text(const char* utf8) {
             keypadText_ = 0;
             continue;
         }
-        keys_.push_back({key});
+        keys_.push_back({key, textKind_});
     }
+    textKind_ = KeyKind::press;
+}
+
+void SdlKeys::serverKey(bool press, unsigned keycode) {
+    if (!press) {
+        released_.insert(keycode);
+        return;
+    }
+    pressAfterRelease_ = released_.erase(keycode) > 0;
 }
 
 void SdlKeys::moveInto(std::vector<KeyEvent>& keys) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "runtime/platform/platform.h"
@@ -20,6 +21,10 @@ public:
     // (none when it is held down).
     WindowKey keyDown(const SDL_KeyboardEvent& k);
     void text(const char* utf8);
+    // The X server's own key events, seen before SDL's. SDL takes a press that follows a
+    // release at once (a quick tap, a burst of taps) for the key held down; only a key the
+    // server did not release is held.
+    void serverKey(bool press, unsigned keycode);
 
     bool empty() const { return keys_.empty(); }
     void moveInto(std::vector<KeyEvent>& keys);
@@ -27,6 +32,9 @@ public:
 private:
     std::deque<KeyEvent> keys_;
     char keypadText_ = 0;  // the text event that follows a keypad digit's key event
+    KeyKind textKind_ = KeyKind::press;  // that of the key event the text comes from
+    std::set<unsigned> released_;        // keys the server released since SDL last saw them go down
+    bool pressAfterRelease_ = false;     // the next key event is a fresh press
 };
 
 }  // namespace rt

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "runtime/platform/system_clock.h"
 
@@ -125,6 +126,8 @@ bool SdlSound::works() {
         return false;
     }
     works_ = true;
+    // Nothing to sound yet: the first note opens it again.
+    close();
     return true;
 }
 
@@ -168,6 +171,11 @@ void SdlSound::closeIfIdle() {
         s.device = 0;
         s.notes.clear();
     }
+}
+
+double SdlSound::idleCloseAt() const {
+    // A hair past the moment, as closeIfIdle looks for a time after it.
+    return stream_->device ? busyUntil_ + idleSoundSeconds + 1e-3 : std::numeric_limits<double>::infinity();
 }
 
 void SdlSound::close() {

@@ -22,6 +22,8 @@ public:
     // An open device wakes the audio thread a hundred times a second even in silence, so a
     // program that has been quiet for a while lets it go; the next note opens it again.
     void closeIfIdle();
+    // When closeIfIdle will let the device go (infinity while none is open).
+    double idleCloseAt() const;
     // Stops the audio thread; nothing sounds after it.
     void close();
     // Drops the notes waiting and the one sounding, as the end of a program does; the

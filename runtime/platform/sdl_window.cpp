@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "runtime/platform/sdl_displays.h"
 #include "runtime/platform/system_clock.h"
@@ -136,6 +137,10 @@ void SdlWindow::expireTitleNotice() {
     if (titleNotice_.empty() || steadySeconds() < titleNoticeUntil_) return;
     titleNotice_.clear();
     showTitle();
+}
+
+double SdlWindow::titleNoticeEnds() const {
+    return titleNotice_.empty() ? std::numeric_limits<double>::infinity() : titleNoticeUntil_;
 }
 
 void SdlWindow::setSoundOff(bool off) {

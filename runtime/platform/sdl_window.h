@@ -41,6 +41,8 @@ public:
     void sayInTitle(const std::string& notice);
     void expireTitleNotice();
     void clearTitleNotice();
+    // When expireTitleNotice takes the notice away (infinity when there is none).
+    double titleNoticeEnds() const;
     void setSoundOff(bool off);
 
     const std::string& program() const { return program_; }

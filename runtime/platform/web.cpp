@@ -282,6 +282,9 @@ public:
 
     void sleepUntil(double deadline, Idle idle) override {
         if (idle == Idle::forKey) announceChangedText();
+        // A page's timer takes at most 24 days, and wakes at once when asked for more: an
+        // hour stands for no deadline.
+        deadline = std::min(deadline, monotonicSeconds() + 3600);
         pageSleepUntil(deadline * 1000, idle == Idle::forKey ? 1 : 0);
     }
 

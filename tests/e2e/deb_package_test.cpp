@@ -68,6 +68,7 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "notice"})
         executables.push_back(std::string("./usr/lib/multiplication/") + program);
     for (const std::string& path : executables) EXPECT_EQ(modes[path], "-rwxr-xr-x") << path;
+    EXPECT_TRUE(modes.contains("./usr/lib/multiplication/libmultiplication-print.so")) << "the printing library";
     for (const char* path : {"./usr/share/applications/multiplication.desktop",
                              "./usr/share/icons/hicolor/48x48/apps/multiplication.png",
                              "./usr/share/man/man1/multiplication.1.gz", "./usr/share/doc/multiplication/copyright",
@@ -113,6 +114,10 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(run.pid()) + "/cwd"), classFolder);
     // Its files are for the class's group alone.
     EXPECT_NE(readBytes("/proc/" + std::to_string(run.pid()) + "/status").find("\nUmask:\t0007\n"), std::string::npos);
+    // Printing is loaded only by a program that prints.
+    const std::string maps = readBytes("/proc/" + std::to_string(run.pid()) + "/maps");
+    for (const char* library : {"libcups", "libcairo", "libmultiplication-print"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded at the menu";
     enterMenu(run, "Ada", "4B");
     run.type(testkit::exitKey());
     EXPECT_EQ(run.waitForExit(), 0);

@@ -183,6 +183,16 @@ void PackageRun::press(const std::string& keysym, int gapMs) {
     if (!display_->pressKeys(windowForKeys(), keysym, gapMs)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
 }
 
+void PackageRun::pressBurst(const std::string& keysyms) {
+    if (!display_->pressBurst(windowForKeys(), keysyms)) fail("pressing " + keysyms + " in \"" + keysTitle_ + "\" failed");
+}
+
+void PackageRun::hold(const std::string& keysym, std::chrono::milliseconds howLong) {
+    if (!display_->keyDown(windowForKeys(), keysym)) fail("holding " + keysym + " in \"" + keysTitle_ + "\" failed");
+    std::this_thread::sleep_for(howLong);
+    display_->keyUp(keysym);
+}
+
 std::string PackageRun::saveScreen(const std::string& label) {
     std::string path = diagnosticsFolder() + "/" + currentTestName() + "-" + label + ".png";
     rt::writePng(path, last_.pixels().data(), rt::screenWidth, rt::screenHeight, 2);

@@ -67,6 +67,11 @@ public:
     void type(const std::string& text);
     // `keysym`: X's key names separated by blanks, tapped `gapMs` apart (0: at once).
     void press(const std::string& keysym, int gapMs = 30);
+    // Keys typed all at once on the X server's clock too ("Left Left Return"), which SDL
+    // alone would take for a key held down.
+    void pressBurst(const std::string& keysyms);
+    // Holds a key down for so long (the X server repeats it meanwhile), then lets it go.
+    void hold(const std::string& keysym, std::chrono::milliseconds howLong);
 
     // The latest look at the window, whatever it showed.
     const rt::Screen& lastScreen() const { return last_; }

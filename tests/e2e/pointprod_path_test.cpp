@@ -35,6 +35,25 @@ int placesRightOfMark(const rt::Screen& s, int digitsY, int markY, int colour) {
     return places;
 }
 
+// The walk is done and the point waits at the right end of the product.
+bool waitsForThePoint(const rt::Screen& screen) {
+    return rowText(screen, 10).starts_with("Move the decimal.") && rowText(screen, 12).starts_with("(Use the arrow keys)") &&
+           leftText(screen, 18, 24).empty() && !showsBottomPrompt(screen, 46) &&
+           placesRightOfMark(screen, productY, 146, 2) == 0 && findDigits(screen, topY).size() == 4 &&
+           findDigits(screen, bottomY).size() == 2;
+}
+
+// The decimal places of both factors together, counted off their marks; -1 (and a failure)
+// when a factor has no single mark.
+int placesInTheFactors(const rt::Screen& s, const std::string& what) {
+    const std::string top = digitText(findDigits(s, topY)), bottom = digitText(findDigits(s, bottomY));
+    const int topPlaces = placesRightOfMark(s, topY, topY + 9, 3);
+    const int bottomPlaces = placesRightOfMark(s, bottomY, bottomY + 9, 3);
+    EXPECT_GE(topPlaces, 1) << what << ": no single mark in the upper factor " << top;
+    EXPECT_GE(bottomPlaces, 1) << what << ": no single mark in the lower factor " << bottom;
+    return topPlaces >= 1 && bottomPlaces >= 1 ? topPlaces + bottomPlaces : -1;
+}
+
 TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) {
     const std::string name = "Cy", className = "Room 12";
     PackageRun run(packageFolder() + "/start");
@@ -43,20 +62,9 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
 
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "problem " + std::to_string(problem);
-        // The walk is done and the point waits at the right end of the product.
-        s = run.waitForScreen("pointprod", what + " with its point to move", [](const rt::Screen& screen) {
-            return rowText(screen, 10).starts_with("Move the decimal.") &&
-                   rowText(screen, 12).starts_with("(Use the arrow keys)") &&
-                   leftText(screen, 18, 24).empty() && !showsBottomPrompt(screen, 46) &&
-                   placesRightOfMark(screen, productY, 146, 2) == 0 && findDigits(screen, topY).size() == 4 &&
-                   findDigits(screen, bottomY).size() == 2;
-        });
-        const std::string top = digitText(findDigits(s, topY)), bottom = digitText(findDigits(s, bottomY));
-        const int topPlaces = placesRightOfMark(s, topY, topY + 9, 3);
-        const int bottomPlaces = placesRightOfMark(s, bottomY, bottomY + 9, 3);
-        ASSERT_GE(topPlaces, 1) << what << ": no single mark in the upper factor " << top;
-        ASSERT_GE(bottomPlaces, 1) << what << ": no single mark in the lower factor " << bottom;
-        const int places = topPlaces + bottomPlaces;
+        s = run.waitForScreen("pointprod", what + " with its point to move", waitsForThePoint);
+        const int places = placesInTheFactors(s, what);
+        if (places < 0) return;
         const bool answerRight = problem != 2;
         const int presses = answerRight ? places : places - 1;
 
@@ -94,6 +102,24 @@ TEST(PointprodInAWindow, AnswersOnlyPointsMovedWithArrowsRecordTwoRightOfThree) 
 
     EXPECT_EQ(run.readFile("scores.DAT"),
               recordBytes(className, name, "0000000000000000" "0302" "000000000000"));
+}
+
+// Arrows typed in one burst with Enter, faster than a person types: every press moves the
+// point, and Enter judges it where they put it.
+TEST(PointprodInAWindow, AnInstantBurstOfArrowsAndEnterCountsEveryPress) {
+    PackageRun run(packageFolder() + "/start");
+    startLessonOption(run, "Cy", "Room 12", {3, "pointprod", "Your choice? (1-3)", 3, 14, "    3. Answers only"}, 3);
+    rt::Screen s = run.waitForScreen("pointprod", "the point to move", waitsForThePoint);
+    const int places = placesInTheFactors(s, "the first problem");
+    ASSERT_GE(places, 2);
+    std::string burst;
+    for (int i = 0; i < places; ++i) burst += "Left ";
+    run.pressBurst(burst + "Return");
+    s = run.waitForScreen("pointprod", "the point judged, with the bottom prompt",
+                          [](const rt::Screen& screen) { return showsBottomPrompt(screen, 46); });
+    EXPECT_EQ(placesRightOfMark(s, productY, 146, 2), places);
+    EXPECT_NE(leftText(s, 18, 24).find(", Cy!"), std::string::npos) << testkit::screenText(s);
+    EXPECT_EQ(rowText(s, 4, 2, 5), "   1") << "the score box";
 }
 
 }  // namespace

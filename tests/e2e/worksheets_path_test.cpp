@@ -257,7 +257,9 @@ TEST(WorksheetsInAWindow, FactsSheetAndLongMultiplicationSheetPrintWithTheirAnsw
     std::string facts = printout(run, "factsheet");
     ASSERT_FALSE(facts.empty()) << "no factsheet .prn in printouts/ after the sheet was printed";
     run.waitForRow("factsheet", 22, "          " + fs::path(facts).stem().string() + ".pdf");
-    waitForPrompt(run, "factsheet", "Your printer must be on");
+    // It covers the printer warning, which has no blank row to spare beneath it.
+    waitForPrompt(run, "factsheet", "Saved: printouts/");
+    EXPECT_EQ(testkit::findRow(run.lastScreen(), "Your printer must be on"), 0);
     run.saveScreen("saved-notice");
     leaveFactsheet(run);
 

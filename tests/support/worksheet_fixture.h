@@ -57,6 +57,7 @@ protected:
         platform->setDate(2026, 3, 7);
         platform->setRandomValues(randoms);
         if (!printFailure.empty()) platform->setPrintFailure(printFailure);
+        if (!papersFolder.empty()) platform->setPapersFolder(papersFolder);
         platform->setPrinterReport(printerReport, printerFault);
         platform->typeText(keys);
         end = runProgram(*platform, program_, run_);
@@ -74,6 +75,7 @@ protected:
     TemporaryWorkingDirectory dir;  // where the printed sheets are logged
     std::vector<double> randoms;
     std::string printFailure;
+    std::string papersFolder;  // where jobs are kept ("printouts" when empty)
     std::string printerReport;  // what the printer makes of each job (none by default)
     bool printerFault = false;
     std::unique_ptr<rt::HeadlessPlatform> platform;

@@ -83,6 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlLeft", press(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL), WindowKey::none, {}}),
     testkit::caseName);
 
+// SDL reads a press that follows a release at once as the key held down; the X server's
+// own events tell a burst of taps from a key held down, and a held digit's text is a repeat.
+TEST(WindowKeysHeld, OnlyAKeyTheServerDidNotReleaseIsHeld) {
+    constexpr unsigned leftCode = 113, sevenCode = 16;
+    rt::SdlKeys keys;
+    std::vector<rt::KeyEvent> got;
+    keys.serverKey(true, leftCode);
+    keys.keyDown(press(SDL_SCANCODE_LEFT));
+    for (int i = 0; i < 3; ++i) {
+        keys.serverKey(false, leftCode);
+        keys.serverKey(true, leftCode);
+        keys.keyDown(press(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, true));
+    }
+    keys.serverKey(false, leftCode);
+    keys.serverKey(true, sevenCode);
+    keys.keyDown(press(SDL_SCANCODE_7, SDLK_7));
+    keys.text("7");
+    keys.serverKey(true, sevenCode);  // held: no release between
+    keys.keyDown(press(SDL_SCANCODE_7, SDLK_7, KMOD_NONE, true));
+    keys.text("7");
+    keys.moveInto(got);
+    ASSERT_EQ(got.size(), 6u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[std::size_t(i)].key, rt::extendedKey(rt::scanLeft));
+        EXPECT_EQ(got[std::size_t(i)].kind, KeyKind::press) << "tap " << i + 1;
+    }
+    EXPECT_EQ(got[4].key, "7");
+    EXPECT_EQ(got[4].kind, KeyKind::press);
+    EXPECT_EQ(got[5].key, "7");
+    EXPECT_EQ(got[5].kind, KeyKind::repeat);
+}
+
 std::vector<rt::KeyText> typed(rt::SdlKeys& translate) {
     std::vector<rt::KeyEvent> events;
     translate.moveInto(events);

@@ -26,6 +26,13 @@ using xkit::waitUntil;
 
 constexpr double patience = 30;  // seconds; generous, the tests wait for what they expect
 
+// The sound device writes its stream from the first note on; 0 before.
+std::uintmax_t sizeOf(const fs::path& stream) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(stream, ec);
+    return ec ? 0 : size;
+}
+
 // The window's title while `program` runs in it (with what the title adds after it).
 std::string titled(const std::string& program) { return "Multiplication - " + program; }
 
@@ -222,14 +229,12 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
         unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string(),
                                           std::string("SDL_DISKAUDIODELAY=") + delay});
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience))
-            << "no sound device opened";
         display->pressKeys(window, "l");
         // The device's pace in samples a second of the clock, measured over the whole tune. The
         // tune lasts two seconds, so a buffer the device writes late (a loaded machine) moves
         // its span by half a per cent, well inside what tells the clock from the sample count.
         double since = wallSeconds();
-        std::uintmax_t sizeThen = fs::file_size(stream);
+        const std::uintmax_t sizeThen = sizeOf(stream);
         std::size_t written = 0;
         std::vector<xkit::Tone> t;
         // The last tone is whole only once the silence after it is written too.
@@ -240,7 +245,7 @@ TEST_F(RealWindow, ATuneSoundsItsSquareWavesOnTimeAtAnyPaceOfTheSoundDevice) {
             },
             patience))
             << t.size() << " tones in the stream";
-        double pace = double(fs::file_size(stream) - sizeThen) / 2 / (wallSeconds() - since);
+        double pace = double(sizeOf(stream) - sizeThen) / 2 / (wallSeconds() - since);
         // "L30": a note every 1/15 s, sounding for seven eighths of it.
         const double hz[] = {233.08, 311.13, 415.30, 311.13, 415.30};
         ASSERT_EQ(t.size(), 30u);
@@ -259,14 +264,12 @@ TEST_F(RealWindow, CtrlMSilencesTheTunesAndTheTitleSaysSo) {
     fs::path stream = folder / "sound.raw";
     unsigned long window = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience));
     display->pressKeys(window, "ctrl+m");
     EXPECT_TRUE(display->waitForTitle(window, titled("start (sound off)"), patience)) << display->title(window);
     display->pressKeys(window, "t");
-    std::uintmax_t size = fs::file_size(stream);
     std::size_t written = 0;
     // The muted tune's time passes in the stream; nothing sounds in it.
-    ASSERT_TRUE(waitUntil([&] { return fs::file_size(stream) > size + std::uintmax_t(xkit::recordingRate * 2 * 0.5); }, patience));
+    ASSERT_TRUE(waitUntil([&] { return sizeOf(stream) > std::uintmax_t(xkit::recordingRate * 2 * 0.5); }, patience));
     EXPECT_EQ(xkit::recordedTones(stream.string(), written).size(), 0u);
     display->pressKeys(window, "ctrl+m");
     EXPECT_TRUE(display->waitForTitle(window, titled("start"), patience)) << display->title(window);
@@ -292,7 +295,6 @@ TEST_F(RealWindow, MuteLastsTheRunOfThePackageAndNoLonger) {
     unsigned long again = startDemo({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + stream.string()});
     ASSERT_NE(again, 0u);
     EXPECT_EQ(display->title(again), titled("start"));
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(stream) && fs::file_size(stream) > 0; }, patience));
     display->pressKeys(again, "t");
     std::size_t written = 0;
     EXPECT_TRUE(waitUntil([&] { return xkit::recordedTones(stream.string(), written).size() == 5; }, patience))

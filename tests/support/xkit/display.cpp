@@ -435,7 +435,7 @@ static KeyCode keyFor(Display* d, KeySym keysym, bool& shift) {
     return code;
 }
 
-bool VirtualDisplay::tap(unsigned long keysym, const std::vector<unsigned long>& modifiers) {
+bool VirtualDisplay::tap(unsigned long keysym, const std::vector<unsigned long>& modifiers, unsigned long serverGapMs) {
     bool shift = false;
     KeyCode code = keyFor(display_, KeySym(keysym), shift);
     std::vector<KeyCode> held;
@@ -443,7 +443,7 @@ bool VirtualDisplay::tap(unsigned long keysym, const std::vector<unsigned long>&
     if (shift) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
     // SDL takes a release followed within 2 ms by a press of the same key for the window
     // system's repeat of a held key; a person's taps stand further apart than that.
-    const unsigned long tapGapMs = 10;
+    const unsigned long tapGapMs = serverGapMs;
     for (std::size_t i = 0; i < held.size(); ++i) XTestFakeKeyEvent(display_, held[i], True, i == 0 ? tapGapMs : CurrentTime);
     XTestFakeKeyEvent(display_, code, True, held.empty() ? tapGapMs : CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
@@ -463,6 +463,13 @@ bool VirtualDisplay::pressKeys(WindowId window, const std::string& keys, int gap
         first = false;
         if (!tap(keysymNamed(names.back()), modifiers)) return false;
     }
+    return true;
+}
+
+bool VirtualDisplay::pressBurst(WindowId window, const std::string& keys) {
+    if (!focus(window)) return false;
+    for (const std::string& name : split(keys, ' '))
+        if (!tap(keysymNamed(name), {}, 0)) return false;
     return true;
 }
 

@@ -106,6 +106,8 @@ public:
     // X's key names separated by blanks, modifiers joined with "+" ("a Return ctrl+m F12"),
     // tapped `gapMs` apart as a person types.
     bool pressKeys(WindowId window, const std::string& keys, int gapMs = 30);
+    // The keys all at once, as the X server's clock sees it (no chords).
+    bool pressBurst(WindowId window, const std::string& keys);
     // Holds a key down (the server repeats it meanwhile) until keyUp.
     bool keyDown(WindowId window, const std::string& key);
     bool keyUp(const std::string& key);
@@ -117,7 +119,7 @@ public:
 private:
     bool startServer(int number, const std::string& log);
     bool focus(WindowId window);
-    bool tap(unsigned long keysym, const std::vector<unsigned long>& modifiers);
+    bool tap(unsigned long keysym, const std::vector<unsigned long>& modifiers, unsigned long serverGapMs = 10);
 
     int number_ = -1;
     pid_t server_ = -1;
