@@ -42,7 +42,11 @@ void demonstratePoint(const DecimalProblem& p) {
     stepPointToPlace(p);
 }
 
+// Keys typed before the child was asked to move the point (an Enter after a two-digit count,
+// or pressed during the walk) are no answer: an Enter among them would judge position 0.
+// Keys typed once the prompt shows are the child's answer, however fast they come.
 void placePointWithHelp(const DecimalProblem& p) {
+    lesson::discardWaitingKeys();
     printAt(17, "Count decimal places.");
     printAt(19, "Move the decimal.");
     printAt(20, "(Use the arrow keys)");
@@ -66,6 +70,7 @@ void placePointWithHelp(const DecimalProblem& p) {
 }
 
 void placePointAlone(const DecimalProblem& p) {
+    lesson::discardWaitingKeys();
     printAt(10, "Move the decimal.");
     printAt(12, "(Use the arrow keys)");
     rt::waitSeconds(0.5);
@@ -129,9 +134,6 @@ int movePointWithArrows(const DecimalProblem& p) {
     const int last = p.productLength();
     int n = 0;
     showPointMark(n);
-    // Keys typed before the point stood there (an Enter after a two-digit count, or
-    // pressed during the walk) are no answer: an Enter among them would judge position 0.
-    lesson::discardWaitingKeys();
     auto moveLeft = [&n, last] {
         if (n < last) {
             hidePointMark(n);
@@ -150,7 +152,12 @@ int movePointWithArrows(const DecimalProblem& p) {
         }
     };
     ArrowTraps traps(moveLeft, moveRight);
-    while (!lesson::isEnter(lesson::waitKey())) {}
+    // Arrows pressed after the prompt but before the traps were on wait in the queue as
+    // keys; each counts as a trapped press does.
+    for (rt::KeyText key; !lesson::isEnter(key = lesson::waitKey());) {
+        if (key == rt::extendedKey(rt::scanLeft)) moveLeft();
+        else if (key == rt::extendedKey(rt::scanRight)) moveRight();
+    }
     return n;
 }
 

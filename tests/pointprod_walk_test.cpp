@@ -151,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {left, "\x1b", "5", " ", rt::extendedKey(rt::scanDelete), "\b", left}, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Arrows and Enter pressed as soon as the child is asked, before the traps are on, wait in
+// the queue: each press counts once, as the trapped ones do.
+TEST_F(PointprodStep, ArrowsPressedBeforeTheTrapsAreOnCountEveryPress) {
+    setOut(draws("1111", 4, "11", 2), 3);
+    platform.setRandomValues(goodWork);
+    for (const rt::KeyText& k : {left, left, left, right, rt::KeyText("\r")}) platform.typeNow(k);
+    int n = -1;
+    rt::RunEnd end = run([&] { n = pointprod::movePointWithArrows(pointprod::problem()); });
+    EXPECT_EQ(end.why, rt::RunEnd::Why::exited) << testkit::screenText(screen());
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(productPoints(screen()), "2");
+    EXPECT_EQ(testkit::beeps(platform), 0);
+}
+
 // An Enter typed ahead (after a two-digit count, or during the walk) and arrows pressed
 // before the point stood there are no answer: only the keys pressed once it stands count.
 TEST_F(PointprodStep, KeysTypedBeforeThePointStandsAreNoAnswer) {
