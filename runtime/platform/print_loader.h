@@ -13,8 +13,9 @@
 
 namespace rt::printing {
 
-// The library's file name, beside the executable.
-inline constexpr const char* libraryName = "libmultiplication-print.so";
+// The library's file name, from the executable's folder: a folder of its own there, since
+// a library straight under /usr/lib would have the package run ldconfig for nothing.
+inline constexpr const char* libraryName = "print/libmultiplication-print.so";
 
 // What the library offers, by the name printingTableName; the version changes whenever the
 // table does, so a library of another build is refused rather than misread.

@@ -68,7 +68,7 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
     for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "notice"})
         executables.push_back(std::string("./usr/lib/multiplication/") + program);
     for (const std::string& path : executables) EXPECT_EQ(modes[path], "-rwxr-xr-x") << path;
-    EXPECT_TRUE(modes.contains("./usr/lib/multiplication/libmultiplication-print.so")) << "the printing library";
+    EXPECT_TRUE(modes.contains("./usr/lib/multiplication/print/libmultiplication-print.so")) << "the printing library";
     for (const char* path : {"./usr/share/applications/multiplication.desktop",
                              "./usr/share/icons/hicolor/48x48/apps/multiplication.png",
                              "./usr/share/man/man1/multiplication.1.gz", "./usr/share/doc/multiplication/copyright",
@@ -77,8 +77,10 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
 
     ToolResult lint = runTool({"lintian", "--info", "--no-tag-display-limit", deb.string()}, 300);
     EXPECT_FALSE(std::regex_search(lint.output, std::regex("(^|\n)E: "))) << lint.output;
-    // Built hardened as Debian builds its packages, and stripped as it strips them.
-    for (const char* tag : {"hardening-no-fortify-functions", "hardening-no-bindnow", "binary-has-unneeded-section"})
+    // Built hardened as Debian builds its packages, and stripped as it strips them; the
+    // printing library, which nothing links, asks for no ldconfig run.
+    for (const char* tag : {"hardening-no-fortify-functions", "hardening-no-bindnow", "binary-has-unneeded-section",
+                            "maintscript-calls-ldconfig"})
         EXPECT_EQ(lint.output.find(tag), std::string::npos) << tag << " in\n" << lint.output;
 
     // Unpacked as dpkg would lay it out, under a root of the test's own.
