@@ -34,7 +34,8 @@ std::vector<Tone> recordedTones(const std::string& stream, std::size_t& written)
     std::ifstream in(stream, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // A device that never opened left no stream: no samples, and no copy from nothing.
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     written = samples.size();
     return tones(samples, std::size_t(recordingRate * 0.001));
 }
