@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson/class_files.h"
 #include "lesson/lesson.h"
 #include "lesson/record.h"
 #include "runtime/builtin.h"
@@ -193,8 +194,9 @@ void sayOnceIfLocksStayHere() {
 // student's record number, 0 when the student has none yet.
 int listChoices() {
     const rt::HandOverValues& v = rt::shared();
-    const lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
+    lesson::FoundRecord record = signInRecord ? *signInRecord : lesson::lookUpRecord(v.studentKey, v.studentName);
     signInRecord.reset();
+    if (record.readable) lesson::addClassStanding(v.studentKey, v.studentName, record.results);
     int row = firstChoiceRow;
     int digit = 1;
     for (const Choice& choice : choices()) {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
+#include "lesson/class_files.h"
 #include "lesson/record.h"
 #include "results/results.h"
 #include "runtime/platform/posix_record_file.h"
@@ -163,7 +165,9 @@ std::string reason(int error) {
 using ChildKey = std::pair<std::string, std::string>;  // class and name, cut to the record's fields
 
 // Reads history.csv a line at a time into the children's sums.
-int readHistoryLines(const std::string& path, DataFolder& data, const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child) {
+int readHistoryLines(const std::string& path, DataFolder& data,
+                     const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child,
+                     std::set<std::string>& lines) {
     std::string line;
     bool first = true;
     auto take = [&](const std::string& text) {
@@ -179,6 +183,7 @@ int readHistoryLines(const std::string& path, DataFolder& data, const std::funct
                               rt::withoutTrailingBlanks(e.name.substr(0, lesson::key2Length))},
                              e.className, e.name);
             addLesson(c, e);
+            lines.insert(lesson::historyLine(e));
         }
     };
     int error = readPieces(path, [&](const std::string& bytes) {
@@ -196,6 +201,23 @@ int readHistoryLines(const std::string& path, DataFolder& data, const std::funct
     });
     if (!error && !line.empty()) take(line);  // torn: parseHistory counts it
     return error;
+}
+
+// The lessons the web edition left in the class folder, each once and none that
+// history.csv has already; they are newer than the record they are not yet folded into.
+void addClassLessons(const std::string& folder,
+                     const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child,
+                     const std::set<std::string>& historyLines) {
+    std::map<ChildKey, std::vector<lesson::ClassLesson>> waiting;
+    for (lesson::ClassLesson& l : lesson::readClassLessons(folder, "")) {
+        if (!l.hasEntry || historyLines.count(lesson::historyLine(l.entry))) continue;
+        const ChildKey key{rt::withoutTrailingBlanks(l.entry.className.substr(0, lesson::key1Length)),
+                           rt::withoutTrailingBlanks(l.entry.name.substr(0, lesson::key2Length))};
+        addLesson(child(key, l.entry.className, l.entry.name), l.entry);
+        waiting[key].push_back(std::move(l));
+    }
+    for (const auto& [key, lessons] : waiting)
+        lesson::applyNewestLessons(lessons, child(key, key.first, key.second).results);
 }
 
 bool isDamagedRecord(const std::string& r) {
@@ -295,10 +317,12 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
         c.results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
     }
     const std::string historyPath = folder + "/" + lesson::historyFileName;
-    if (int e = readHistoryLines(historyPath, data, child); e && e != ENOENT) {
+    std::set<std::string> historyLines;
+    if (int e = readHistoryLines(historyPath, data, child, historyLines); e && e != ENOENT) {
         error = "cannot read " + historyPath + ": " + reason(e);
         return false;
     }
+    addClassLessons(folder, child, historyLines);
 
     std::map<std::string, ClassResults> classes;
     for (auto& [key, c] : children) {
