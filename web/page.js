@@ -270,6 +270,7 @@
   }
 
   store.attachPanel({ offerDownload, showProblem });
+  multiplicationClass.attach({ showProblem });
 
   // ---- worksheets --------------------------------------------------------------------------
   function stamp(d) {
@@ -360,6 +361,7 @@
       setTimeout(() => runProgram(name, block));
     },
     store,
+    classFiles: (folder, Module) => multiplicationClass.classFiles(folder, Module),
     programEnded() {
       stopNotes();
       store.unlockAll(running);
@@ -403,7 +405,7 @@
   document.addEventListener("fullscreenchange", fitScreen);
 
   // For the tests and the teacher's tools: which program runs, and when every save is done.
-  window.multiplication = { program: () => program, saved: () => store.saved() };
+  window.multiplication = { program: () => program, saved: () => store.saved(), classWaiting: () => multiplicationClass.waiting() };
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
     navigator.serviceWorker.register("sw.js").catch(() => {});

@@ -8,14 +8,18 @@
 const multiplicationStore = (() => {
   // The database the page has always kept the folder in (Emscripten's IDBFS layout of
   // /data), so a site updated in place keeps its scores.
-  const DB_NAME = "/data", DB_VERSION = 21, FILES = "FILE_DATA", FOLDER = "/data";
+  const DB_NAME = "/data", DB_VERSION = 22, FILES = "FILE_DATA", FOLDER = "/data";
+  // Files on their way to the class folder, kept with the change that made them.
+  const OUTBOX = "OUTBOX";
   const FILE_MODE = 0o100666;
   // No wait on the browser's store lasts longer than this.
   const WAIT_MS = 10000;
   const keyOf = (name) => `${FOLDER}/${name}`;
 
   let db = null;  // null: the files live in `memory`
-  const memory = new Map();
+  const memory = new Map(), memoryOutbox = new Map();
+  // classfolder.js: which changes go to the class folder, and the outbox entries they make.
+  let companion = null;
   let keptWhy = "";  // why the browser keeps nothing, once that is known
   const listeners = [];
   const pending = new Set();
@@ -58,6 +62,7 @@ const multiplicationStore = (() => {
         const files = request.result.objectStoreNames.contains(FILES)
           ? request.transaction.objectStore(FILES) : request.result.createObjectStore(FILES);
         if (!files.indexNames.contains("timestamp")) files.createIndex("timestamp", "timestamp", { unique: false });
+        if (!request.result.objectStoreNames.contains(OUTBOX)) request.result.createObjectStore(OUTBOX);
       };
       request.onsuccess = () => {
         clearTimeout(timer);
@@ -120,21 +125,41 @@ const multiplicationStore = (() => {
 
   // Every change of a kept file passes here, one transaction each, so that whatever must be
   // kept with it (a copy waiting to be sent elsewhere) can join the same transaction.
-  async function commit(name, bytes) {
+  async function commit(name, bytes, { outbox = true } = {}) {
     await ready;
     const contents = Uint8Array.from(bytes);
+    const joined = outbox && companion && companion.wants(name);
     if (db) {
-      const transaction = db.transaction(FILES, "readwrite");
-      transaction.objectStore(FILES).put({ timestamp: new Date(), mode: FILE_MODE, contents }, keyOf(name));
+      const transaction = db.transaction(joined ? [FILES, OUTBOX] : FILES, "readwrite");
+      const files = transaction.objectStore(FILES);
+      if (joined) {
+        // Read before the put below, in the same transaction: the file as it was.
+        const out = transaction.objectStore(OUTBOX);
+        const before = files.get(keyOf(name)), scores = files.get(keyOf(SCORES)), state = out.get("#state");
+        let left = 3;
+        before.onsuccess = scores.onsuccess = state.onsuccess = () => {
+          if (--left) return;
+          const made = companion.compose(name, contentsOf(before.result), contents, contentsOf(scores.result), state.result);
+          out.put(made.state, "#state");
+          for (const [key, entry] of made.entries) out.put(entry, key);
+        };
+      }
+      files.put({ timestamp: new Date(), mode: FILE_MODE, contents }, keyOf(name));
       await finished(transaction, () => undefined);
     } else {
+      if (joined) {
+        const made = companion.compose(name, memory.get(name) || null, contents, memory.get(SCORES) || null,
+                                       memoryOutbox.get("#state"));
+        memoryOutbox.set("#state", made.state);
+        for (const [key, entry] of made.entries) memoryOutbox.set(key, entry);
+      }
       memory.set(name, contents);
     }
     for (const listener of listeners) listener(name, contents);
   }
 
-  function write(name, bytes) {
-    const done = commit(name, bytes);
+  function write(name, bytes, options) {
+    const done = commit(name, bytes, options);
     pending.add(done);
     const forget = () => pending.delete(done);
     done.then(forget, forget);
@@ -379,7 +404,8 @@ const multiplicationStore = (() => {
       if (parsed.bad) return `${file.name} was not taken: line ${parsed.bad} is not a lesson of a history. The kept history is as it was.`;
       const result = await withLock(HISTORY, async () => {
         const merged = replace ? { bytes, added: parsed.lines.length } : mergedHistory(await read(HISTORY), parsed.lines);
-        await write(HISTORY, merged.bytes);
+        // Lessons of another device are that device's to send to the class.
+        await write(HISTORY, merged.bytes, { outbox: false });
         return merged;
       });
       return replace ? `Restored: ${plural(result.added, "lesson line")} in history.csv.`
@@ -451,10 +477,30 @@ const multiplicationStore = (() => {
     });
   }
 
+  // ---- the outbox ---------------------------------------------------------------------------
+  // Its entries by key, "#state" (the companion's own) left out.
+  async function outboxEntries() {
+    await ready;
+    if (!db) return [...memoryOutbox].filter(([key]) => key !== "#state");
+    const transaction = db.transaction(OUTBOX, "readonly");
+    const out = transaction.objectStore(OUTBOX);
+    const keys = out.getAllKeys(), values = out.getAll();
+    return finished(transaction, () => keys.result.map((key, i) => [key, values.result[i]]).filter(([key]) => key !== "#state"));
+  }
+
+  async function outboxRemove(key) {
+    await ready;
+    if (!db) return void memoryOutbox.delete(key);
+    const transaction = db.transaction(OUTBOX, "readwrite");
+    transaction.objectStore(OUTBOX).delete(key);
+    await finished(transaction, () => undefined);
+  }
+
   return {
     ready, kept, read, readAll, write, isFull, lock, unlock, unlockAll, withLock,
     whyNotKept: () => keptWhy,
-    attachPanel,
+    attachPanel, csvFields,
+    outbox: { entries: outboxEntries, remove: outboxRemove, join: (c) => { companion = c; } },
     onChange: (listener) => listeners.push(listener),
     // Settles once every write begun so far has ended.
     saved: () => Promise.allSettled([...pending]).then(() => undefined),
