@@ -116,7 +116,8 @@ std::string childFolderName(const std::string& key1, const std::string& key2) {
            escapedKey(rt::withoutTrailingBlanks(key2.substr(0, std::size_t(key2Length))));
 }
 
-std::string classLessonText(const std::string& record, const std::string& historyLine, const std::vector<std::string>& facts) {
+std::string classLessonText(const std::string& record, const std::string& historyLine,
+                            const std::vector<std::string>& facts) {
     std::string text = std::string(classLessonHeader) + "\r\nrecord\r\n";
     if (!record.empty()) text += record + "\r\n";
     text += "history\r\n";
@@ -177,9 +178,8 @@ std::vector<ClassLesson> readClassLessons(const std::string& folder, const std::
     std::vector<ClassLesson> once;
     for (ClassLesson& l : all)
         if (seen.insert(l.hasEntry ? "h" + l.historyLine : "f" + l.fileName).second) once.push_back(std::move(l));
-    std::stable_sort(once.begin(), once.end(), [](const ClassLesson& a, const ClassLesson& b) {
-        return a.entry.time < b.entry.time;
-    });
+    std::stable_sort(once.begin(), once.end(),
+                     [](const ClassLesson& a, const ClassLesson& b) { return a.entry.time < b.entry.time; });
     return once;
 }
 
@@ -228,7 +228,8 @@ void addClassStanding(const std::string& key1, const std::string& key2, Results&
             const Results theirs = decodeResults(r.substr(std::size_t(key1Length + key2Length)));
             for (const ScoredMode& m : scoredModes)
                 if (results.at(m.programIndex, m.mode, 1) == 0)
-                    for (int e : {1, 2, 5}) results.at(m.programIndex, m.mode, e) = theirs.at(m.programIndex, m.mode, e);
+                    for (int e : {1, 2, 5})
+                        results.at(m.programIndex, m.mode, e) = theirs.at(m.programIndex, m.mode, e);
             break;
         }
     }

@@ -41,14 +41,16 @@ struct ClassLesson {
     std::vector<std::string> facts;
 };
 
-std::string classLessonText(const std::string& record, const std::string& historyLine, const std::vector<std::string>& facts);
+std::string classLessonText(const std::string& record, const std::string& historyLine,
+                            const std::vector<std::string>& facts);
 // False for a file that is not whole or not such a file.
 bool parseClassLesson(const std::string& bytes, ClassLesson& lesson);
 
 // The lesson files of one child (`childFolder` from childFolderName) or, with an empty one,
 // of every child, under `folder`/lessons; each lesson once, oldest first. `unreadable`
 // counts the files that could not be read or are not whole.
-std::vector<ClassLesson> readClassLessons(const std::string& folder, const std::string& childFolder, int* unreadable = nullptr);
+std::vector<ClassLesson> readClassLessons(const std::string& folder, const std::string& childFolder,
+                                          int* unreadable = nullptr);
 
 // The scored mode (index into scoredModes) of a history line, or -1.
 int scoredModeOf(const HistoryEntry& entry);
