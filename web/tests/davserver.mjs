@@ -48,6 +48,10 @@ function config(root, site, port, refuse) {
     "  Require ip 127.0.0.1",
     ...(refuse ? ["  RewriteEngine On", "  RewriteCond %{REQUEST_METHOD} =PUT", `  RewriteRule ^ - [R=${refuse}]`] : []),
     "</Location>",
+    // No listing of the children's folders: each child's own is found by its name.
+    `<LocationMatch "^/multiplication/class/lessons/?$">`,
+    "  <Limit PROPFIND>", "    Require all denied", "  </Limit>",
+    "</LocationMatch>",
     "",
   ].join("\n");
 }
