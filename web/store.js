@@ -8,9 +8,10 @@
 const multiplicationStore = (() => {
   // The database the page has always kept the folder in (Emscripten's IDBFS layout of
   // /data), so a site updated in place keeps its scores.
-  const DB_NAME = "/data", DB_VERSION = 22, FILES = "FILE_DATA", FOLDER = "/data";
-  // Files on their way to the class folder, kept with the change that made them.
-  const OUTBOX = "OUTBOX";
+  const DB_NAME = "/data", DB_VERSION = 21, FILES = "FILE_DATA", FOLDER = "/data";
+  // Files on their way to the class folder, kept beside the data folder's files so that a
+  // change and the files it makes are kept in one transaction.
+  const OUTBOX = "/outbox/", OUTBOX_STATE = "/outbox-state";
   const FILE_MODE = 0o100666;
   // No wait on the browser's store lasts longer than this.
   const WAIT_MS = 10000;
@@ -62,7 +63,6 @@ const multiplicationStore = (() => {
         const files = request.result.objectStoreNames.contains(FILES)
           ? request.transaction.objectStore(FILES) : request.result.createObjectStore(FILES);
         if (!files.indexNames.contains("timestamp")) files.createIndex("timestamp", "timestamp", { unique: false });
-        if (!request.result.objectStoreNames.contains(OUTBOX)) request.result.createObjectStore(OUTBOX);
       };
       request.onsuccess = () => {
         clearTimeout(timer);
@@ -130,18 +130,17 @@ const multiplicationStore = (() => {
     const contents = Uint8Array.from(bytes);
     const joined = outbox && companion && companion.wants(name);
     if (db) {
-      const transaction = db.transaction(joined ? [FILES, OUTBOX] : FILES, "readwrite");
+      const transaction = db.transaction(FILES, "readwrite");
       const files = transaction.objectStore(FILES);
       if (joined) {
         // Read before the put below, in the same transaction: the file as it was.
-        const out = transaction.objectStore(OUTBOX);
-        const before = files.get(keyOf(name)), scores = files.get(keyOf(SCORES)), state = out.get("#state");
+        const before = files.get(keyOf(name)), scores = files.get(keyOf(SCORES)), state = files.get(OUTBOX_STATE);
         let left = 3;
         before.onsuccess = scores.onsuccess = state.onsuccess = () => {
           if (--left) return;
           const made = companion.compose(name, contentsOf(before.result), contents, contentsOf(scores.result), state.result);
-          out.put(made.state, "#state");
-          for (const [key, entry] of made.entries) out.put(entry, key);
+          files.put(made.state, OUTBOX_STATE);
+          for (const [key, entry] of made.entries) files.put(entry, OUTBOX + key);
         };
       }
       files.put({ timestamp: new Date(), mode: FILE_MODE, contents }, keyOf(name));
@@ -149,8 +148,8 @@ const multiplicationStore = (() => {
     } else {
       if (joined) {
         const made = companion.compose(name, memory.get(name) || null, contents, memory.get(SCORES) || null,
-                                       memoryOutbox.get("#state"));
-        memoryOutbox.set("#state", made.state);
+                                       memoryOutbox.get(OUTBOX_STATE));
+        memoryOutbox.set(OUTBOX_STATE, made.state);
         for (const [key, entry] of made.entries) memoryOutbox.set(key, entry);
       }
       memory.set(name, contents);
@@ -478,21 +477,22 @@ const multiplicationStore = (() => {
   }
 
   // ---- the outbox ---------------------------------------------------------------------------
-  // Its entries by key, "#state" (the companion's own) left out.
+  // Its entries by key.
   async function outboxEntries() {
     await ready;
-    if (!db) return [...memoryOutbox].filter(([key]) => key !== "#state");
-    const transaction = db.transaction(OUTBOX, "readonly");
-    const out = transaction.objectStore(OUTBOX);
-    const keys = out.getAllKeys(), values = out.getAll();
-    return finished(transaction, () => keys.result.map((key, i) => [key, values.result[i]]).filter(([key]) => key !== "#state"));
+    if (!db) return [...memoryOutbox].filter(([key]) => key !== OUTBOX_STATE);
+    const transaction = db.transaction(FILES, "readonly");
+    const range = IDBKeyRange.bound(OUTBOX, `${OUTBOX}\uffff`);
+    const files = transaction.objectStore(FILES);
+    const keys = files.getAllKeys(range), values = files.getAll(range);
+    return finished(transaction, () => keys.result.map((key, i) => [key.slice(OUTBOX.length), values.result[i]]));
   }
 
   async function outboxRemove(key) {
     await ready;
     if (!db) return void memoryOutbox.delete(key);
-    const transaction = db.transaction(OUTBOX, "readwrite");
-    transaction.objectStore(OUTBOX).delete(key);
+    const transaction = db.transaction(FILES, "readwrite");
+    transaction.objectStore(FILES).delete(OUTBOX + key);
     await finished(transaction, () => undefined);
   }
 
