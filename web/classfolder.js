@@ -90,7 +90,7 @@ const multiplicationClass = (() => {
   let base = null;     // the class folder's URL, ending in "/"
   let settingsFault = "";
   let told = "";       // how the last sending went, for the panel
-  let refusedShown = false;
+  let refusedShown = false, refusedText = "";
 
   // The last class.json read, for a visit while the server does not answer (the page then
   // comes from the service worker's cache).
@@ -157,13 +157,18 @@ const multiplicationClass = (() => {
         ++sent;
       }
       told = "";
+      // A refusal said under the screen is over once the files went.
+      const problem = document.getElementById("problem");
+      if (refusedShown && problem && problem.textContent === refusedText) problem.hidden = true;
+      refusedShown = false;
     } catch (error) {
       const left = waiting.length - sent;
       if (error instanceof Refused) {
         told = `The class folder refused the results (${error.message}): ${plural(left, "file waits", "files wait")} in this browser.`;
         if (!refusedShown) {
           refusedShown = true;
-          showProblem(`${told} Tell the teacher; the results are sent when the class folder takes them.`);
+          refusedText = `${told} Tell the teacher; the results are sent when the class folder takes them.`;
+          showProblem(refusedText);
         }
       } else {
         told = `The class folder does not answer: ${plural(left, "file waits", "files wait")} in this browser and goes when it answers.`;

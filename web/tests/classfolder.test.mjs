@@ -4,7 +4,7 @@
 // refuses) waits in the browser, survives a reload and arrives once when it answers.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -73,7 +73,10 @@ test("a lesson reaches the class folder once; results, another browser and the d
   assert.deepEqual(lines.slice(5), ["facts", "end", ""]);
   await waitForPanel(first.page, /^Every result of this browser has reached the class folder \/multiplication\/class\/\.$/);
 
-  // The teacher's report takes the lesson from the class folder.
+  // The class's scores.DAT, from before: Step-by-Step done, an older Answers Only lesson.
+  writeFileSync(join(dav.classFolder, "scores.DAT"), "4B".padEnd(15) + "Ann".padEnd(7) + "0".repeat(8) + "0505" + "1009" + "0".repeat(16), "latin1");
+
+  // The teacher's report takes the lesson from the class folder, as newer than the record.
   const out = mkdtempSync(join(tmpdir(), "web-results-"));
   t.after(() => rmSync(out, { recursive: true, force: true }));
   const r = spawnSync(RESULTS, ["--data", dav.classFolder, "--out", join(out, "r.pdf"), "--csv", join(out, "r.csv")], { encoding: "utf8" });
@@ -86,7 +89,8 @@ test("a lesson reaches the class folder once; results, another browser and the d
   const second = await openProfile(t, browser, dav.url);
   const menu = await signIn(second.page, second.press, "Ann", "4B");
   assert.equal(standing(menu, "Answers Only"), "practised, 2 of 3");
-  assert.equal(standing(menu, "Step-by-Step"), "not tried yet");
+  assert.equal(standing(menu, "Step-by-Step"), "done well, 5 of 5");
+  assert.equal(standing(menu, "Do it yourself"), "not tried yet");
 
   // The desktop's menu on the class folder shows it too.
   const shots = mkdtempSync(join(tmpdir(), "web-desktop-"));
@@ -95,6 +99,7 @@ test("a lesson reaches the class folder once; results, another browser and the d
   assert.equal(d.status, 0, d.stderr);
   const desktop = new Uint8Array(readFileSync(join(shots, "menu.screen")));
   assert.equal(standing(desktop, "Answers Only"), "practised, 2 of 3");
+  assert.equal(standing(desktop, "Step-by-Step"), "done well, 5 of 5");
   assert.deepEqual([...first.problems, ...second.problems], []);
 });
 
@@ -148,4 +153,5 @@ test("a server that refuses the files (403, 507) leaves them waiting and says so
   await dav.start();
   await waitFor("the lesson once the server takes it", () => dav.lessonFiles(ANN).size === 1);
   await waitForPanel(profile.page, /^Every result of this browser has reached/);
+  assert.equal(await profile.page.locator("#problem").isVisible(), false, "the refusal is no longer said once it is over");
 });
