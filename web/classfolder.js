@@ -84,10 +84,12 @@ const multiplicationClass = (() => {
     return { state, entries };
   }
 
-  store.outbox.join({ wants: (name) => name === HISTORY || name === FACTS, compose });
+  // Until class.json is read the files are made; a page without a class folder makes none.
+  store.outbox.join({ wants: (name) => (name === HISTORY || name === FACTS) && (!settled || base !== null), compose });
 
   // ---- the server ---------------------------------------------------------------------------
   let base = null;     // the class folder's URL, ending in "/"
+  let settled = false;  // class.json has been read, or found missing
   let settingsFault = "";
   let told = "";       // how the last sending went, for the panel
   let refusedShown = false, refusedText = "";
@@ -114,7 +116,8 @@ const multiplicationClass = (() => {
       if (!url.pathname.endsWith("/")) url.pathname += "/";
       base = url;
     })
-    .catch(() => {});
+    .catch(() => {})
+    .finally(() => { settled = true; });
 
   const lessonsUrl = (folder) => new URL(`lessons/${encodeURIComponent(folder)}/`, base);
   const ask = (url, init = {}) => fetch(url, { cache: "no-store", credentials: "same-origin", signal: AbortSignal.timeout(WAIT_MS), ...init });

@@ -155,3 +155,13 @@ test("a server that refuses the files (403, 507) leaves them waiting and says so
   await waitForPanel(profile.page, /^Every result of this browser has reached/);
   assert.equal(await profile.page.locator("#problem").isVisible(), false, "the refusal is no longer said once it is over");
 });
+
+test("a class folder on another site is not taken, and the panel says so", async (t) => {
+  const dav = await startDav(t, SITE, { folder: "http://127.0.0.2:9/class/" });
+  const browser = await withBrowser(t);
+  const profile = await openProfile(t, browser, dav.url);
+  await waitForPanel(profile.page, /^class\.json names http:\/\/127\.0\.0\.2:9\/class\/, which is not on this site; the results stay in this browser\.$/);
+  await annPlays(profile);
+  assert.equal(await profile.page.evaluate(() => window.multiplication.classWaiting()), 0, "nothing kept to send");
+  assert.deepEqual(profile.problems, []);
+});

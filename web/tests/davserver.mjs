@@ -56,11 +56,12 @@ function config(root, site, port, refuse) {
   ].join("\n");
 }
 
-export async function startDav(t, site) {
+// settings: what class.json says.
+export async function startDav(t, site, settings = { folder: "class/" }) {
   const root = mkdtempSync(join(tmpdir(), "web-dav-"));
   const classFolder = join(root, "class");
   mkdirSync(classFolder);
-  writeFileSync(join(root, "class.json"), JSON.stringify({ folder: "class/" }));
+  writeFileSync(join(root, "class.json"), JSON.stringify(settings));
   const port = await freePort();
   let httpd = null;
 
