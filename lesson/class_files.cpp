@@ -193,8 +193,23 @@ int scoredModeOf(const HistoryEntry& e) {
     return -1;
 }
 
-void applyNewestLessons(const std::vector<ClassLesson>& lessons, Results& results) {
+std::vector<std::string> lastLessonTimes(const History& history, const std::string& key1, const std::string& key2) {
+    const std::string k1 = rt::withoutTrailingBlanks(key1.substr(0, std::size_t(key1Length)));
+    const std::string k2 = rt::withoutTrailingBlanks(key2.substr(0, std::size_t(key2Length)));
+    std::vector<std::string> last(scoredModes.size());
+    for (const HistoryEntry& e : history.entries) {
+        const int i = scoredModeOf(e);
+        if (i >= 0 && rt::withoutTrailingBlanks(e.className.substr(0, std::size_t(key1Length))) == k1 &&
+            rt::withoutTrailingBlanks(e.name.substr(0, std::size_t(key2Length))) == k2)
+            last[std::size_t(i)] = std::max(last[std::size_t(i)], e.time);
+    }
+    return last;
+}
+
+void applyNewestLessons(const std::vector<ClassLesson>& lessons, Results& results,
+                        const std::vector<std::string>& notBefore) {
     std::vector<std::string> newest(scoredModes.size());
+    if (notBefore.size() == scoredModes.size()) newest = notBefore;
     for (const ClassLesson& l : lessons) {
         const int i = l.hasEntry ? scoredModeOf(l.entry) : -1;
         if (i < 0 || l.entry.time < newest[std::size_t(i)]) continue;
@@ -234,7 +249,12 @@ void addClassStanding(const std::string& key1, const std::string& key2, Results&
         }
     }
 #endif
-    applyNewestLessons(readClassLessons(classFolder, child), results);
+    const std::vector<ClassLesson> lessons = readClassLessons(classFolder, child);
+    if (lessons.empty()) return;
+    // A lesson played here after the class folder's (its line in history.csv) is the record's.
+    History history;
+    if (!readHistory(historyFileName, history)) history = {};
+    applyNewestLessons(lessons, results, lastLessonTimes(history, key1, key2));
 }
 
 }  // namespace lesson

@@ -55,13 +55,17 @@ std::vector<ClassLesson> readClassLessons(const std::string& folder, const std::
 // The scored mode (index into scoredModes) of a history line, or -1.
 int scoredModeOf(const HistoryEntry& entry);
 
-// Puts the newest lesson of each scored mode into `results`: lessons that wait in the class
-// folder are newer than the record file they have not been folded into yet.
-void applyNewestLessons(const std::vector<ClassLesson>& lessons, Results& results);
+// Puts the newest lesson of each scored mode into `results`, unless the history has a later
+// lesson of the mode (`notBefore`, a time for each scored mode: the record holds that one).
+void applyNewestLessons(const std::vector<ClassLesson>& lessons, Results& results,
+                        const std::vector<std::string>& notBefore = {});
+// The time of the student's last lesson of each scored mode in a history, "" for none.
+std::vector<std::string> lastLessonTimes(const History& history, const std::string& key1, const std::string& key2);
 
 // The student's standing in the class: `results` as read from the data folder's record,
 // modes without a result there taken from the class's scores.DAT where it is another file
-// (the web edition), then the newest lesson of each mode from the class folder.
+// (the web edition), then the newest lesson of each mode from the class folder where the
+// data folder's history.csv has none later.
 void addClassStanding(const std::string& key1, const std::string& key2, Results& results);
 
 }  // namespace lesson

@@ -209,15 +209,19 @@ void addClassLessons(const std::string& folder,
                      const std::function<Child&(const ChildKey&, const std::string&, const std::string&)>& child,
                      const std::set<std::string>& historyLines) {
     std::map<ChildKey, std::vector<lesson::ClassLesson>> waiting;
+    // The last lesson of each mode in history.csv, which the record holds.
+    std::map<ChildKey, std::vector<std::string>> recorded;
     for (lesson::ClassLesson& l : lesson::readClassLessons(folder, "")) {
         if (!l.hasEntry || historyLines.count(lesson::historyLine(l.entry))) continue;
         const ChildKey key{rt::withoutTrailingBlanks(l.entry.className.substr(0, lesson::key1Length)),
                            rt::withoutTrailingBlanks(l.entry.name.substr(0, lesson::key2Length))};
-        addLesson(child(key, l.entry.className, l.entry.name), l.entry);
+        Child& c = child(key, l.entry.className, l.entry.name);
+        recorded.try_emplace(key, c.lastTimes);
+        addLesson(c, l.entry);
         waiting[key].push_back(std::move(l));
     }
     for (const auto& [key, lessons] : waiting)
-        lesson::applyNewestLessons(lessons, child(key, key.first, key.second).results);
+        lesson::applyNewestLessons(lessons, child(key, key.first, key.second).results, recorded[key]);
 }
 
 bool isDamagedRecord(const std::string& r) {

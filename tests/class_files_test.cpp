@@ -179,4 +179,49 @@ TEST_F(ClassFolderTest, ResultsTakeTheLessonsWithTheHistoryEachOnce) {
     EXPECT_EQ(c.results.at(2, 2, 2), 9);
 }
 
+TEST_F(ClassFolderTest, ALessonPlayedHereAfterTheClassFoldersKeepsTheRecord) {
+    const std::string web = lessonLine("2027-01-04T11:00:00+01:00", "Answers Only", 10, 9);
+    const std::string here = lessonLine("2027-01-04T12:00:00+01:00", "Answers Only", 5, 1);
+    const std::string steps = lessonLine("2027-01-04T10:00:00+01:00", "Step-by-Step Problems", 5, 5);
+    lessonFile("lesson-aaaa-1.txt",
+               testkit::scoresRecord("Room 4", "Ann",
+                                     "0000"
+                                     "0000"
+                                     "0000"
+                                     "1009" +
+                                         std::string(16, '0')),
+               web);
+    lessonFile("lesson-aaaa-2.txt",
+               testkit::scoresRecord("Room 4", "Ann",
+                                     "0000"
+                                     "0000"
+                                     "0505"
+                                     "1009" +
+                                         std::string(16, '0')),
+               steps);
+    const std::string record =
+        "0000"
+        "0000"
+        "0000"
+        "0501" +
+        std::string(16, '0');
+    dir.write("scores.DAT", testkit::scoresRecord("Room 4", "Ann", record));
+    dir.write("history.csv", std::string(lesson::historyHeader) + "\r\n" + here + "\r\n");
+
+    // The menu's standing: the record's Answers Only, the class folder's Step-by-Step.
+    lesson::Results standing = lesson::decodeResults(record);
+    lesson::addClassStanding("Room 4", "Ann", standing);
+    EXPECT_EQ(standing.at(2, 2, 1), 5);
+    EXPECT_EQ(standing.at(2, 2, 2), 1);
+    EXPECT_EQ(standing.at(2, 1, 1), 5);
+
+    results::DataFolder data;
+    std::string error;
+    ASSERT_TRUE(results::readDataFolder(dir.path(), data, error)) << error;
+    const results::Child& c = data.classes.at(0).children.at(0);
+    EXPECT_EQ(c.lessons, 3);
+    EXPECT_EQ(c.results.at(2, 2, 2), 1);
+    EXPECT_EQ(c.results.at(2, 1, 2), 5);
+}
+
 }  // namespace
