@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builtin/menu.h"
+#include "lesson/class_files.h"
 #include "lesson/lesson.h"
 #include "lesson/record.h"
 #include "lesson/skeleton.h"
@@ -186,11 +187,12 @@ void sayOnceIfLocksStayHere() {
 // student's record number, 0 when the student has none yet.
 int listChoices() {
     const rt::HandOverValues& v = rt::shared();
-    const lesson::FoundRecord record =
+    lesson::FoundRecord record =
         signInRecord
             ? *signInRecord
             : lesson::lookUpRecord(v.studentKey, v.studentName, lesson::KeyCase::exact, lesson::scoresWaitNotice());
     signInRecord.reset();
+    if (record.readable) lesson::addClassStanding(v.studentKey, v.studentName, record.results);
     const ChoiceLayout layout = choiceLayout(rt::programs());
     int row = layout.firstRow;
     int digit = 1;

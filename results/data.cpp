@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
+#include "lesson/class_files.h"
 #include "lesson/record.h"
 #include "results/results.h"
 #include "runtime/platform/posix_record_file.h"
@@ -229,23 +231,51 @@ int readFileLines(const std::string& path, const std::function<void(const std::s
     return error;
 }
 
-// Reads history.csv a line at a time into the children's sums.
-int readHistoryLines(const std::string& path, DataFolder& data, const ChildOf& child) {
+// Reads history.csv a line at a time into the children's sums; `lines` gets every line read,
+// so that a lesson the class folder also holds is counted once.
+int readHistoryLines(const std::string& path, DataFolder& data, const ChildOf& child, std::set<std::string>& lines) {
     return readFileLines(path, [&](const std::string& text) {
         lesson::History h = lesson::parseHistory(text);
         data.badHistoryLines += h.badLines;
-        for (const lesson::HistoryEntry& e : h.entries)
+        for (const lesson::HistoryEntry& e : h.entries) {
+            lines.insert(lesson::historyLine(e));
             if (data.span.holds(e.time)) addLesson(childOf(child, e), e);
+        }
     });
 }
 
+void addFacts(const lesson::Facts& f, DataFolder& data, const ChildOf& child) {
+    data.badFactsLines += f.badLines;
+    for (const lesson::FactEntry& e : f.entries)
+        if (data.span.holds(e.time)) addAnswer(childOf(child, e), e);
+}
+
 int readFactsLines(const std::string& path, DataFolder& data, const ChildOf& child) {
-    return readFileLines(path, [&](const std::string& text) {
-        lesson::Facts f = lesson::parseFacts(text);
-        data.badFactsLines += f.badLines;
-        for (const lesson::FactEntry& e : f.entries)
-            if (data.span.holds(e.time)) addAnswer(childOf(child, e), e);
-    });
+    return readFileLines(path, [&](const std::string& text) { addFacts(lesson::parseFacts(text), data, child); });
+}
+
+// The lessons the web edition left in the class folder, each once and none that
+// history.csv has already; they are newer than the record they are not yet folded into.
+void addClassLessons(const std::string& folder, DataFolder& data, const ChildOf& child,
+                     const std::set<std::string>& historyLines) {
+    std::map<ChildKey, std::vector<lesson::ClassLesson>> waiting;
+    // The last lesson of each mode in history.csv, which the record holds.
+    std::map<ChildKey, std::vector<std::string>> recorded;
+    for (lesson::ClassLesson& l : lesson::readClassLessons(folder, "")) {
+        if (!l.hasEntry || historyLines.count(lesson::historyLine(l.entry))) continue;
+        if (!data.span.holds(l.entry.time)) continue;
+        const ChildKey key{rt::withoutTrailingBlanks(l.entry.className.substr(0, lesson::key1Length)),
+                           rt::withoutTrailingBlanks(l.entry.name.substr(0, lesson::key2Length))};
+        Child& c = child(key, l.entry.className, l.entry.name);
+        recorded.try_emplace(key, c.lastTimes);
+        addLesson(c, l.entry);
+        std::string facts;
+        for (const std::string& line : l.facts) facts += line + "\n";
+        if (!facts.empty()) addFacts(lesson::parseFacts(facts), data, child);
+        waiting[key].push_back(std::move(l));
+    }
+    for (const auto& [key, lessons] : waiting)
+        lesson::applyNewestLessons(lessons, child(key, key.first, key.second).results, recorded[key]);
 }
 
 bool isDamagedRecord(const std::string& r) {
@@ -355,7 +385,8 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
         if (!span.any()) c.results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
     }
     const std::string historyPath = folder + "/" + lesson::historyFileName;
-    if (int e = readHistoryLines(historyPath, data, child); e && e != ENOENT) {
+    std::set<std::string> historyLines;
+    if (int e = readHistoryLines(historyPath, data, child, historyLines); e && e != ENOENT) {
         error = "cannot read " + historyPath + ": " + reason(e);
         return false;
     }
@@ -364,6 +395,7 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
         error = "cannot read " + factsPath + ": " + reason(e);
         return false;
     }
+    addClassLessons(folder, data, child, historyLines);
 
     std::map<std::string, ClassResults> classes;
     for (auto& [key, c] : children) {

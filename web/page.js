@@ -409,6 +409,7 @@
   }
 
   store.attachPanel({ offerDownload, showProblem });
+  multiplicationClass.attach({ showProblem });
 
   // ---- worksheets --------------------------------------------------------------------------
   function stamp(d) {
@@ -539,6 +540,7 @@
       setTimeout(() => runProgram(name, block));
     },
     store,
+    classFiles: (folder, Module) => multiplicationClass.classFiles(folder, Module),
     programEnded() {
       stopNotes();
       store.unlockAll(running);
@@ -590,7 +592,8 @@
   document.addEventListener("fullscreenchange", fitScreen);
 
   // For the tests and the teacher's tools: which program runs, and when every save is done.
-  window.multiplication = { program: () => program, saved: () => store.saved(), frame: () => source };
+  window.multiplication = { program: () => program, saved: () => store.saved(), frame: () => source,
+                            classWaiting: () => multiplicationClass.waiting() };
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
     navigator.serviceWorker.register("sw.js").catch(() => {});

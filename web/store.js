@@ -9,13 +9,18 @@ const multiplicationStore = (() => {
   // The database the page has always kept the folder in (Emscripten's IDBFS layout of
   // /data), so a site updated in place keeps its scores.
   const DB_NAME = "/data", DB_VERSION = 21, FILES = "FILE_DATA", FOLDER = "/data";
+  // Files on their way to the class folder, kept beside the data folder's files so that a
+  // change and the files it makes are kept in one transaction.
+  const OUTBOX = "/outbox/", OUTBOX_STATE = "/outbox-state";
   const FILE_MODE = 0o100666;
   // No wait on the browser's store lasts longer than this.
   const WAIT_MS = 10000;
   const keyOf = (name) => `${FOLDER}/${name}`;
 
   let db = null;  // null: the files live in `memory`
-  const memory = new Map();
+  const memory = new Map(), memoryOutbox = new Map();
+  // classfolder.js: which changes go to the class folder, and the outbox entries they make.
+  let companion = null;
   let keptWhy = "";  // why the browser keeps nothing, once that is known
   const listeners = [];
   const pending = new Set();
@@ -120,21 +125,40 @@ const multiplicationStore = (() => {
 
   // Every change of a kept file passes here, one transaction each, so that whatever must be
   // kept with it (a copy waiting to be sent elsewhere) can join the same transaction.
-  async function commit(name, bytes) {
+  async function commit(name, bytes, { outbox = true } = {}) {
     await ready;
     const contents = Uint8Array.from(bytes);
+    const joined = outbox && companion && companion.wants(name);
     if (db) {
       const transaction = db.transaction(FILES, "readwrite");
-      transaction.objectStore(FILES).put({ timestamp: new Date(), mode: FILE_MODE, contents }, keyOf(name));
+      const files = transaction.objectStore(FILES);
+      if (joined) {
+        // Read before the put below, in the same transaction: the file as it was.
+        const before = files.get(keyOf(name)), scores = files.get(keyOf(SCORES)), state = files.get(OUTBOX_STATE);
+        let left = 3;
+        before.onsuccess = scores.onsuccess = state.onsuccess = () => {
+          if (--left) return;
+          const made = companion.compose(name, contentsOf(before.result), contents, contentsOf(scores.result), state.result);
+          files.put(made.state, OUTBOX_STATE);
+          for (const [key, entry] of made.entries) files.put(entry, OUTBOX + key);
+        };
+      }
+      files.put({ timestamp: new Date(), mode: FILE_MODE, contents }, keyOf(name));
       await finished(transaction, () => undefined);
     } else {
+      if (joined) {
+        const made = companion.compose(name, memory.get(name) || null, contents, memory.get(SCORES) || null,
+                                       memoryOutbox.get(OUTBOX_STATE));
+        memoryOutbox.set(OUTBOX_STATE, made.state);
+        for (const [key, entry] of made.entries) memoryOutbox.set(key, entry);
+      }
       memory.set(name, contents);
     }
     for (const listener of listeners) listener(name, contents);
   }
 
-  function write(name, bytes) {
-    const done = commit(name, bytes);
+  function write(name, bytes, options) {
+    const done = commit(name, bytes, options);
     pending.add(done);
     const forget = () => pending.delete(done);
     done.then(forget, forget);
@@ -379,7 +403,8 @@ const multiplicationStore = (() => {
       if (parsed.bad) return `${file.name} was not taken: line ${parsed.bad} is not a lesson of a history. The kept history is as it was.`;
       const result = await withLock(HISTORY, async () => {
         const merged = replace ? { bytes, added: parsed.lines.length } : mergedHistory(await read(HISTORY), parsed.lines);
-        await write(HISTORY, merged.bytes);
+        // Lessons of another device are that device's to send to the class.
+        await write(HISTORY, merged.bytes, { outbox: false });
         return merged;
       });
       return replace ? `Restored: ${plural(result.added, "lesson line")} in history.csv.`
@@ -451,10 +476,31 @@ const multiplicationStore = (() => {
     });
   }
 
+  // ---- the outbox ---------------------------------------------------------------------------
+  // Its entries by key.
+  async function outboxEntries() {
+    await ready;
+    if (!db) return [...memoryOutbox].filter(([key]) => key !== OUTBOX_STATE);
+    const transaction = db.transaction(FILES, "readonly");
+    const range = IDBKeyRange.bound(OUTBOX, `${OUTBOX}\uffff`);
+    const files = transaction.objectStore(FILES);
+    const keys = files.getAllKeys(range), values = files.getAll(range);
+    return finished(transaction, () => keys.result.map((key, i) => [key.slice(OUTBOX.length), values.result[i]]));
+  }
+
+  async function outboxRemove(key) {
+    await ready;
+    if (!db) return void memoryOutbox.delete(key);
+    const transaction = db.transaction(FILES, "readwrite");
+    transaction.objectStore(FILES).delete(OUTBOX + key);
+    await finished(transaction, () => undefined);
+  }
+
   return {
     ready, kept, read, readAll, write, isFull, lock, unlock, unlockAll, withLock,
     whyNotKept: () => keptWhy,
-    attachPanel,
+    attachPanel, csvFields,
+    outbox: { entries: outboxEntries, remove: outboxRemove, join: (c) => { companion = c; } },
     onChange: (listener) => listeners.push(listener),
     // Settles once every write begun so far has ended.
     saved: () => Promise.allSettled([...pending]).then(() => undefined),
