@@ -243,10 +243,11 @@ void addClassStanding(const std::string& key1, const std::string& key2, Results&
                 rt::withoutTrailingBlanks(r.substr(std::size_t(key1Length), std::size_t(key2Length))) != k2)
                 continue;
             const Results theirs = decodeResults(r.substr(std::size_t(key1Length + key2Length)));
-            for (const ScoredMode& m : scoredModes)
-                if (results.at(m.programIndex, m.mode, 1) == 0)
-                    for (int e : {1, 2, 5})
-                        results.at(m.programIndex, m.mode, e) = theirs.at(m.programIndex, m.mode, e);
+            for (const rt::ProgramMode& m : rt::scoredModes()) {
+                const int place = m.program->recordPlace, mode = m.mode.mode;
+                if (results.at(place, mode, 1) == 0)
+                    for (int e : {1, 2, 5}) results.at(place, mode, e) = theirs.at(place, mode, e);
+            }
             break;
         }
     }

@@ -640,10 +640,12 @@ void LessonHistory::recordWritten() {
 
 HistoryResult LessonHistory::append() {
     if (!written_) return {HistoryOutcome::notKept, 0};
-    // One file after the other: no lock is held while the other's is waited for.
-    HistoryResult result = appendWithKept(historyLog, kept_, id_, {line_});
-    if (!factLines_.empty()) result = worse(result, appendWithKept(factsLog, factsKept_, id_, factLines_));
-    return result;
+    // One file after the other: no lock is held while the other's is waited for. The facts
+    // go first, so that whoever takes a lesson by its history line (the page's class folder
+    // outbox) finds its facts already written.
+    HistoryResult result{HistoryOutcome::written, 0};
+    if (!factLines_.empty()) result = appendWithKept(factsLog, factsKept_, id_, factLines_);
+    return worse(result, appendWithKept(historyLog, kept_, id_, {line_}));
 }
 
 HistoryResult appendHistory(const HistoryEntry& entry) {

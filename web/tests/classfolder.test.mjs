@@ -70,7 +70,13 @@ test("a lesson reaches the class folder once; results, another browser and the d
   assert.ok(lines[2].startsWith("4B             Ann    "), lines[2]);
   assert.equal(lines[3], "history");
   assert.match(lines[4], /^[0-9-]{10}T[^,]+,4B,Ann,longprod,Answers Only,3,2,[0-9]+,/);
-  assert.deepEqual(lines.slice(5), ["facts", "end", ""]);
+  // Each problem asked, with the child's answer and its time, travels with its lesson.
+  assert.equal(lines[5], "facts");
+  const facts = lines.slice(6, -2);
+  assert.equal(facts.length, 3, lines.join("\n"));
+  for (const fact of facts) assert.match(fact, /^[0-9-]{10}T[^,]+,4B,Ann,longprod,Answers Only,[0-9]+x[0-9]+,[0-9]*,[01],[0-9]+$/);
+  assert.equal(facts.filter((f) => f.split(",").at(-2) === "1").length, 2);
+  assert.deepEqual(lines.slice(-2), ["end", ""]);
   await waitForPanel(first.page, /^Every result of this browser has reached the class folder \/multiplication\/class\/\.$/);
 
   // The class's scores.DAT, from before: Step-by-Step done, an older Answers Only lesson.
