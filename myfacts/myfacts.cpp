@@ -84,31 +84,29 @@ void runSession() {
 
 std::string factText(const FactPair& f) { return std::to_string(f.first) + " x " + std::to_string(f.second); }
 
-// "7 x 8, 6 x 8 and 6 x 7"
+// "7 x 8, 6 x 8, 6 x 7"
 std::string factList(const std::vector<FactPair>& facts) {
     std::string text;
-    for (std::size_t i = 0; i < facts.size(); ++i) {
-        if (i > 0) text += i + 1 == facts.size() ? " and " : ", ";
-        text += factText(facts[i]);
-    }
+    for (const FactPair& f : facts) text += (text.empty() ? "" : ", ") + factText(f);
     return text;
 }
 
 // Read again once the session's answers are in the file, so the count is the one the
-// teacher's report gives.
+// teacher's report gives. A line each, wider than the summary's, to leave the end menu room.
 void showWhatYouKnow() {
     lesson::State& s = lesson::state();
     bool readable = true;
     const lesson::FactFluency fluency = childFluency(readable);
     if (readable) {
-        lesson::printWrappedAt(s.messageRow, 34, 5, 1,
+        lesson::printWrappedAt(s.messageRow, 38, 2, 1,
                                "You know " + std::to_string(fluency.knownCount()) + " of 100 facts by heart.");
-        s.messageRow += 2;
+        ++s.messageRow;
     }
     if (!session.learning.empty()) {
-        lesson::printWrappedAt(s.messageRow, 34, 5, 1, "You practised " + factList(session.learning) + ".");
-        s.messageRow += 2;
+        lesson::printWrappedAt(s.messageRow, 38, 2, 1, "Practised: " + factList(session.learning));
+        ++s.messageRow;
     }
+    ++s.messageRow;
 }
 
 // ---- the whole program -------------------------------------------------------------------------
