@@ -8,6 +8,8 @@
 #       LINKS target...      the layers and libraries its routines use (lesson, runtime, ...)
 #       [TEST_ONLY])         a program the tests build beside the package's: no executable,
 #                            and only the tests' catalogue lists it
+#       [IN_PLACE_OF name]   with TEST_ONLY: the tests' catalogue lists it instead of that
+#                            program of the package, whose menu and record places it takes
 #
 # The executable <name> is generated: it runs ENTRY in a window on the platform
 # PROGRAM_PLATFORM, and every program of the package that it hands over to in the same
@@ -30,10 +32,10 @@
 #       testpackage::programs, for a test to put in force with rt::CatalogueInForce.
 
 # The folders whose add_program() calls make the package.
-set(PACKAGE_FOLDERS start menu longprod pointprod timesdrill worksheets)
+set(PACKAGE_FOLDERS start menu longprod pointprod timesdrill worksheets myfacts)
 
 function(add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_ONLY" "DATA;ENTRY" "SOURCES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_ONLY" "DATA;ENTRY;IN_PLACE_OF" "SOURCES;LINKS")
   add_builtin_data(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DATA})
 
   add_library(${name}_lib STATIC ${arg_SOURCES})
@@ -44,6 +46,10 @@ function(add_program name)
   set_property(GLOBAL APPEND PROPERTY CATALOGUE_FOLDERS ${folder})
   set_property(GLOBAL APPEND PROPERTY CATALOGUE_HEADERS "${folder}/${name}_program.h")
   set_property(GLOBAL APPEND PROPERTY CATALOGUE_DESCRIPTIONS "${namespace}::description")
+  set_property(GLOBAL APPEND PROPERTY CATALOGUE_NAMES ${name})
+  if(arg_IN_PLACE_OF)
+    set_property(GLOBAL APPEND PROPERTY TEST_REPLACED ${arg_IN_PLACE_OF})
+  endif()
   if(arg_TEST_ONLY)
     set_property(GLOBAL APPEND PROPERTY TEST_PROGRAMS ${name})
     return()
@@ -136,11 +142,26 @@ inline constexpr Entry entries[] = {
   target_link_libraries(package_entries INTERFACE package_registry ${libs})
 endfunction()
 
-# Writes `header`: the descriptions collected so far, as the constexpr array
-# `<namespace>::programs` in the order of their menu places, checked as it is made.
+# Writes `header`: the descriptions collected so far but those of the programs named after
+# it, as the constexpr array `<namespace>::programs` in the order of their menu places,
+# checked as it is made.
 function(write_catalogue header namespace)
-  get_property(headers GLOBAL PROPERTY CATALOGUE_HEADERS)
-  get_property(descriptions GLOBAL PROPERTY CATALOGUE_DESCRIPTIONS)
+  get_property(all_headers GLOBAL PROPERTY CATALOGUE_HEADERS)
+  get_property(all_descriptions GLOBAL PROPERTY CATALOGUE_DESCRIPTIONS)
+  get_property(all_names GLOBAL PROPERTY CATALOGUE_NAMES)
+  set(headers "")
+  set(descriptions "")
+  list(LENGTH all_names all_count)
+  math(EXPR all_last "${all_count} - 1")
+  foreach(i RANGE ${all_last})
+    list(GET all_names ${i} n)
+    if(NOT n IN_LIST ARGN)
+      list(GET all_headers ${i} h)
+      list(GET all_descriptions ${i} d)
+      list(APPEND headers ${h})
+      list(APPEND descriptions ${d})
+    endif()
+  endforeach()
   list(LENGTH descriptions count)
   set(includes "")
   foreach(h ${headers})
@@ -170,7 +191,8 @@ endfunction()
 
 function(write_test_catalogue)
   set(out ${GENERATED_DIR}/test_registry/testpackage)
-  write_catalogue(${out}/catalogue.h testpackage)
+  get_property(replaced GLOBAL PROPERTY TEST_REPLACED)
+  write_catalogue(${out}/catalogue.h testpackage ${replaced})
   add_library(test_catalogue INTERFACE)
   target_include_directories(test_catalogue INTERFACE ${GENERATED_DIR}/test_registry)
   target_link_libraries(test_catalogue INTERFACE package_registry)

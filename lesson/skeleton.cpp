@@ -229,10 +229,12 @@ void runLesson(const Lesson& lesson) {
         firstStart = false;
         if (lesson.steps.showTitleScreen) lesson.steps.showTitleScreen();
         chooseOption(lesson);
-        askProblemCount(lesson);
+        if (lesson.problemCount > 0) state().problemCount = lesson.problemCount;
+        else askProblemCount(lesson);
         beginLessonHistory();
         if (lesson.steps.runProblemLoop) lesson.steps.runProblemLoop();
         showSummary(lesson);
+        if (lesson.steps.afterSummary) lesson.steps.afterSummary();
         showEndMenu(lesson);
     }
 }

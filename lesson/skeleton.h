@@ -26,6 +26,7 @@ struct LessonSteps {
     std::function<void()> beforeChoiceKey = {};   // after the choice prompt, before its key
     std::function<void()> beforeCountPrompt = {}; // every time the count prompt is printed
     std::function<void()> runProblemLoop = {};    // the problem loop with its screen set-up
+    std::function<void()> afterSummary = {};      // lines of its own from messageRow down
 };
 
 // What a lesson program supplies to the skeleton; its form gives the options.
@@ -35,6 +36,7 @@ struct Lesson {
     MenuRows rows;
     bool dotAfterLabel = false;  // menu lines read label, ". ", name
     bool startUpOnRestart = true;
+    int problemCount = 0;     // a session of so many problems, not asked; 0 asks the count
     std::string menuProgram;  // where the end menu's "another game" and "someone else" go
     // The summary clears the screen from this pixel row down, keeping what stands above it
     // through the end menu.

@@ -1,7 +1,8 @@
 // The catalogue of programs: a program joins the package through its folder alone. The
 // tests' own lesson (tests/programs/halves) is in no list of the package; with the tests'
-// catalogue in force the menu lists it, the hand-over takes its name, its lesson keeps its
-// results in its place of the record, and the teacher's report has its columns and series.
+// catalogue in force (where it stands in for My Facts) the menu lists it, the hand-over
+// takes its name, its lesson keeps its results in its place of the record, and the
+// teacher's report has its columns and series.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,11 @@ protected:
 
 TEST_F(CatalogueTest, ThePackageListsOnlyItsOwnPrograms) {
     EXPECT_EQ(rt::findProgram("halves"), nullptr);
+    ASSERT_NE(rt::findProgram("myfacts"), nullptr);
+    {
+        rt::CatalogueInForce tests(testpackage::programs);
+        EXPECT_EQ(rt::findProgram("myfacts"), nullptr);
+    }
     ASSERT_NE(rt::findProgram("Menu"), nullptr);
     EXPECT_STREQ(rt::findProgram("Menu")->name, "menu");
     // The menu's digits follow the menu places, the programs outside the menu last.
@@ -59,8 +65,8 @@ TEST_F(CatalogueTest, AProgramOfItsOwnFolderJoinsTheMenuAndTheHandOver) {
     ASSERT_NE(rt::findProgram("HALVES"), nullptr);  // the hand-over's check
     const int first = row("1 Times Tables");
     ASSERT_GT(first, 0) << screen();
-    // Two rows more than the package's own list, which fills its part of the screen: the
-    // blank row goes, and the list and the prompt move a row down.
+    // As long as the package's own list, which needs the blank row before "Someone else
+    // plays" and ends a row lower, the prompt below it.
     EXPECT_EQ(first, menu::choiceLayout(package::programs).firstRow);
     EXPECT_EQ(row("Loading Halving..."), 25) << screen();
     const int halving = row("6 Halving");

@@ -135,7 +135,7 @@ TEST_F(MenuTest, ComingBackWithTheNameEmptiedAsksBothQuestionsAgain) {
 
 TEST_F(MenuTest, SomeoneElsePlaysAsksForTheNewStudent) {
     dir.write("scores.DAT", scoresRecord("Room 4", "Kim", noResults) + scoresRecord("Room 5", "Ann", noResults));
-    runMenu("6Ann\rRoom 5\r3", blockFor("Kim", "Room 4"));
+    runMenu(testkit::someoneElseKey() + "Ann\rRoom 5\r3", blockFor("Kim", "Room 4"));
     rt::HandOverBlock block = handedOver();
     EXPECT_EQ(end.program, "pointprod");
     EXPECT_EQ(block.values.studentName, "Ann");
@@ -151,7 +151,7 @@ TEST_F(MenuTest, ExitEndsThePackage) {
 }
 
 TEST_F(MenuTest, KeysOutsideTheChoicesBeepAndAreWaitedForAgain) {
-    runMenu("08x\x1b 2", blockFor("Kim", "Room 4"));
+    runMenu("09x\x1b 2", blockFor("Kim", "Room 4"));
     EXPECT_EQ(end.program, "longprod");
     EXPECT_EQ(beeps(), 5);
 }
@@ -276,12 +276,14 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, MenuChoiceTest,
                                            ChoiceCase{'2', "longprod", "Loading Long Multiplication..."},
                                            ChoiceCase{'3', "pointprod", "Loading Multiplying Decimals..."},
                                            ChoiceCase{'4', "factsheet", "Loading Facts Worksheets..."},
-                                           ChoiceCase{'5', "prodsheet", "Loading Multiplication Worksheets..."}),
+                                           ChoiceCase{'5', "prodsheet", "Loading Multiplication Worksheets..."},
+                                           ChoiceCase{'6', "myfacts", "Loading My Facts..."}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
     // timesdrill 9 of 10 and none; longprod 4 of 4 (too few to be done well) and exactly
-    // 80 % of 5; pointprod 15 of 20 (below 80 %); index 4 is no lesson and is not shown.
+    // 80 % of 5; pointprod 15 of 20 (below 80 %); My Facts 20 of 20, and its second mode,
+    // which it does not have, is not shown.
     dir.write("scores.DAT", scoresRecord("Room 4", "Kim", "10090000040405042015000020200000"));
     runMenu("", blockFor("Kim", "Room 4"));
     ASSERT_EQ(end.why, Why::outOfKeys);
@@ -296,9 +298,10 @@ TEST_F(MenuTest, ShowsTheStandingOfEveryScoredModeInWords) {
         "Answers only   practised, 15 of 20",
         "4 Facts Worksheets",
         "5 Multiplication Worksheets",
-        "",
-        "6 Someone else plays",
-        "7 Exit",
+        "6 My Facts",
+        "Practice       done well, 20 of 20",
+        "7 Someone else plays",
+        "8 Exit",
     };
     const int first = row("1 Times Tables");
     ASSERT_GT(first, 0) << screen();

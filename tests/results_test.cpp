@@ -787,8 +787,12 @@ TEST_F(ResultsTest, TheTableTakesWhatTheRecordLacksFromTheHistory) {
     std::getline(csv, ana);
     std::getline(csv, kim);
     // Kim's last Do it yourself lesson (8 of 10), Answers Only (9 of 10); Ana's drill.
-    EXPECT_EQ(kim, "Room 12,Kim,8,10,80,done well,,,,not tried yet,,,,not tried yet,9,10,90,done well,,,,not tried yet,3,1\r");
-    EXPECT_EQ(ana, "Room 12,Ana,,,,not tried yet,10,20,50,practised,,,,not tried yet,,,,not tried yet,,,,not tried yet,1,0\r");
+    EXPECT_EQ(kim,
+              "Room 12,Kim,8,10,80,done well,,,,not tried yet,,,,not tried yet,9,10,90,done well,,,,not tried "
+              "yet,,,,not tried yet,3,1\r");
+    EXPECT_EQ(ana,
+              "Room 12,Ana,,,,not tried yet,10,20,50,practised,,,,not tried yet,,,,not tried yet,,,,not tried "
+              "yet,,,,not tried yet,1,0\r");
     const std::string table = pageText(dir.path() + "/r.pdf", 1);
     EXPECT_NE(table.find("8/10 80%"), std::string::npos) << table;
     EXPECT_NE(table.find("the last lesson in history.csv"), std::string::npos) << table;

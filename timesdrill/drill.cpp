@@ -39,7 +39,7 @@ void runSpeedDrillProblem(int problemNumber) {
     rt::waitSeconds(glanceSeconds);
     lesson::discardWaitingKeys();
     const bool wrong = enterWholeAnswer(drillAnswer, CursorRemoval::coveredByDigit);
-    clearPromptRow();
+    clearDrillPromptRow();
     if (!wrong) {
         lesson::praise();
         return;
@@ -48,6 +48,21 @@ void runSpeedDrillProblem(int problemNumber) {
     printAtCell(9, 20, "The answer is " + f.productDigits + ".");
     lesson::state().pauseLength = 1;
     lesson::pause();
+}
+
+void praiseDrillPoint() {
+    lesson::State& s = lesson::state();
+    ++s.score;
+    lesson::showScore();
+    if (s.score % 3 != 0) {
+        lesson::playShortTune();
+        return;
+    }
+    clearDrillPromptRow();
+    rt::setCursor(9, 27);
+    rt::printLine(lesson::praiseWord(4) + "!");
+    lesson::playPraiseTune();
+    lesson::pauseLong();
 }
 
 }  // namespace timesdrill

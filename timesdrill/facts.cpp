@@ -31,6 +31,16 @@ void chooseFact(int option) {
     f.layout = wholePart(2 * rt::random() + 1) == 1 ? Layout::stacked : Layout::inLine;
 }
 
+void setFact(int first, int second) {
+    current.first = first;
+    current.second = second;
+    current.product = first * second;
+    current.firstDigits = std::to_string(first);
+    current.secondDigits = std::to_string(second);
+    current.productDigits = std::to_string(current.product);
+    current.layout = Layout::inLine;
+}
+
 void drawDigit(int d, int x, int y) {
     const auto& pictures = rt::shared().digitPictures;
     rt::drawImage(x, y, pictures[std::size_t(std::clamp(d, 0, 9))], rt::actionOverwrite);

@@ -32,6 +32,8 @@ Fact& fact();
 
 // A new fact at random: first 1-9 (1-8 in options 2 and 3), second 0-9, either layout.
 void chooseFact(int option);
+// The fact first x second, in line, for a program that chooses its own facts.
+void setFact(int first, int second);
 
 // Digit d as a big white digit with its top-left corner at (x, y), replacing whatever
 // stood in its 14 x 14 square.

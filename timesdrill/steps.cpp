@@ -21,9 +21,14 @@ lesson::EntryKey readEntryKey(Erasing erasing) {
 }
 
 void clearPromptRow() {
-    const bool drill = lesson::state().option == Option::speedDrill;
-    rt::setCursor(9, drill ? 15 : 25);
-    rt::print(rt::Spaces{drill ? 25 : 15});
+    if (lesson::state().option == Option::speedDrill) return clearDrillPromptRow();
+    rt::setCursor(9, 25);
+    rt::print(rt::Spaces{15});
+}
+
+void clearDrillPromptRow() {
+    rt::setCursor(9, 15);
+    rt::print(rt::Spaces{25});
 }
 
 bool enterWholeAnswer(Point start, CursorRemoval removal) {

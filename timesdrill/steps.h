@@ -14,6 +14,8 @@ void fillBlack(int x1, int y1, int x2, int y2);
 
 // Blanks the messages of text row 9, right of the column labels (wider in the drill).
 void clearPromptRow();
+// The same row as the speed drill uses it, whatever the option.
+void clearDrillPromptRow();
 
 enum class Erasing { notAllowed, allowed };
 

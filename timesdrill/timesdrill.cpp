@@ -86,18 +86,14 @@ void runSeries() {
 
 // ---- praise ------------------------------------------------------------------------------------
 
-// A point in the scored options; the drill praises in words only every third point, with
-// the short tune between.
+// A point in the scored options, the drill's in its own way; a praise word in the others.
 void praise() {
     lesson::State& s = lesson::state();
-    const bool scored = lesson::optionIsScored(), drill = s.option == Option::speedDrill;
+    if (s.option == Option::speedDrill) return praiseDrillPoint();
+    const bool scored = lesson::optionIsScored();
     if (scored) {
         ++s.score;
         lesson::showScore();
-    }
-    if (drill && s.score % 3 != 0) {
-        lesson::playShortTune();
-        return;
     }
     std::string text = lesson::praiseWord(4) + "!";
     clearPromptRow();

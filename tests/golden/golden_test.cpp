@@ -84,6 +84,10 @@ const std::vector<Scene>& scenes() {
         {"pointprod-demonstration-end", "pointprod", "11 "},
         {"pointprod-answers-only-end", "pointprod", "33\r\r \r \r "},
 
+        {"myfacts-options", "myfacts", ""},
+        {"myfacts-problem", "myfacts", "1"},
+        // Every answer 0: a digit or two a fact, the rest refused by the end menu.
+        {"myfacts-end", "myfacts", "1" + std::string(40, '0')},
         {"factsheet-intro", "factsheet", ""},
         {"factsheet-kinds", "factsheet", " "},
         {"factsheet-print-failed", "factsheet", " 1 ", "the disk is full"},

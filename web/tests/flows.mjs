@@ -16,7 +16,7 @@ export async function signIn(page, press, name, className) {
   await press(`${name}\r`);
   await waitForText(page, "What is your class?");
   await press(`${className}\r`);
-  return waitForText(page, "Your choice? (1-7)");
+  return waitForText(page, "Your choice? (1-8)");
 }
 
 // The larger number's digits stand 16 pixels apart, its ones digit at x = 277.
@@ -62,7 +62,7 @@ export async function playAnswersOnly(page, press, { larger, smaller, answers, n
 // From a lesson's end menu back to menu's list: "Play another game."
 export async function backToMenu(page, press) {
   await press("2");
-  return waitForText(page, "Your choice? (1-7)");
+  return waitForText(page, "Your choice? (1-8)");
 }
 
 // The standing menu shows beside a scored mode, e.g. "practised, 2 of 3".

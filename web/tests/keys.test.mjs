@@ -87,7 +87,7 @@ test("the teacher's panel gives the keys back when it is closed, and opens and c
   await page.keyboard.press("Escape");
   assert.equal(await isOpen(), false);
   await press("Room 4\r");
-  await waitForText(page, "Your choice? (1-7)");
+  await waitForText(page, "Your choice? (1-8)");
   assert.deepEqual(problems, []);
 });
 
@@ -97,7 +97,7 @@ test("keys typed on the ended screen do not reach the next child", async (t) => 
   const press = (text) => typeKeys(page, text);
   await page.goto(url);
   await signIn(page, press, "Kim", "Room 4");
-  await press("7");
+  await press("8");
   await page.locator("#ended").waitFor();
   assert.equal(await page.evaluate(() => document.activeElement.id), "start-again");
   await press("zzz");

@@ -11,6 +11,7 @@ const PROGRAMS = [
   ["3", "pointprod", "3. Answers only"],
   ["4", "factsheet", "Your printer must be on"],
   ["5", "prodsheet", "This program makes Multiplication"],
+  ["6", "myfacts", "1. Practice"],
 ];
 
 test("menu starts every program in the page, and Exit ends the package", async (t) => {
@@ -26,10 +27,10 @@ test("menu starts every program in the page, and Exit ends the package", async (
 
   await page.goto(url);
   await signIn(page, press, "Kim", "Room 4");
-  await press("6");
+  await press("7");
   await waitForText(page, "What is your first name?");
   await signIn(page, press, "Lee", "Room 5");
-  await press("7");
+  await press("8");
   await page.locator("#ended").waitFor();
   await page.locator("#start-again").click();
   await waitForText(page, "What is your first name?");

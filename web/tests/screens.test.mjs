@@ -40,7 +40,7 @@ test("opening, sign-in and menu screens are the headless platform's pixels", asy
     `${Math.min(...frames.map((f) => differingPixels(f, expected.opening)))} pixels`);
 
   await typeKeys(page, `${NAME}\r${CLASS}\r`);
-  const menu = await waitForScreen(page, "the menu's list", (s) => textOf(s).includes("Your choice? (1-7)"));
+  const menu = await waitForScreen(page, "the menu's list", (s) => textOf(s).includes("Your choice? (1-8)"));
   assert.equal(differingPixels(menu, expected.menu), 0, `the menu differs:\n${textOf(menu)}`);
   assert.equal(await page.evaluate(() => window.multiplication.program()), "menu");
 

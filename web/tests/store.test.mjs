@@ -205,7 +205,7 @@ test("after Exit the teacher downloads the scores and uploads a file", async (t)
   await signIn(page, press, "Ada", CLASS);
   await playAnswersOnly(page, press, { larger: 2, smaller: 1, answers: [true, true, true], name: "Ada" });
   await backToMenu(page, press);
-  await press("7");
+  await press("8");
   await page.waitForFunction(() => !document.getElementById("ended").hidden);
 
   const ada = record(CLASS, "Ada", answersOnly(3, 3));

@@ -1,5 +1,5 @@
-// The tests' own lesson as the catalogue lists it: after the package's programs in the
-// menu, in the record's free fourth place.
+// The tests' own lesson as the tests' catalogue lists it: in the menu and record places of
+// the package's last program, which it stands in for.
 #pragma once
 
 #include "runtime/program.h"
