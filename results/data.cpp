@@ -10,7 +10,7 @@
 
 #include "lesson/record.h"
 #include "results/results.h"
-#include "runtime/platform/posix_record_file.h"
+#include "runtime/platform/posix/posix_record_file.h"
 #include "runtime/platform/typed_text.h"
 #include "runtime/trim.h"
 
