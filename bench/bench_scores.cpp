@@ -14,7 +14,7 @@
 
 #include "lesson/lesson.h"
 #include "lesson/record.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 
 namespace {

@@ -33,8 +33,7 @@ foreach(native PkgConfig::SDL2 PkgConfig::CAIRO GTest::gtest GTest::gtest_main T
 endforeach()
 
 add_subdirectory(runtime EXCLUDE_FROM_ALL)
-add_library(runtime_web STATIC ${CMAKE_SOURCE_DIR}/runtime/platform/web.cpp)
-target_link_libraries(runtime_web PUBLIC runtime)
+add_subdirectory(runtime/platform/web EXCLUDE_FROM_ALL)
 set(PROGRAM_PLATFORM runtime_web)
 foreach(folder lesson ${PACKAGE_FOLDERS})
   add_subdirectory(${folder} EXCLUDE_FROM_ALL)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/window_main.h"
+#include "runtime/platform/sdl/window_main.h"
 #include "runtime/runtime.h"
 
 namespace {

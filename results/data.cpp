@@ -12,7 +12,7 @@
 #include "lesson/class_files.h"
 #include "lesson/record.h"
 #include "results/results.h"
-#include "runtime/platform/posix_record_file.h"
+#include "runtime/platform/posix/posix_record_file.h"
 #include "runtime/platform/typed_text.h"
 #include "runtime/trim.h"
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "results/results.h"
-#include "runtime/platform/files.h"
-#include "runtime/platform/papers.h"
-#include "runtime/platform/printer_cups.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/posix/files.h"
+#include "runtime/platform/print/printer_cups.h"
+#include "runtime/platform/print/printer_pdf.h"
+#include "runtime/platform/sdl/papers.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "results/results.h"
-#include "runtime/platform/files.h"
+#include "runtime/platform/posix/files.h"
 #include "runtime/platform/typed_text.h"
 #include "runtime/runtime.h"
 #include "worksheets/factsheet.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "results/results.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print/printer_pdf.h"
 
 namespace results {
 

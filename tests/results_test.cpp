@@ -17,8 +17,8 @@
 #include <cairo.h>
 
 #include "lesson/history.h"
-#include "runtime/platform/printer_pdf.h"
 #include "results/results.h"
+#include "runtime/platform/print/printer_pdf.h"
 #include "tests/support/case_names.h"
 #include "tests/support/scores_file.h"
 #include "tests/support/temp_dir.h"

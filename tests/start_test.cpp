@@ -8,7 +8,7 @@
 #include "builtin/start.h"
 #include "runtime/data.h"
 #include "runtime/handover.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 #include "start/start.h"
 #include "tests/support/case_names.h"

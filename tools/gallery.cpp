@@ -20,7 +20,7 @@
 #include "builtin/timesdrill.h"
 #include "package/entries.h"
 #include "runtime/picture_catalogue.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/png.h"
 #include "runtime/program.h"
 #include "runtime/runtime.h"

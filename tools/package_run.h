@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 
 namespace packagerun {
 

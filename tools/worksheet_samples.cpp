@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/platform/headless.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/headless/headless.h"
+#include "runtime/platform/print/printer_pdf.h"
 #include "runtime/runtime.h"
 #include "worksheets/factsheet.h"
 #include "worksheets/prodsheet.h"

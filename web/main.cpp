@@ -1,6 +1,6 @@
 // The web edition's one entry point: the page names the program to run in this instance.
 #include "package/entries.h"
-#include "runtime/platform/web.h"
+#include "runtime/platform/web/web.h"
 
 int main() {
     std::vector<rt::PageProgram> programs;

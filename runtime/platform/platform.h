@@ -92,9 +92,13 @@ public:
     virtual int writeAt(const std::string& bytes, int64_t offset) = 0;
     // Flushes what was written to the disk.
     virtual int flush() = 0;
+    // Cuts the file to `length` bytes.
     virtual int truncate(int64_t length) = 0;
 };
 
+// What a platform provides: a class that implements every pure virtual below, in a
+// folder of its own under runtime/platform/ with a library that links runtime. The
+// runtime and everything above it reach the platform only through this class.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -121,6 +125,8 @@ public:
     // wait for a key, so that a finished key script can end the run.
     virtual void sleepUntil(double deadline, Idle idle) = 0;
 
+    // Queues the notes behind those already playing, each at its own start time, and
+    // returns at once; the runtime waits for a tune's end itself.
     virtual void playNotes(const std::vector<Note>& notes) = 0;
 
     // Keeps a finished printer job, and prints it where a printer is set up; the runtime
@@ -146,6 +152,7 @@ public:
     // Opens the window (where the previous program's was, when `place` is known) before
     // the first frame is shown.
     virtual void openWindow(const std::string& title, const WindowPlace& place) { (void)title; (void)place; }
+    // Where the window is now, for the next program to open its own there.
     virtual WindowPlace windowPlace() { return {}; }
 };
 

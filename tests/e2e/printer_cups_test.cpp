@@ -23,8 +23,8 @@
 #include <sstream>
 #include <thread>
 
-#include "runtime/platform/printer_cups.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print/printer_cups.h"
+#include "runtime/platform/print/printer_pdf.h"
 #include "tests/e2e/cups_server.h"
 #include "tests/e2e/package_run.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 
 namespace testkit {
 

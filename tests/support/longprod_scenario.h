@@ -12,7 +12,7 @@
 #include "lesson/lesson.h"
 #include "longprod/longprod.h"
 #include "longprod/problem.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 #include "tests/support/digit_reader.h"
 #include "tests/support/filmed_platform.h"

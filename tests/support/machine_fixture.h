@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 #include "tests/support/screen_reader.h"
 

@@ -12,7 +12,7 @@
 #include "pointprod/pointprod.h"
 #include "pointprod/problem.h"
 #include "pointprod/teaching.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 #include "tests/support/digit_reader.h"
 #include "tests/support/filmed_platform.h"

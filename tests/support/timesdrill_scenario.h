@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 #include "tests/support/digit_reader.h"
 #include "tests/support/filmed_platform.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "tests/support/package.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "menu/menu.h"
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 #include "runtime/runtime.h"
 #include "start/start.h"
 #include "tests/support/digit_reader.h"

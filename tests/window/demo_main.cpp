@@ -1,6 +1,6 @@
 // The two demo programs in one window, starting with DEMO_FIRST, as the package's
 // executables run the package's programs.
-#include "runtime/platform/window_main.h"
+#include "runtime/platform/sdl/window_main.h"
 
 void demoStart();
 void demoMenu();

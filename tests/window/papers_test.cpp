@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/platform/papers.h"
+#include "runtime/platform/sdl/papers.h"
 #include "tests/support/case_names.h"
 #include "tests/support/scoped_env.h"
 

@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "runtime/platform/files.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/posix/files.h"
+#include "runtime/platform/print/printer_pdf.h"
 #include "tests/support/case_names.h"
 #include "tests/support/ordinary_user.h"
 

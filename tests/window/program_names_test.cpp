@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/platform/program_names.h"
+#include "runtime/platform/sdl/program_names.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "runtime/platform/sdl.h"
+#include "runtime/platform/sdl/sdl.h"
 
 namespace {
 

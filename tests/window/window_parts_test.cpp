@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/screenshots.h"
-#include "runtime/platform/sdl_keys.h"
-#include "runtime/platform/window_place.h"
+#include "runtime/platform/sdl/screenshots.h"
+#include "runtime/platform/sdl/sdl_keys.h"
+#include "runtime/platform/sdl/window_place.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
 #include "tests/support/case_names.h"

@@ -1,4 +1,4 @@
-#include "runtime/platform/papers.h"
+#include "runtime/platform/sdl/papers.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "runtime/platform/program_names.h"
+#include "runtime/platform/sdl/program_names.h"
 
 #include "runtime/program.h"
 

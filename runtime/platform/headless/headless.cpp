@@ -1,6 +1,6 @@
-#include "runtime/platform/headless.h"
+#include "runtime/platform/headless/headless.h"
 
-#include "runtime/platform/posix_record_file.h"
+#include "runtime/platform/posix/posix_record_file.h"
 #include "runtime/platform/typed_text.h"
 #include "runtime/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/platform/screenshots.h"
+#include "runtime/platform/sdl/screenshots.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "runtime/platform/files.h"
+#include "runtime/platform/posix/files.h"
 #include "runtime/png.h"
 #include "runtime/screen.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/platform/posix_record_file.h"
+#include "runtime/platform/posix/posix_record_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

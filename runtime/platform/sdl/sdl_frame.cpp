@@ -1,4 +1,4 @@
-#include "runtime/platform/sdl_frame.h"
+#include "runtime/platform/sdl/sdl_frame.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "runtime/platform/window_main.h"
+#include "runtime/platform/sdl/window_main.h"
 
 #include <csignal>
 #include <cstring>
 #include <string>
 
-#include "runtime/platform/sdl.h"
+#include "runtime/platform/sdl/sdl.h"
 #include "runtime/runtime.h"
 
 namespace rt {

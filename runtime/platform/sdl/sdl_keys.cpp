@@ -1,4 +1,4 @@
-#include "runtime/platform/sdl_keys.h"
+#include "runtime/platform/sdl/sdl_keys.h"
 
 #include <string>
 

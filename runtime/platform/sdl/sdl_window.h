@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/platform/platform.h"
-#include "runtime/platform/sdl_frame.h"
+#include "runtime/platform/sdl/sdl_frame.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/platform/sdl.h"
+#include "runtime/platform/sdl/sdl.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -16,18 +16,18 @@
 #include <ctime>
 #include <thread>
 
-#include "runtime/platform/display_loss.h"
-#include "runtime/platform/program_names.h"
-#include "runtime/platform/papers.h"
-#include "runtime/platform/posix_record_file.h"
-#include "runtime/platform/print_loader.h"
-#include "runtime/platform/screenshots.h"
-#include "runtime/platform/sdl_displays.h"
-#include "runtime/platform/sdl_keys.h"
-#include "runtime/platform/sdl_sound.h"
-#include "runtime/platform/sdl_window.h"
-#include "runtime/platform/system_clock.h"
-#include "runtime/platform/window_place.h"
+#include "runtime/platform/posix/posix_record_file.h"
+#include "runtime/platform/print/print_loader.h"
+#include "runtime/platform/sdl/display_loss.h"
+#include "runtime/platform/sdl/papers.h"
+#include "runtime/platform/sdl/program_names.h"
+#include "runtime/platform/sdl/screenshots.h"
+#include "runtime/platform/sdl/sdl_displays.h"
+#include "runtime/platform/sdl/sdl_keys.h"
+#include "runtime/platform/sdl/sdl_sound.h"
+#include "runtime/platform/sdl/sdl_window.h"
+#include "runtime/platform/sdl/system_clock.h"
+#include "runtime/platform/sdl/window_place.h"
 
 namespace rt {
 

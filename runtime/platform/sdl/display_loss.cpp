@@ -1,4 +1,4 @@
-#include "runtime/platform/display_loss.h"
+#include "runtime/platform/sdl/display_loss.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

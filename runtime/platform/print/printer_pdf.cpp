@@ -1,6 +1,6 @@
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print/printer_pdf.h"
 
-#include "runtime/platform/files.h"
+#include "runtime/platform/posix/files.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

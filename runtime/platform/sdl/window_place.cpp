@@ -1,4 +1,4 @@
-#include "runtime/platform/window_place.h"
+#include "runtime/platform/sdl/window_place.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "runtime/platform/system_clock.h"
+#include "runtime/platform/sdl/system_clock.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,6 +1,6 @@
 // The printing library's one entry: the table print_loader.cpp looks up by name.
-#include "runtime/platform/print_loader.h"
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print/print_loader.h"
+#include "runtime/platform/print/printer_pdf.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/platform/web.h"
+#include "runtime/platform/web/web.h"
 
 #include <emscripten.h>
 

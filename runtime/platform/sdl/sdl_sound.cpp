@@ -1,4 +1,4 @@
-#include "runtime/platform/sdl_sound.h"
+#include "runtime/platform/sdl/sdl_sound.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/platform/system_clock.h"
+#include "runtime/platform/sdl/system_clock.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/platform/sdl_window.h"
+#include "runtime/platform/sdl/sdl_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "runtime/platform/sdl_displays.h"
-#include "runtime/platform/system_clock.h"
-#include "runtime/platform/window_icon.h"
+#include "runtime/platform/sdl/sdl_displays.h"
+#include "runtime/platform/sdl/system_clock.h"
+#include "runtime/platform/sdl/window_icon.h"
 #include "runtime/png.h"
 
 namespace rt {

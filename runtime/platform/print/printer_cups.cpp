@@ -1,6 +1,6 @@
-#include "runtime/platform/printer_cups.h"
+#include "runtime/platform/print/printer_cups.h"
 
-#include "runtime/platform/printer_pdf.h"
+#include "runtime/platform/print/printer_pdf.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>

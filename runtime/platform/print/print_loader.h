@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/platform/platform.h"
-#include "runtime/platform/printer_cups.h"
+#include "runtime/platform/print/printer_cups.h"
 
 namespace rt::printing {
 

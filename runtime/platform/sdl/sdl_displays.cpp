@@ -1,4 +1,4 @@
-#include "runtime/platform/sdl_displays.h"
+#include "runtime/platform/sdl/sdl_displays.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "runtime/platform/files.h"
+#include "runtime/platform/posix/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "runtime/platform/print_loader.h"
+#include "runtime/platform/print/print_loader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
