@@ -38,9 +38,9 @@ test("a facts worksheet comes as a two-page PDF with 72 different facts and thei
   await press("1");
   await waitForPrompt(page, "will have 72 problems");
   await press(" ");
-  await waitForPrompt(page, "Your printer must be on");
-  // The screen says where the worksheet is, as the window says where it saved it.
-  await waitForText(page, "Ready: see Worksheets beside the");
+  // The screen says where the worksheet is, as the window says where it saved it; the
+  // notice stands over the printer's warning until the next key.
+  await waitForPrompt(page, "Ready: see Worksheets beside the");
 
   const job = page.locator("#worksheet-list li").first();
   await job.waitFor();
