@@ -150,7 +150,8 @@ void printProductSheet() {
     const int count = theChoices.problemCount;
     lesson::bottomPrompt();  // Space and Esc both print
     const auto first = theChoices.problems.begin() + 1;
-    printLongMultiplication(rt::printer(), std::vector<Problem>(first, first + count), theChoices.largeDigits,
+    const int drawn = std::min(count, int(theChoices.problems.size()) - 1);
+    printLongMultiplication(rt::printer(), std::vector<Problem>(first, first + drawn), theChoices.largeDigits,
                             {"MULTIPLICATION WORKSHEET", "MULTIPLICATION WORKSHEET", rt::currentDate()}, "");
     worksheet::finishPrintJob("Long multiplication worksheet", std::to_string(theChoices.largeDigits) + "x" + std::to_string(theChoices.smallDigits) + " digits",
                               count);
