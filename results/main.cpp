@@ -36,7 +36,8 @@ const char* const usage =
     "page of the facts known by heart, a page for each child with a chart of per cent right\n"
     "week by week and the grid of the facts 0-9 x 0-9, and the table as CSV beside it. With\n"
     "--practice, writes practice sheets of the facts each child missed or answered slowly,\n"
-    "with their answer pages.\n"
+    "and of new long multiplication problems the sizes of those the child missed, with\n"
+    "their answer pages.\n"
     "\n"
     "  --class NAME   only this class (default: every class)\n"
     "  --since DATE   only the lessons from this day on (YYYY-MM-DD)\n"
@@ -206,10 +207,10 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
     for (const auto& group : data.classes)
         for (const auto& c : group.children) {
             if (!o.name.empty() && !matches(c.name)) continue;
-            if (results::practiceFacts(c).empty()) without += (without.empty() ? "" : ", ") + c.name;
+            if (!results::hasPractice(c)) without += (without.empty() ? "" : ", ") + c.name;
             else children.push_back(&c);
         }
-    if (!without.empty()) std::printf("No facts to practise: %s\n", without.c_str());
+    if (!without.empty()) std::printf("Nothing to practise: %s\n", without.c_str());
     if (children.empty()) return fail(o.name.empty() ? "no practice sheets to write" : "no practice sheet for " + o.name);
     std::string out = o.out.empty() ? defaultOut("practice", now) : o.out;
     if (out.empty()) return 1;

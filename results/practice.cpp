@@ -1,4 +1,5 @@
-// Practice sheets: factsheet's multiplication sheet made of the facts a child missed.
+// Practice sheets: factsheet's multiplication sheet made of the facts a child missed, and
+// prodsheet's long multiplication sheet of new problems the sizes of those missed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "runtime/platform/typed_text.h"
 #include "runtime/runtime.h"
 #include "worksheets/factsheet.h"
+#include "worksheets/prodsheet.h"
 
 namespace results {
 
@@ -72,6 +74,66 @@ std::vector<int> practiceFacts(const Child& child) {
     return entries;
 }
 
+namespace {
+
+// The number of the digits `text` is made of, none leading 0; 0 for anything else.
+int digitCount(const std::string& text) {
+    if (text.empty() || text[0] == '0' || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return int(text.size());
+}
+
+// A number of `digits` digits that is at least 2.
+int drawFactor(int digits, std::mt19937& chance) {
+    int low = 1;
+    for (int d = 1; d < digits; ++d) low *= 10;
+    return std::uniform_int_distribution<int>(std::max(low, 2), 10 * low - 1)(chance);
+}
+
+ProductProblem problemOf(const std::string& text) {
+    const std::size_t x = text.find('x');
+    return {std::atoi(text.substr(0, x).c_str()), std::atoi(text.substr(x + 1).c_str())};
+}
+
+}  // namespace
+
+bool problemSizes(const std::string& problem, int& largeDigits, int& smallDigits) {
+    const std::size_t x = problem.find('x');
+    if (x == std::string::npos) return false;
+    largeDigits = digitCount(problem.substr(0, x));
+    smallDigits = digitCount(problem.substr(x + 1));
+    return largeDigits >= 2 && largeDigits <= 5 && smallDigits >= 1 && smallDigits <= 2;
+}
+
+std::vector<ProductProblem> practiceProblems(const Child& child, std::mt19937& chance) {
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<ProductProblem> missed;
+    for (const std::string& problem : child.missedProblems)
+        if (int large, small; problemSizes(problem, large, small)) {
+            sizes.push_back({large, small});
+            missed.push_back(problemOf(problem));
+        }
+    if (sizes.size() > mostPracticeProblems) sizes.erase(sizes.begin(), sizes.end() - mostPracticeProblems);
+    const std::size_t count = (sizes.size() + 2) / 3 * 3;
+    std::vector<ProductProblem> problems;
+    while (problems.size() < count) {
+        const auto& [large, small] = sizes[problems.size() % sizes.size()];
+        // Each size has at least 8 x 90 problems, and fewer than 40 are to be left out.
+        ProductProblem p;
+        do p = {drawFactor(large, chance), drawFactor(small, chance)};
+        while (std::find(missed.begin(), missed.end(), p) != missed.end() ||
+               std::find(problems.begin(), problems.end(), p) != problems.end());
+        problems.push_back(p);
+    }
+    return problems;
+}
+
+bool hasPractice(const Child& child) {
+    if (!practiceFacts(child).empty()) return true;
+    int large, small;
+    return std::any_of(child.missedProblems.begin(), child.missedProblems.end(),
+                       [&](const std::string& p) { return problemSizes(p, large, small); });
+}
+
 std::string practiceStream(const std::vector<const Child*>& children, std::time_t today) {
     std::tm t{};
     localtime_r(&today, &t);
@@ -86,14 +148,27 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
             if (other != child && sameKey(other->name, child->name)) return rt::plainText(child->name + ", " + child->className);
         return rt::plainText(child->name);
     };
+    // The problems drawn apart from the facts, so that each sheet is the same with or without the other.
+    std::mt19937 problemChance(uint32_t(today / 86400) ^ 0x5eed);
     rt::PrinterStream stream;
     for (const Child* child : children) {
-        std::vector<int> entries = practiceFacts(*child);
-        if (entries.empty()) continue;
-        std::shuffle(entries.begin(), entries.end(), chance);
-        factsheet::setOrder(entries);
-        factsheet::printMultiplicationFacts(
-            stream, {"MULTIPLICATION FACTS PRACTICE", "MULTIPLICATION FACTS PRACTICE ANSWERS", isoDate}, nameOf(child));
+        if (std::vector<int> entries = practiceFacts(*child); !entries.empty()) {
+            std::shuffle(entries.begin(), entries.end(), chance);
+            factsheet::setOrder(entries);
+            factsheet::printMultiplicationFacts(
+                stream, {"MULTIPLICATION FACTS PRACTICE", "MULTIPLICATION FACTS PRACTICE ANSWERS", isoDate},
+                nameOf(child));
+        }
+        std::vector<prodsheet::Problem> problems;
+        int largeDigits = 2;
+        for (const ProductProblem& p : practiceProblems(*child, problemChance)) {
+            problems.push_back({p.multiplier, p.multiplicand, p.multiplier * p.multiplicand});
+            largeDigits = std::max(largeDigits, int(std::to_string(p.multiplicand).size()));
+        }
+        if (!problems.empty())
+            prodsheet::printLongMultiplication(
+                stream, problems, largeDigits,
+                {"LONG MULTIPLICATION PRACTICE", "LONG MULTIPLICATION PRACTICE", isoDate}, nameOf(child));
     }
     return stream.take();
 }

@@ -1,12 +1,13 @@
 // results: the teacher's side of the package. Reads scores.DAT and history.csv of a data
 // folder and writes a class report (PDF, with its summary table as CSV) or practice sheets
-// of the facts each child missed.
+// of the facts and long multiplication problems each child missed.
 #pragma once
 
 #include <array>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,24 @@ std::string summaryCsv(const DataFolder& data);
 // missed in the child's last `recentLessons` times-tables lessons. Empty when none is to practise.
 constexpr int recentLessons = 10;
 std::vector<int> practiceFacts(const Child& child);
-// The printer stream of the sheets, one child after another, dated `today`; a name that
-// two of the children share is printed with the class.
+// A long multiplication problem of a practice sheet.
+struct ProductProblem {
+    int multiplicand = 0, multiplier = 0;
+    bool operator==(const ProductProblem&) const = default;
+};
+// The sizes of a missed problem as longprod writes it ("573x46": 3 and 2 digits); false for a
+// text that is not one the sheet can hold (2 to 5 digits times 1 or 2, no leading zero).
+bool problemSizes(const std::string& problem, int& largeDigits, int& smallDigits);
+// New problems for the child's last missed long multiplication problems (at most 18), one for
+// each with factors of its sizes, filled to a multiple of 3 with those sizes again. None is one
+// the child missed nor on the sheet twice; no factor is below 2. Empty when none was missed.
+constexpr std::size_t mostPracticeProblems = 18;
+std::vector<ProductProblem> practiceProblems(const Child& child, std::mt19937& chance);
+// Whether the child has a facts or a long multiplication sheet to practise.
+bool hasPractice(const Child& child);
+// The printer stream of the sheets, one child after another, dated `today`: the child's facts
+// sheet and then the long multiplication sheet, each with its answers; a name that two of the
+// children share is printed with the class.
 std::string practiceStream(const std::vector<const Child*>& children, std::time_t today);
 
 // Writes `path` whole or not at all: `write` fills a file of a temporary name beside it

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -432,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PracticeForNoOne",
                     {"--practice", "--data", "DATA", "--class", "Room 9", "--out", "x.pdf"},
                     1,
-                    "No facts to practise: Pat"}),
+                    "Nothing to practise: Pat"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- fluency, from facts.csv --------------------------------------------------------------------
@@ -564,6 +565,192 @@ TEST_F(ResultsFluencyTest, PracticeStartsWithTheMissedAndSlowFacts) {
     EXPECT_EQ(std::vector<int>(entries.begin(), entries.begin() + 4), (std::vector<int>{35, 70, 44, 97}));
     EXPECT_EQ(std::set<int>(entries.begin(), entries.end()).size(), 8u);
     EXPECT_EQ(entries[8], 35);
+}
+
+// ---- long multiplication practice ----------------------------------------------------------------
+
+std::pair<std::size_t, std::size_t> sizesOf(const results::ProductProblem& p) {
+    return {std::to_string(p.multiplicand).size(), std::to_string(p.multiplier).size()};
+}
+
+struct ProblemsCase {
+    const char* name;
+    std::vector<std::string> missed;                         // oldest first
+    std::vector<std::pair<std::size_t, std::size_t>> sizes;  // of the sheet's problems, in order
+};
+
+class PracticeProblemsTest : public ::testing::TestWithParam<ProblemsCase> {};
+
+TEST_P(PracticeProblemsTest, NewProblemsOfTheMissedSizes) {
+    results::Child child;
+    child.missedProblems = GetParam().missed;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 chance(seed);
+        const std::vector<results::ProductProblem> problems = results::practiceProblems(child, chance);
+        std::vector<std::pair<std::size_t, std::size_t>> sizes;
+        for (const auto& p : problems) sizes.push_back(sizesOf(p));
+        ASSERT_EQ(sizes, GetParam().sizes) << "seed " << seed;
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            const std::string text =
+                std::to_string(problems[i].multiplicand) + "x" + std::to_string(problems[i].multiplier);
+            EXPECT_EQ(std::count(child.missedProblems.begin(), child.missedProblems.end(), text), 0) << text;
+            EXPECT_EQ(std::count(problems.begin(), problems.end(), problems[i]), 1) << text;
+            EXPECT_GE(problems[i].multiplier, 2) << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PracticeProblemsTest,
+    ::testing::Values(ProblemsCase{"OneIsThreeOfItsSize", {"573x46"}, {{3, 2}, {3, 2}, {3, 2}}},
+                      // Filled to the next multiple of 3 with the sizes over again, in their order.
+                      ProblemsCase{"EachSizeInTurn",
+                                   {"573x46", "25x7", "1234x9", "98765x43"},
+                                   {{3, 2}, {2, 1}, {4, 1}, {5, 2}, {3, 2}, {2, 1}}},
+                      // Texts the sheet cannot hold are no problems to practise: a leading zero, a larger
+                      // multiplier, too many digits, a fact, not numbers.
+                      ProblemsCase{
+                          "OnlyWhatTheSheetHolds",
+                          {"0573x46", "12x345", "123456x7", "7x8", "573x", "x46", "57a3x46", "573x04", "", "64x3"},
+                          {{2, 1}, {2, 1}, {2, 1}}},
+                      ProblemsCase{"NoneMissedNone", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PracticeProblems, TheLast18AndNeverAProblemMissed) {
+    // Twenty missed 2 x 1 problems: about one draw in 36 is one of them, and must be drawn again.
+    results::Child child;
+    for (int i = 0; i < 20; ++i)
+        child.missedProblems.push_back(std::to_string(i < 2 ? 1000 + i : 10 + i) + "x" + std::to_string(2 + i % 8));
+    for (std::uint32_t seed = 1; seed <= 500; ++seed) {
+        std::mt19937 chance(seed);
+        const std::vector<results::ProductProblem> problems = results::practiceProblems(child, chance);
+        ASSERT_EQ(problems.size(), 18u);
+        std::set<std::pair<int, int>> seen;
+        for (const auto& p : problems) {
+            const std::string text = std::to_string(p.multiplicand) + "x" + std::to_string(p.multiplier);
+            // The two 4-digit problems are the oldest, left out.
+            ASSERT_EQ(sizesOf(p), (std::pair<std::size_t, std::size_t>{2, 1})) << text;
+            ASSERT_EQ(std::count(child.missedProblems.begin(), child.missedProblems.end(), text), 0)
+                << "seed " << seed << ": " << text;
+            ASSERT_TRUE(seen.insert({p.multiplicand, p.multiplier}).second) << text;
+        }
+    }
+}
+
+// Kim missed a fact and three long multiplication problems, Ana only facts in the history,
+// Pat (Room 9) only a long multiplication problem.
+class ResultsLongPracticeTest : public ResultsTest {
+protected:
+    void SetUp() override {
+        ResultsTest::SetUp();
+        std::string facts = std::string(lesson::factsHeader) + "\r\n";
+        auto answer = [&](const std::string& className, const std::string& name, const std::string& program,
+                          const std::string& problem, int right) {
+            facts += lesson::factsLine({"2026-11-10T10:00:00+01:00", className, name, program, "Answers Only", problem,
+                                        right ? "1" : "0", right, 30000});
+        };
+        answer("Room 12", "Kim", "timesdrill", "7x8", 0);
+        for (const char* p : {"573x46", "25x7", "4321x12"}) answer("Room 12", "Kim", "longprod", p, 0);
+        answer("Room 12", "Kim", "longprod", "81x3", 1);  // right: no practice
+        answer("Room 12", "Ana", "longprod", "64x8", 1);
+        answer("Room 9", "Pat", "longprod", "36x4", 0);
+        dir.write("facts.csv", facts);
+    }
+    // The pages of a printer stream, each ended by a page eject.
+    static std::vector<std::string> pagesOf(const std::string& stream) {
+        std::vector<std::string> pages;
+        for (std::size_t start = 0, end; (end = stream.find('\x0c', start)) != std::string::npos; start = end + 1)
+            pages.push_back(stream.substr(start, end - start));
+        return pages;
+    }
+    // The numbers of each line of a page that holds only numbers (commas and double-width
+    // marks left out); the answer lines' "n - product" as their two numbers.
+    static std::vector<std::vector<int>> numberRows(const std::string& page) {
+        std::vector<std::vector<int>> rows;
+        std::istringstream lines(page);
+        for (std::string line; std::getline(lines, line);) {
+            std::string plain;
+            for (char c : line)
+                if (c != ',' && c != '-' && c != '\x0e' && c != '\r') plain += c;
+            if (plain.find_first_not_of(' ') == std::string::npos ||
+                plain.find_first_not_of(" 0123456789") != std::string::npos)
+                continue;
+            std::istringstream in(plain);
+            std::vector<int> numbers;
+            for (int n; in >> n;) numbers.push_back(n);
+            rows.push_back(numbers);
+        }
+        return rows;
+    }
+};
+
+TEST_F(ResultsLongPracticeTest, ASheetOfNewProblemsOfTheMissedSizesWithTheirAnswers) {
+    results::DataFolder data;
+    std::string error;
+    ASSERT_TRUE(results::readDataFolder(dir.path(), data, error)) << error;
+    const results::Child& ana = data.classes[0].children[0];
+    const results::Child& kim = data.classes[0].children[1];
+    const results::Child& pat = data.classes[1].children[0];
+    ASSERT_EQ(kim.missedProblems, (std::vector<std::string>{"573x46", "25x7", "4321x12"}));
+    const std::vector<std::string> pages = pagesOf(results::practiceStream({&kim, &ana, &pat}, 1795000000));
+    // Kim: facts and long multiplication; Ana: facts only; Pat: long multiplication only.
+    ASSERT_EQ(pages.size(), 8u);
+    const std::string titles[] = {"MULTIPLICATION FACTS PRACTICE", "LONG MULTIPLICATION PRACTICE",
+                                  "MULTIPLICATION FACTS PRACTICE", "LONG MULTIPLICATION PRACTICE"};
+    const std::string names[] = {"Kim", "Kim", "Ana", "Pat"};
+    for (std::size_t sheet = 0; sheet < 4; ++sheet) {
+        SCOPED_TRACE(sheet);
+        EXPECT_NE(pages[2 * sheet].find("\x0e" + titles[sheet] + "\r\n"), std::string::npos) << pages[2 * sheet];
+        EXPECT_NE(pages[2 * sheet].find("\x0eName " + names[sheet] + "___"), std::string::npos) << pages[2 * sheet];
+        EXPECT_NE(pages[2 * sheet + 1].find(names[sheet] + "   "), std::string::npos) << pages[2 * sheet + 1];
+    }
+    struct Expected {
+        std::size_t sheet;
+        const results::Child* child;
+        std::vector<std::pair<std::size_t, std::size_t>> sizes;
+    };
+    for (const Expected& e :
+         {Expected{1, &kim, {{3, 2}, {2, 1}, {4, 2}}}, Expected{3, &pat, {{2, 1}, {2, 1}, {2, 1}}}}) {
+        SCOPED_TRACE(e.child->name);
+        const std::vector<std::vector<int>> rows = numberRows(pages[2 * e.sheet]);
+        const std::vector<std::vector<int>> answers = numberRows(pages[2 * e.sheet + 1]);
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(rows[0].size(), 3u);
+        ASSERT_EQ(rows[1].size(), 3u);
+        EXPECT_NE(pages[2 * e.sheet + 1].find("ANSWERS:"), std::string::npos);
+        // Answers two a line: 1 - p1 2 - p2, then 3 - p3 alone.
+        ASSERT_EQ(answers, (std::vector<std::vector<int>>{{1, rows[0][0] * rows[1][0], 2, rows[0][1] * rows[1][1]},
+                                                          {3, rows[0][2] * rows[1][2]}}));
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::string text = std::to_string(rows[0][j]) + "x" + std::to_string(rows[1][j]);
+            EXPECT_EQ(sizesOf({rows[0][j], rows[1][j]}), e.sizes[j]) << text;
+            EXPECT_EQ(std::count(e.child->missedProblems.begin(), e.child->missedProblems.end(), text), 0) << text;
+        }
+    }
+}
+
+TEST_F(ResultsLongPracticeTest, ThePdfHasEachChildsSheets) {
+    const std::string pdf = dir.path() + "/practice.pdf";
+    Ran r = run({"--practice", "--data", dir.path(), "--out", pdf});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Practice sheets for 3 children"), std::string::npos) << r.output;
+    Ran info = runTool({"pdfinfo", pdf});
+    EXPECT_NE(info.output.find("Pages:           8"), std::string::npos) << info.output;
+    // Ana, then Kim, then Pat of Room 9.
+    const std::string wanted[][2] = {{"MULTIPLICATION FACTS PRACTICE", "Ana"}, {"Ana", "ANSWERS"},
+                                     {"MULTIPLICATION FACTS PRACTICE", "Kim"}, {"Kim", "ANSWERS"},
+                                     {"LONG MULTIPLICATION PRACTICE", "Kim"},  {"Kim", "ANSWERS:"},
+                                     {"LONG MULTIPLICATION PRACTICE", "Pat"},  {"Pat", "ANSWERS:"}};
+    for (int page = 1; page <= 8; ++page) {
+        // pdftotext spaces the double-width letters out: words a space apart.
+        const std::string text = std::regex_replace(pageText(pdf, page), std::regex("[ \n]+"), " ");
+        for (const std::string& w : wanted[page - 1])
+            EXPECT_NE(text.find(w), std::string::npos) << "page " << page << ":\n" << text;
+    }
+    // A child with only a long multiplication problem to practise is no longer one without practice.
+    r = run({"--practice", "--data", dir.path(), "--class", "Room 9", "--out", dir.path() + "/pat.pdf"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Nothing to practise"), std::string::npos) << r.output;
 }
 
 TEST_F(ResultsTest, WithoutOutTheReportGoesWithThePrintouts) {

@@ -8,6 +8,7 @@
 
 #include "lesson/lesson.h"
 #include "runtime/print_items.h"
+#include "worksheets/worksheet.h"
 
 namespace factsheet {
 
@@ -18,10 +19,7 @@ const lesson::Form& form();
 // The multiplication sheet of the facts order(1..72) and its answer sheet on `out`; a name
 // given stands on the name line and over the answers. A plain routine, for the program and
 // for a caller that makes sheets without running one.
-struct SheetTitles {
-    std::string sheet, answers;
-    std::string date;  // the date printed on both
-};
+using SheetTitles = worksheet::SheetTitles;
 void printMultiplicationFacts(rt::PrinterStream& out, const SheetTitles& titles, const std::string& name);
 // The fact tables from the built-in data, for a caller that does not run the program;
 // multiplication fact 10a + b + 1 is a x b.

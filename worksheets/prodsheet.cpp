@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "builtin/prodsheet.h"
 #include "lesson/lesson.h"
@@ -13,13 +14,7 @@ namespace prodsheet {
 namespace {
 
 Choices theChoices;
-// "#,##" and a further "#" for every large digit after the first; the answers one wider.
-std::string problemFormat, answerFormat;
-const rt::FreshEachProgram freshChoices{[] {
-    theChoices = Choices{};
-    problemFormat.clear();
-    answerFormat.clear();
-}};
+const rt::FreshEachProgram freshChoices{[] { theChoices = Choices{}; }};
 
 constexpr const char* so = worksheet::doubleWidth;
 
@@ -76,11 +71,6 @@ int askDigitCount(int row, char low, char high) {
     return key[0] - '0';
 }
 
-void buildFormats(int largeDigits) {
-    problemFormat = "#,##" + std::string(std::size_t(largeDigits - 1), '#');
-    answerFormat = problemFormat + "#";
-}
-
 // 3 to 9 at once; 0 or 1 begins a two-digit count; 2 or a count of 0 or above 18 starts
 // again. A count between the multiples of 3 is raised to the next one and shown.
 int askProblemCount() {
@@ -129,7 +119,6 @@ void askQuestions() {
         showQuestions();
         c.largeDigits = askDigitCount(11, '2', '5');
         c.smallDigits = askDigitCount(13, '1', '2');
-        buildFormats(c.largeDigits);
         c.problemCount = askProblemCount();
         c.sameMultiplier = askYesNoAt(19);
     } while (!isCorrect());
@@ -157,45 +146,13 @@ int drawAtLeastTwo(int digits) {
 
 // ---- printing --------------------------------------------------------------------------------------
 
-const Problem& problem(int i) { return theChoices.problems[std::size_t(i)]; }
-
-void printGroup(int i) {
-    rt::printerLine(so, rt::TabTo{1}, rt::Using{problemFormat, double(problem(i).multiplicand)},
-                    so, rt::TabTo{14}, rt::Using{problemFormat, double(problem(i + 1).multiplicand)},
-                    so, rt::TabTo{28}, rt::Using{problemFormat, double(problem(i + 2).multiplicand)});
-    rt::printerLine(so, rt::TabTo{0}, rt::Using{problemFormat, double(problem(i).multiplier)},
-                    so, rt::TabTo{14}, rt::Using{problemFormat, double(problem(i + 1).multiplier)},
-                    so, rt::TabTo{28}, rt::Using{problemFormat, double(problem(i + 2).multiplier)});
-    const std::string bar(problemFormat.size(), '-');
-    rt::printerLine(so, rt::TabTo{2}, bar, so, rt::TabTo{15}, bar, so, rt::TabTo{28}, bar);
-    worksheet::printEmptyLines(5);
-}
-
-void printAnswer(int i) {
-    rt::printerText(so, rt::Using{"##", double(i)}, " - ", so, rt::Using{answerFormat, double(problem(i).product)});
-}
-
 void printProductSheet() {
     const int count = theChoices.problemCount;
     lesson::bottomPrompt();  // Space and Esc both print
-    rt::printerLine(so, "MULTIPLICATION WORKSHEET");
-    worksheet::printNameHeading();
-    for (int i = 1; i <= count; i += 3) printGroup(i);
-    worksheet::ejectPage();
-
-    rt::printerLine("MULTIPLICATION WORKSHEET");
-    rt::printerLine("(", rt::currentDate(), ")");
-    worksheet::printEmptyLines(5);
-    rt::printerLine("ANSWERS:");
-    worksheet::printEmptyLines(1);
-    for (int i = 1; i <= count; i += 2) {
-        printAnswer(i);
-        if (i == count) break;  // an odd count: the page eject ends this line
-        rt::printerText(rt::TabTo{18});
-        printAnswer(i + 1);
-        rt::printerLine();
-    }
-    worksheet::ejectPage();
+    const auto first = theChoices.problems.begin() + 1;
+    const int drawn = std::min(count, int(theChoices.problems.size()) - 1);
+    printLongMultiplication(rt::printer(), std::vector<Problem>(first, first + drawn), theChoices.largeDigits,
+                            {"MULTIPLICATION WORKSHEET", "MULTIPLICATION WORKSHEET", rt::currentDate()}, "");
     worksheet::finishPrintJob("Long multiplication worksheet", std::to_string(theChoices.largeDigits) + "x" + std::to_string(theChoices.smallDigits) + " digits",
                               count);
 }
@@ -209,6 +166,58 @@ void makeAndPrint() {
 }
 
 }  // namespace
+
+namespace {
+
+// Three problems a row: the multiplicands, the multipliers under them, the bars.
+void printGroup(rt::PrinterStream& out, const std::vector<Problem>& problems, std::size_t first,
+                const std::string& format) {
+    static constexpr int multiplicandColumns[] = {1, 14, 28}, multiplierColumns[] = {0, 14, 28},
+                         barColumns[] = {2, 15, 28};
+    const std::size_t inRow = std::min<std::size_t>(3, problems.size() - first);
+    for (std::size_t j = 0; j < inRow; ++j)
+        out.text(so, rt::TabTo{multiplicandColumns[j]}, rt::Using{format, double(problems[first + j].multiplicand)});
+    out.line();
+    for (std::size_t j = 0; j < inRow; ++j)
+        out.text(so, rt::TabTo{multiplierColumns[j]}, rt::Using{format, double(problems[first + j].multiplier)});
+    out.line();
+    const std::string bar(format.size(), '-');
+    for (std::size_t j = 0; j < inRow; ++j) out.text(so, rt::TabTo{barColumns[j]}, bar);
+    out.line();
+    worksheet::printEmptyLines(out, 5);
+}
+
+void printAnswer(rt::PrinterStream& out, std::size_t number, const Problem& p, const std::string& format) {
+    out.text(so, rt::Using{"##", double(number)}, " - ", so, rt::Using{format, double(p.product)});
+}
+
+}  // namespace
+
+void printLongMultiplication(rt::PrinterStream& out, const std::vector<Problem>& problems, int largeDigits,
+                             const worksheet::SheetTitles& titles, const std::string& name) {
+    // "#,##" and a further "#" for every large digit after the first; the answers one wider.
+    const std::string problemFormat = "#,##" + std::string(std::size_t(std::clamp(largeDigits, 2, 5) - 1), '#');
+    const std::string answerFormat = problemFormat + "#";
+    out.line(so, titles.sheet);
+    worksheet::printNameHeading(out, name, titles.date);
+    for (std::size_t i = 0; i < problems.size(); i += 3) printGroup(out, problems, i, problemFormat);
+    worksheet::ejectPage(out);
+
+    out.line(titles.answers);
+    if (name.empty()) out.line("(", titles.date, ")");
+    else out.line(name, "   (", titles.date, ")");
+    worksheet::printEmptyLines(out, 5);
+    out.line("ANSWERS:");
+    worksheet::printEmptyLines(out, 1);
+    for (std::size_t i = 0; i < problems.size(); i += 2) {
+        printAnswer(out, i + 1, problems[i], answerFormat);
+        if (i + 1 == problems.size()) break;  // an odd count: the page eject ends this line
+        out.text(rt::TabTo{18});
+        printAnswer(out, i + 2, problems[i + 1], answerFormat);
+        out.line();
+    }
+    worksheet::ejectPage(out);
+}
 
 Choices& choices() { return theChoices; }
 

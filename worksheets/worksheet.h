@@ -33,6 +33,12 @@ void printNameHeading(const std::string& name = "", const std::string& date = ""
 void printEmptyLines(int count);
 // The page eject on a line of its own (or ending the line under way).
 void ejectPage();
+// The titles of a sheet made by a plain routine on any stream: the worksheet's, its answer
+// sheet's, and the date printed on both.
+struct SheetTitles {
+    std::string sheet, answers;
+    std::string date;
+};
 // The same on any printer stream, the date given.
 void printNameHeading(rt::PrinterStream& out, const std::string& name, const std::string& date);
 void printEmptyLines(rt::PrinterStream& out, int count);
