@@ -299,12 +299,12 @@ void measurePrompt(const std::string& bin, const std::string& label, const std::
 // frame any of its windows shows, 10 s of waiting 5 s after it, and its peak memory.
 void measureOther(std::size_t column, const std::string& command) {
     Launch run({command});
-    const Wanted anything = [](const std::string&, const xkit::Shot& shot) { return drawn(shot); };
-    auto first = changeShowing(run.watch, run.display, anything, 60);
+    // Such a program may animate from its first frame on, so a look is not held to one report.
+    const auto first = bench::firstFrame(run, 60, false);
     pause(5);
     const auto [share, wakes] = idleFigures(run.process.pid());
     const long peak = statusKb(run.process.pid(), "VmHWM:");
-    table[launchRow].other[column] = first ? fixed((*first - run.launched) * 1000, 1, "ms") : "no frame";
+    table[launchRow].other[column] = first ? fixed(*first, 1, "ms") : "no frame";
     table[idleRows.first].other[column] = fixed(share, 3, "% of a core");
     table[idleRows.second].other[column] = fixed(wakes, 1, "/ s");
     table[memoryRow].other[column] = fixed(peak / 1024.0, 1, "MB");

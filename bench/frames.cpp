@@ -8,7 +8,7 @@ using xkit::DamageWatch;
 using xkit::steadyNow;
 
 std::vector<std::optional<double>> changesShowing(DamageWatch& watch, xkit::VirtualDisplay& display,
-                                                  const std::vector<Wanted>& wanted, double seconds) {
+                                                  const std::vector<Wanted>& wanted, double seconds, bool strict) {
     std::vector<std::optional<double>> found(wanted.size());
     const double end = steadyNow() + seconds;
     while (steadyNow() < end && std::any_of(found.begin(), found.end(), [](const auto& f) { return !f; })) {
@@ -20,7 +20,7 @@ std::vector<std::optional<double>> changesShowing(DamageWatch& watch, xkit::Virt
         const std::string title = display.title(change->window);
         std::vector<bool> holds(wanted.size());
         for (std::size_t i = 0; i < wanted.size(); ++i) holds[i] = !found[i] && wanted[i](title, *shot);
-        if (std::find(holds.begin(), holds.end(), true) == holds.end() || watch.changeWaiting()) continue;
+        if (std::find(holds.begin(), holds.end(), true) == holds.end() || (strict && watch.changeWaiting())) continue;
         for (std::size_t i = 0; i < wanted.size(); ++i)
             if (holds[i]) found[i] = change->at;
     }
@@ -28,8 +28,8 @@ std::vector<std::optional<double>> changesShowing(DamageWatch& watch, xkit::Virt
 }
 
 std::optional<double> changeShowing(DamageWatch& watch, xkit::VirtualDisplay& display, const Wanted& wanted,
-                                    double seconds) {
-    return changesShowing(watch, display, {wanted}, seconds).front();
+                                    double seconds, bool strict) {
+    return changesShowing(watch, display, {wanted}, seconds, strict).front();
 }
 
 bool drawn(const xkit::Shot& shot) {
@@ -48,11 +48,15 @@ Launch::Launch(const std::vector<std::string>& argv, const std::vector<std::stri
     process = xkit::ChildProcess::start(argv, environment, h, h + "/log");
 }
 
+std::optional<double> firstFrame(Launch& run, double seconds, bool strict) {
+    const Wanted anything = [](const std::string&, const xkit::Shot& shot) { return drawn(shot); };
+    if (auto at = changeShowing(run.watch, run.display, anything, seconds, strict)) return (*at - run.launched) * 1000;
+    return std::nullopt;
+}
+
 std::optional<double> launchToFirstFrame(const std::vector<std::string>& argv) {
     Launch run(argv);
-    const Wanted anything = [](const std::string&, const xkit::Shot& shot) { return drawn(shot); };
-    if (auto at = changeShowing(run.watch, run.display, anything, 30)) return (*at - run.launched) * 1000;
-    return std::nullopt;
+    return firstFrame(run, 30);
 }
 
 }  // namespace bench

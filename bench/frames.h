@@ -21,11 +21,13 @@ using Wanted = std::function<bool(const std::string& title, const xkit::Shot& sh
 // For each of `wanted`, the time (xkit::steadyNow) of the first change the watch reports (a
 // window drawn into, or retitled) after which one look at that window finds it; nothing for
 // those not found within `seconds`. A change that came in while the window was looked at
-// makes that look prove nothing: the next one is looked at instead.
+// makes that look prove nothing: the next one is looked at instead, unless `strict` is
+// false (a program that draws without pause, whose figure may then be early by a look).
 std::vector<std::optional<double>> changesShowing(xkit::DamageWatch& watch, xkit::VirtualDisplay& display,
-                                                  const std::vector<Wanted>& wanted, double seconds);
+                                                  const std::vector<Wanted>& wanted, double seconds,
+                                                  bool strict = true);
 std::optional<double> changeShowing(xkit::DamageWatch& watch, xkit::VirtualDisplay& display, const Wanted& wanted,
-                                    double seconds);
+                                    double seconds, bool strict = true);
 
 // A shot that shows something drawn: more than the one colour of an empty window.
 bool drawn(const xkit::Shot& shot);
@@ -48,5 +50,7 @@ struct Launch {
 
 // Milliseconds from the start of `argv` to its first frame drawn, or nothing within 30 s.
 std::optional<double> launchToFirstFrame(const std::vector<std::string>& argv);
+// The same, within `seconds`, of a program already started by `run`.
+std::optional<double> firstFrame(Launch& run, double seconds, bool strict = true);
 
 }  // namespace bench
