@@ -3,11 +3,14 @@
 // key's echo, the CPU and memory the programs take, and a lesson's tune in the stream SDL's
 // disk audio driver recorded. Prints a table of each figure beside its goal.
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/frames.h"
 #include "runtime/tune.h"
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
@@ -41,26 +45,6 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 double maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-std::vector<double> lookMs;  // how long each look at a window took: the figures' resolution
-
-// The time of the first look at the process's window, while `program` runs in it, that
-// shows `needle`, or nothing within `seconds`. Looks follow one another closely, so the
-// screen was drawn at most one look before.
-std::optional<double> firstShown(PackageRun& run, const std::string& program, const std::string& needle,
-                                 double seconds = 30, bool present = true) {
-    const std::string title = "Multiplication - " + program;
-    const double end = now() + seconds;
-    while (now() < end) {
-        const double look = now();
-        auto window = run.display().findWindow(title, run.pid());
-        auto reading = window ? run.display().capture(*window) : std::nullopt;
-        if (reading) lookMs.push_back((now() - look) * 1000);
-        if (reading && reading->clean && (testkit::findRow(reading->screen, needle) != 0) == present) return look;
-        pause(0.001);
-    }
-    return std::nullopt;
-}
 
 long statusKb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -103,10 +87,53 @@ double cpuSeconds(pid_t pid) {
     return total;
 }
 
+// ---- frames, as the X server reports them ------------------------------------------------------
+
+using bench::changeShowing;
+using bench::changesShowing;
+using bench::drawn;
+using bench::Launch;
+using bench::Wanted;
+using xkit::DamageWatch;
+
+// What the package's window shows, when it is clean, while `program` runs in it.
+std::optional<rt::Screen> screenOf(const std::string& program, const std::string& title, const xkit::Shot& shot) {
+    if (title != "Multiplication - " + program) return std::nullopt;
+    xkit::Reading r = xkit::readScreen(shot);
+    if (!r.clean) return std::nullopt;
+    return r.screen;
+}
+
+Wanted showsText(const std::string& program, const std::string& needle, bool present = true) {
+    return [=](const std::string& title, const xkit::Shot& shot) {
+        auto screen = screenOf(program, title, shot);
+        return screen && (testkit::findRow(*screen, needle) != 0) == present;
+    };
+}
+
+// The idle CPU share and wake-ups a second of a process over 10 s.
+std::pair<double, double> idleFigures(pid_t pid) {
+    const double cpu0 = cpuSeconds(pid), t0 = now();
+    const auto woken0 = wakeUps(pid);
+    pause(10);
+    const double seconds = now() - t0;
+    return {(cpuSeconds(pid) - cpu0) / seconds * 100, double(wakeUpsBetween(woken0, wakeUps(pid))) / seconds};
+}
+
 // ---- the table --------------------------------------------------------------------------------
 
+// The other programs for children measured beside ours, where they are installed.
+struct Other {
+    const char* name;     // as the column names it
+    const char* command;  // looked up in PATH
+};
+const Other others[] = {{"GCompris", "gcompris-qt"}, {"TuxMath", "tuxmath"}};
+constexpr std::size_t otherCount = std::size(others);
+
 struct Row {
-    std::string measure, result, goal;
+    std::string measure, result;
+    std::array<std::string, otherCount> other;
+    std::string goal;
 };
 std::vector<Row> table;
 
@@ -123,16 +150,55 @@ std::string twoFigures(const std::vector<double>& v, int decimals, const char* u
     return buf;
 }
 
-void add(const std::string& measure, const std::string& result, const std::string& goal) {
-    table.push_back({measure, result, goal});
+Row& add(const std::string& measure, const std::string& result, const std::string& goal) {
+    table.push_back({measure, result, {}, goal});
+    table.back().other.fill("-");
     std::fprintf(stderr, "  %s: %s\n", measure.c_str(), result.c_str());
+    return table.back();
 }
 
-// Every hand-over and every key echo measured, for the hand-over's own share: the kit's
-// way to a figure (the key typed, the window looked at) costs the same in both.
-std::vector<double> allHandOversMs, allEchoesMs;
+std::optional<std::string> onPath(const std::string& command) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t at = 0; at <= folders.size();) {
+        std::size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        const fs::path candidate = fs::path(folders.substr(at, end - at)) / command;
+        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        at = end + 1;
+    }
+    return std::nullopt;
+}
 
 // ---- the measurements --------------------------------------------------------------------------
+
+// The rows the other programs' figures stand in.
+std::size_t launchRow = 0, memoryRow = 0;
+std::pair<std::size_t, std::size_t> idleRows;
+
+// From launch to the first frame drawn and to the first screen that takes the name: menu,
+// with start's opening screen still up, where a letter typed is the first of the name.
+void measureLaunch(const std::string& bin) {
+    std::vector<double> firstFrame, takesName;
+    const Wanted anything = [](const std::string&, const xkit::Shot& shot) { return drawn(shot); };
+    const Wanted openingUnderMenu = [](const std::string& title, const xkit::Shot& shot) {
+        return drawn(shot) && screenOf("menu", title, shot).has_value();
+    };
+    long peak = 0;
+    for (int round = 0; round < 8; ++round) {
+        Launch run({bin + "/start"});
+        const auto found = changesShowing(run.watch, run.display, {anything, openingUnderMenu}, 30);
+        if (found[0]) firstFrame.push_back((*found[0] - run.launched) * 1000);
+        if (found[1]) takesName.push_back((*found[1] - run.launched) * 1000);
+        peak = std::max(peak, statusKb(run.process.pid(), "VmHWM:"));
+    }
+    add("launch of start to its first frame (median / slowest)", twoFigures(firstFrame, 1, "ms"),
+        "within 10 ms of a bare SDL window's");
+    launchRow = table.size() - 1;
+    add("launch of start to the first screen that takes the name (median / slowest)", twoFigures(takesName, 1, "ms"),
+        "no goal set");
+    add("peak memory: start, to its hand-over", fixed(peak / 1024.0, 1, "MB"), "at most 16 MB");
+}
 
 struct Program {
     int choice;
@@ -145,83 +211,103 @@ const Program programs[] = {{1, "timesdrill", "Your choice? (1-4)"},
                             {4, "factsheet", "This program makes Worksheets"},
                             {5, "prodsheet", "Your printer must be on"}};
 
-// From launch of `start` to menu's first question, then from the key at menu's list to each
-// program's own screen, three runs of the package for each program.
+// From the key at menu's list to the damage reports of the next program's first frame (the
+// window titled with its name) and of the frame that shows its own screen, three runs of
+// the package for each program; and the memory each takes.
 void measureHandOvers(const std::string& bin) {
-    std::vector<double> launch;
     std::vector<std::pair<std::string, std::vector<double>>> handOvers;
+    std::vector<double> all, firsts;
     std::vector<std::pair<std::string, long>> peaks;
-    long startPeak = 0, menuPeak = 0;
+    long menuPeak = 0;
     for (const Program& p : programs) {
         std::vector<double> ms;
         long peak = 0;
         for (int round = 0; round < 3; ++round) {
             PackageRun run(bin + "/start");
-            const double launched = now();
-            // start builds the shared pictures and hands over to menu in the same window.
-            while (run.display().titleOf(run.pid()) != "Multiplication - menu" && now() < launched + 30)
-                startPeak = std::max(startPeak, statusKb(run.pid(), "VmHWM:"));
-            auto question = firstShown(run, "menu", "What is your first name?");
-            if (!question) continue;
-            launch.push_back((*question - launched) * 1000);
             e2e::enterMenu(run, "Ben", "Blue Group");
             menuPeak = std::max(menuPeak, statusKb(run.pid(), "VmHWM:"));
-            const double key = now();
-            run.type(std::to_string(p.choice));
-            if (auto shown = firstShown(run, p.name, p.ownScreen)) {
-                ms.push_back((*shown - key) * 1000);
-                allHandOversMs.push_back(ms.back());
+            auto window = run.display().findWindow("Multiplication - menu", run.pid());
+            if (!window) continue;
+            DamageWatch watch(run.display().name());
+            watch.follow(*window);
+            watch.forget();
+            const std::string title = std::string("Multiplication - ") + p.name;
+            const Wanted firstFrame = [&](const std::string& t, const xkit::Shot& shot) {
+                return t == title && drawn(shot);
+            };
+            const double key = watch.tap(*window, std::to_string(p.choice));
+            const auto shown = changesShowing(watch, run.display(), {firstFrame, showsText(p.name, p.ownScreen)}, 30);
+            if (shown[0]) firsts.push_back((*shown[0] - key) * 1000);
+            if (shown[1]) {
+                ms.push_back((*shown[1] - key) * 1000);
+                all.push_back(ms.back());
             }
+            run.waitForText(p.name, p.ownScreen);
             peak = std::max(peak, statusKb(run.pid(), "VmHWM:"));
         }
         handOvers.emplace_back(p.name, ms);
         peaks.emplace_back(p.name, peak);
     }
-    add("launch of start to menu's first question drawn (median / slowest)", twoFigures(launch, 0, "ms"),
-        "no goal set");
     for (const auto& [name, ms] : handOvers)
-        add("hand-over: key at menu to " + name + "'s own screen (median / slowest)", twoFigures(ms, 0, "ms"),
-            "under 80 ms");
-    add("peak memory: start", fixed(startPeak / 1024.0, 1, "MB"), "under 20 MB");
+        add("hand-over: key at menu to " + name + "'s own screen (median / slowest)", twoFigures(ms, 1, "ms"),
+            "under 10 ms");
+    add("hand-over: every program together (median / slowest of " + std::to_string(all.size()) + ")",
+        twoFigures(all, 1, "ms"), "under 10 ms");
+    add("hand-over: key at menu to the next program's first frame, every program (median / slowest)",
+        twoFigures(firsts, 1, "ms"), "under 10 ms");
     add("peak memory: menu", fixed(menuPeak / 1024.0, 1, "MB"), "at most 16 MB");
-    for (const auto& [name, kb] : peaks) add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "at most 16 MB");
+    long most = menuPeak;
+    for (const auto& [name, kb] : peaks) {
+        add("peak memory: " + name, fixed(kb / 1024.0, 1, "MB"), "at most 16 MB");
+        most = std::max(most, kb);
+    }
+    add("peak memory: the most of menu and the lessons", fixed(most / 1024.0, 1, "MB"), "at most 16 MB");
+    memoryRow = table.size() - 1;
 }
 
-// At menu's first question: the CPU it takes while it waits for 10 s, and how soon a key
-// pressed there shows its echo.
+// At menu's first question: the CPU it takes while it waits for 10 s, the wake-ups, and how
+// soon a key pressed there is drawn.
 void measurePrompt(const std::string& bin, const std::string& label, const std::vector<std::string>& sound) {
     PackageRun run(bin + "/start", sound);
     run.waitForText("menu", "What is your first name?");
     pause(1);
-    const double cpu0 = cpuSeconds(run.pid()), t0 = now();
-    const auto woken0 = wakeUps(run.pid());
-    pause(10);
-    const double seconds = now() - t0;
-    const double share = (cpuSeconds(run.pid()) - cpu0) / seconds * 100;
+    const auto [share, wakes] = idleFigures(run.pid());
     add("CPU at menu's first question for 10 s" + label, fixed(share, 3, "% of a core"), "at most 0.02 %");
-    add("wake-ups a second at menu's first question" + label, fixed(double(wakeUpsBetween(woken0, wakeUps(run.pid()))) / seconds, 1, "/ s"),
-        "0 / s");
+    const std::size_t cpuRow = table.size() - 1;
+    add("wake-ups a second at menu's first question" + label, fixed(wakes, 1, "/ s"), "0 / s");
     if (!label.empty()) return;
+    idleRows = {cpuRow, table.size() - 1};
 
     // A letter no prompt holds, typed into the name and rubbed out again: each key's frame.
+    auto window = run.display().findWindow("Multiplication - menu", run.pid());
+    if (!window) return;
+    DamageWatch watch(run.display().name());
+    watch.follow(*window);
     std::vector<double> echo;
     for (int i = 0; i < 20; ++i) {
         const bool typing = i % 2 == 0;
-        const double key = now();
-        run.press(typing ? "Q" : "BackSpace");
-        if (auto shown = firstShown(run, "menu", "Q", 5, typing)) echo.push_back((*shown - key) * 1000);
+        watch.forget();
+        const double key = watch.tap(*window, typing ? "Q" : "BackSpace");
+        if (auto shown = changeShowing(watch, run.display(), showsText("menu", "Q", typing), 5))
+            echo.push_back((*shown - key) * 1000);
         pause(0.05 + 0.003 * (i % 10));
     }
-    add("key at menu to the frame showing its echo (median / slowest)", twoFigures(echo, 1, "ms"), "under 10 ms");
-    allEchoesMs.insert(allEchoesMs.end(), echo.begin(), echo.end());
+    add("key at menu to the frame showing its echo (median / slowest)", twoFigures(echo, 2, "ms"), "under 10 ms");
 }
 
-// The hand-over's own time: key at menu to the next program's own screen, less the time
-// the same key takes to show its echo (the key's way in and the look at the window).
-void reportHandOverBeyondEcho() {
-    if (allHandOversMs.empty() || allEchoesMs.empty()) return;
-    add("hand-over beyond a key's echo: key at menu to the next program's own screen (median)",
-        fixed(median(allHandOversMs) - median(allEchoesMs), 1, "ms"), "under 10 ms");
+// The same figures, where they apply, of another program for children: launch to the first
+// frame any of its windows shows, 10 s of waiting 5 s after it, and its peak memory.
+void measureOther(std::size_t column, const std::string& command) {
+    Launch run({command});
+    // Such a program may animate from its first frame on, so a look is not held to one report.
+    const auto first = bench::firstFrame(run, 60, false);
+    pause(5);
+    const auto [share, wakes] = idleFigures(run.process.pid());
+    const long peak = statusKb(run.process.pid(), "VmHWM:");
+    table[launchRow].other[column] = first ? fixed(*first, 1, "ms") : "no frame";
+    table[idleRows.first].other[column] = fixed(share, 3, "% of a core");
+    table[idleRows.second].other[column] = fixed(wakes, 1, "/ s");
+    table[memoryRow].other[column] = fixed(peak / 1024.0, 1, "MB");
 }
 
 // longprod's praise tune after a right answer, in the stream the disk driver wrote as a
@@ -293,32 +379,57 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string bin = (fs::absolute(argv[1]) / "bin").string();
-    std::fprintf(stderr, "Measuring the real path (about two minutes) ...\n");
+    std::fprintf(stderr, "Measuring the real path (about three minutes) ...\n");
+    std::array<std::string, otherCount> otherState;
     try {
+        measureLaunch(bin);
         measureHandOvers(bin);
         measurePrompt(bin, "", {"SDL_AUDIODRIVER=dummy"});
-        reportHandOverBeyondEcho();
         measurePrompt(bin, " (with a sound device)", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
         measureTune(bin);
+        for (std::size_t i = 0; i < otherCount; ++i) {
+            auto path = onPath(others[i].command);
+            otherState[i] = path ? "measured" : "not installed";
+            if (path) measureOther(i, *path);
+            else
+                for (std::size_t row : {launchRow, idleRows.first, idleRows.second, memoryRow})
+                    table[row].other[i] = "not installed";
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "the benchmark stopped: %s\n", e.what());
         return 1;
     }
 
-    std::size_t w1 = 7, w2 = 6, w3 = 4;
+    std::vector<std::string> heads{"Measure", "Result"};
+    for (const Other& o : others) heads.push_back(o.name);
+    heads.push_back("Goal");
+    std::vector<std::size_t> widths;
+    for (const std::string& h : heads) widths.push_back(h.size());
+    auto cells = [](const Row& r) {
+        std::vector<std::string> c{r.measure, r.result};
+        c.insert(c.end(), r.other.begin(), r.other.end());
+        c.push_back(r.goal);
+        return c;
+    };
     for (const Row& r : table) {
-        w1 = std::max(w1, r.measure.size());
-        w2 = std::max(w2, r.result.size());
-        w3 = std::max(w3, r.goal.size());
+        const auto c = cells(r);
+        for (std::size_t i = 0; i < c.size(); ++i) widths[i] = std::max(widths[i], c[i].size());
     }
-    std::printf("\n| %-*s | %-*s | %-*s |\n", int(w1), "Measure", int(w2), "Result", int(w3), "Goal");
-    std::printf("|%s|%s|%s|\n", std::string(w1 + 2, '-').c_str(), std::string(w2 + 2, '-').c_str(),
-                std::string(w3 + 2, '-').c_str());
-    for (const Row& r : table)
-        std::printf("| %-*s | %*s | %-*s |\n", int(w1), r.measure.c_str(), int(w2), r.result.c_str(), int(w3),
-                    r.goal.c_str());
-    std::printf("\nUnder Xvfb (1280x1024), SDL's software renderer, window at its opening size; each time is\n"
-                "that of the first look at the window that showed the screen (a look takes %.1f ms, median).\n",
-                median(lookMs));
+    auto line = [&](const std::vector<std::string>& c) {
+        std::printf("|");
+        for (std::size_t i = 0; i < c.size(); ++i)
+            std::printf(i == 0 || i + 1 == c.size() ? " %-*s |" : " %*s |", int(widths[i]), c[i].c_str());
+        std::printf("\n");
+    };
+    std::printf("\n");
+    line(heads);
+    std::printf("|");
+    for (std::size_t w : widths) std::printf("%s|", std::string(w + 2, '-').c_str());
+    std::printf("\n");
+    for (const Row& r : table) line(cells(r));
+    std::printf(
+        "\nUnder Xvfb (1280x1024), SDL's software renderer, window at its opening size. Each window time\n"
+        "is that of the X server's damage report (or title change) after which one look at the window\n"
+        "showed the screen; keys go in through XTest at once, timed as they leave.\n");
     return 0;
 }
