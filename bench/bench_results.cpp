@@ -42,8 +42,8 @@ void writeClassFolder(const std::string& folder, int lines) {
         const int day = i * 300 / lines, program = int(next(3));
         char time[40];
         std::snprintf(time, sizeof time, "2026-%02d-%02dT10:%02d:00+01:00", 1 + day / 28 % 12, 1 + day % 28, i % 60);
-        lesson::HistoryEntry e{time, "Room 12", "Pupil" + std::to_string(i % children), programs[program], options[program],
-                               20, 0, 300, {}};
+        const std::string name = "Pupil" + std::to_string(i % children);
+        lesson::HistoryEntry e{time, "Room 12", name, programs[program], options[program], 20, 0, 300, {}};
         const unsigned skill = unsigned(day / 3 + i % children);  // grows over the year, differs by child
         for (int k = 0; k < 20; ++k) {
             const int a = int(next(10)), b = int(next(10));
@@ -91,7 +91,8 @@ int main() {
     const fs::path folder = fs::temp_directory_path() / ("bench-results-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::printf("\n| %-62s | %-18s | %-12s |\n", "Measure", "Result", "Goal");
-    std::printf("|%s|%s|%s|\n", std::string(64, '-').c_str(), std::string(20, '-').c_str(), std::string(14, '-').c_str());
+    std::printf("|%s|%s|%s|\n", std::string(64, '-').c_str(), std::string(20, '-').c_str(),
+                std::string(14, '-').c_str());
     // BENCH_RESULTS_KEEP=FOLDER keeps a class's year of 3,000 lessons there, with its report.
     if (const char* keep = std::getenv("BENCH_RESULTS_KEEP")) {
         fs::create_directories(keep);

@@ -19,7 +19,8 @@ void FactFluency::add(const FactEntry& e) {
     auto& list = latest_[std::size_t(a)][std::size_t(b)];
     known_ -= state(a, b) == Fluency::known;
     // After those of the same time: the file keeps a lesson's answers in the order asked.
-    auto at = std::upper_bound(list.begin(), list.end(), e.time, [](const std::string& t, const Answer& x) { return t < x.time; });
+    auto at = std::upper_bound(list.begin(), list.end(), e.time,
+                               [](const std::string& t, const Answer& x) { return t < x.time; });
     if (at != list.begin() || list.size() < fluencyAnswers) {
         list.insert(at, {e.time, e.right == 1, e.ms});
         if (list.size() > fluencyAnswers) list.erase(list.begin());

@@ -455,7 +455,8 @@ public:
             return ::fsync(folderFd_) == 0 || errno == EINVAL ? 0 : errno;
         }
         std::string bytes = "folder " + dataFolder_ + "\n";
-        for (const KeptLine& l : lines) bytes += std::string(1, l.state) + " " + l.id + " " + l.field + " " + l.line + "\n";
+        for (const KeptLine& l : lines)
+            bytes += std::string(1, l.state) + " " + l.id + " " + l.field + " " + l.line + "\n";
         std::string temporary = folder_ + "/" + name_ + ".XXXXXX";
         int fd = ::mkstemp(temporary.data());
         if (fd < 0) return errno;

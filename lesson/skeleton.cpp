@@ -105,7 +105,8 @@ std::string historyNotice(const HistoryResult& result) {
         case HistoryOutcome::keptForLater: return "History kept for later.";
         case HistoryOutcome::notKept: break;
     }
-    return "History not kept: " + (result.error == EBUSY ? std::string("the file is busy") : faultReason(result.error)) + ".";
+    return "History not kept: " +
+           (result.error == EBUSY ? std::string("the file is busy") : faultReason(result.error)) + ".";
 }
 
 namespace {

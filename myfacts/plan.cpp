@@ -10,8 +10,10 @@ namespace {
 // 1s, doubling, the 5s, the 9s' fingers), and they are the ones children miss most, 7 x 8,
 // 6 x 8 and 6 x 7 above all. The turn-arounds come after the first of each pair, so that a
 // first session practises four different facts, not two facts both ways.
+// clang-format off
 constexpr std::array<FactPair, 16> hardestSixteen{{{7, 8}, {6, 8}, {6, 7}, {8, 9}, {7, 9}, {6, 9}, {8, 7}, {8, 6},
                                                    {7, 6}, {9, 8}, {9, 7}, {9, 6}, {7, 7}, {8, 8}, {6, 6}, {9, 9}}};
+// clang-format on
 
 // How hard a factor makes the others' facts: 0 and 1 none, 2 and 5 little (doubling,
 // counting in fives), 9 less than 3, 4 and 6 to 8 (a rule of its own, or none).

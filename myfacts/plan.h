@@ -17,7 +17,7 @@ struct FactPair {
 
 inline constexpr int sessionLength = 20;
 inline constexpr std::size_t learningAtMost = 4;  // facts not yet known by heart, a session
-inline constexpr int asksOfEach = 3;             // times each of them is asked
+inline constexpr int asksOfEach = 3;              // times each of them is asked
 
 // The facts 0-9 x 0-9, the hardest first.
 const std::array<FactPair, 100>& hardestFirst();

@@ -132,7 +132,8 @@ std::string absolutePath(const std::string& path, const std::string& base) {
 const char* const dataFiles[] = {lesson::recordFileName, lesson::historyFileName, lesson::factsFileName};
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
+    struct stat x {};
+    struct stat y {};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -145,7 +146,8 @@ std::string keptFileRefusal(const std::string& out, const std::string& dataFolde
         const std::string keptPath = dataFolder + "/" + kept;
         const bool sameName = strcasecmp(name.c_str(), kept) == 0 && sameFile(path.parent_path().string(), dataFolder);
         if (sameName || sameFile(out, keptPath))
-            return "will not write over " + out + ": it is the class's " + kept + " (choose another name with --out or --csv)";
+            return "will not write over " + out + ": it is the class's " + kept +
+                   " (choose another name with --out or --csv)";
     }
     return "";
 }
@@ -158,7 +160,8 @@ std::string defaultOut(const std::string& kind, std::time_t now) {
     }
     // The package's own place, from the data folder when it is a relative one.
     std::error_code error;
-    return absolutePath(folder + "/" + kind + "-" + rt::fileTimeStamp(now) + ".pdf", std::filesystem::current_path(error).string());
+    return absolutePath(folder + "/" + kind + "-" + rt::fileTimeStamp(now) + ".pdf",
+                        std::filesystem::current_path(error).string());
 }
 
 // Opens the file with the desktop's viewer, as a program of its own (no shell). False,
@@ -186,8 +189,8 @@ int writeReport(const Options& o, const results::DataFolder& data, std::time_t n
     for (const std::string& path : {out, csv})
         if (std::string no = keptFileRefusal(path, data.folder); !no.empty()) return fail(no);
     if (out == csv) return fail("the report and its table cannot both be " + out);
-    std::string error =
-        results::writeWhole(out, [&](int fd) { return results::writeReportPdf(fd, data, now); }, results::looksLikePdf);
+    std::string error = results::writeWhole(
+        out, [&](int fd) { return results::writeReportPdf(fd, data, now); }, results::looksLikePdf);
     if (!error.empty()) return fail(error);
     error = results::writeFileWhole(csv, results::summaryCsv(data), results::looksLikeSummaryCsv);
     if (!error.empty()) return fail("Class report written to " + out + ", but not its table: " + error);
@@ -216,16 +219,16 @@ int writePractice(const Options& o, const results::DataFolder& data, std::time_t
     if (out.empty()) return 1;
     if (std::string no = keptFileRefusal(out, data.folder); !no.empty()) return fail(no);
     const std::string stream = results::practiceStream(children, now);
-    std::string error =
-        results::writeWhole(out, [&](int fd) { return rt::writePrinterPdf(fd, stream); }, results::looksLikePdf);
+    std::string error = results::writeWhole(
+        out, [&](int fd) { return rt::writePrinterPdf(fd, stream); }, results::looksLikePdf);
     if (!error.empty()) return fail(error);
     std::printf("Practice sheets for %zu %s written to %s\n", children.size(), children.size() == 1 ? "child" : "children",
                 out.c_str());
     bool ok = !o.open || openWithViewer(out);
     if (o.print) {
         // Said only once the print service has the job; otherwise why not.
-        const rt::PrinterReport report =
-            rt::printOnPrinter(rt::printerChoice(std::getenv("MULTIPLICATION_PRINTER")), out, "Practice sheets", stream);
+        const rt::PrinterReport report = rt::printOnPrinter(rt::printerChoice(std::getenv("MULTIPLICATION_PRINTER")),
+                                                            out, "Practice sheets", stream);
         if (report.text.empty() || report.fault) {
             std::fprintf(stderr, "results: %s\n",
                          report.text.empty() ? "not printed: no printer is set up (MULTIPLICATION_PRINTER)"
@@ -250,7 +253,8 @@ int main(int argc, char** argv) {
     // Every path made whole, so that each message names the file itself.
     const std::string caller = callerFolder();
     std::error_code cwdError;
-    o.data = o.data.empty() ? absolutePath(std::filesystem::current_path(cwdError).string(), "/") : absolutePath(o.data, caller);
+    o.data = o.data.empty() ? absolutePath(std::filesystem::current_path(cwdError).string(), "/")
+                            : absolutePath(o.data, caller);
     o.out = absolutePath(o.out, caller);
     o.csv = absolutePath(o.csv, caller);
     results::DataFolder data;
@@ -274,7 +278,8 @@ int main(int argc, char** argv) {
     int filled = 0;
     for (const auto& group : data.classes)
         for (const auto& c : group.children)
-            for (std::size_t i = 0; i < results::scoredLessons().size(); ++i) filled += results::cellResult(c, i).fromHistory;
+            for (std::size_t i = 0; i < results::scoredLessons().size(); ++i)
+                filled += results::cellResult(c, i).fromHistory;
     if (filled > 0 && !o.practice && !data.recordFile)
         std::fprintf(stderr, "results: there is no %s/%s; the table shows the last lessons in %s (marked *)\n",
                      o.data.c_str(), lesson::recordFileName, lesson::historyFileName);

@@ -145,7 +145,8 @@ std::string practiceStream(const std::vector<const Child*>& children, std::time_
     // The printer prints ASCII: names as sign-in would have typed them.
     auto nameOf = [&](const Child* child) {
         for (const Child* other : children)
-            if (other != child && sameKey(other->name, child->name)) return rt::plainText(child->name + ", " + child->className);
+            if (other != child && sameKey(other->name, child->name))
+                return rt::plainText(child->name + ", " + child->className);
         return rt::plainText(child->name);
     };
     // The problems drawn apart from the facts, so that each sheet is the same with or without the other.
@@ -182,7 +183,8 @@ namespace {
 // Anything else (a folder, a link, a device, another kind of file) stays as it is.
 std::string refusal(const std::string& path, const std::function<bool(const std::string&)>& ours) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : "cannot write " + path + ": " + std::strerror(errno);
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "" : "cannot write " + path + ": " + std::strerror(errno);
     if (S_ISLNK(st.st_mode)) return "will not write over " + path + ": it is a link";
     if (!S_ISREG(st.st_mode)) return "will not write over " + path + ": it is not a file";
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -190,7 +192,8 @@ std::string refusal(const std::string& path, const std::function<bool(const std:
     const ssize_t n = fd < 0 ? -1 : read(fd, start, sizeof start);
     if (fd >= 0) close(fd);
     if (n < 0 || !ours(std::string(start, std::size_t(n))))
-        return "will not write over " + path + ": it is not a file this program wrote (choose another name, or remove it first)";
+        return "will not write over " + path +
+               ": it is not a file this program wrote (choose another name, or remove it first)";
     return "";
 }
 
@@ -220,7 +223,8 @@ std::string writeWhole(const std::string& path, const std::function<int(int)>& w
 
 std::string writeFileWhole(const std::string& path, const std::string& bytes,
                            const std::function<bool(const std::string&)>& ours) {
-    return writeWhole(path, [&](int fd) { return rt::writeAll(fd, bytes.data(), bytes.size()); }, ours);
+    return writeWhole(
+        path, [&](int fd) { return rt::writeAll(fd, bytes.data(), bytes.size()); }, ours);
 }
 
 }  // namespace results

@@ -1,8 +1,8 @@
 // The program-wide machine behind runtime.h: one screen, cursor, key queue, tune queue,
 // printer stream and set of shared values for the running program.
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <memory>

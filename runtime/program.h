@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace rt {
 
@@ -30,17 +30,18 @@ struct ChartStyle {
 };
 
 struct Program {
-    const char* name;           // the name it is started by, lower case
-    const char* title = "";     // for a child and a teacher ("Times Tables")
-    int menuPlace = 0;          // its digit in the menu, 0 when the menu does not list it
-    int recordPlace = 0;        // its program index in the progress record (1-4), 0 for none
+    const char* name;                         // the name it is started by, lower case
+    const char* title = "";                   // for a child and a teacher ("Times Tables")
+    int menuPlace = 0;                        // its digit in the menu, 0 when the menu does not list it
+    int recordPlace = 0;                      // its program index in the progress record (1-4), 0 for none
     std::array<ScoredMode, 2> scoredModes{};  // the ones with a mode, in mode order
-    ChartStyle chart{};         // for a program with scored modes
+    ChartStyle chart{};                       // for a program with scored modes
     // The keys that bring it from its start to the screen the gallery shows of it.
     const char* galleryKeys = "";
 
     constexpr int scoredModeCount() const {
-        return int(std::count_if(scoredModes.begin(), scoredModes.end(), [](const ScoredMode& m) { return m.mode > 0; }));
+        return int(
+            std::count_if(scoredModes.begin(), scoredModes.end(), [](const ScoredMode& m) { return m.mode > 0; }));
     }
 };
 

@@ -403,9 +403,11 @@ TEST_F(FactsheetTest, ALongFolderIsBrokenAtSlashesAndShortenedFromTheLeft) {
         std::vector<std::string> rows;  // rows 17 to 21; row 22 is the file
     } cases[] = {
         {"~/Documents/Year 4 teachers/Multiplication",
-         {"", "", "   Printed on Classroom-Laser.", "   Saved: ~/Documents/Year 4 teachers/", "          Multiplication/"}},
+         {"", "", "   Printed on Classroom-Laser.", "   Saved: ~/Documents/Year 4 teachers/",
+          "          Multiplication/"}},
         {"~/Documents/Teachers of Year 4 and Year 5/Shared with the class/Multiplication",
-         {"", "", "   Printed on Classroom-Laser.", "   Saved: .../Shared with the class/", "          Multiplication/"}},
+         {"", "", "   Printed on Classroom-Laser.", "   Saved: .../Shared with the class/",
+          "          Multiplication/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);

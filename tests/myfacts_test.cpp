@@ -28,8 +28,15 @@ class MyFactsTest : public ::testing::Test {
 protected:
     // Kim's earlier answers in facts.csv, as a speed drill writes them.
     void answered(const std::string& problem, bool right, int ms) {
-        lesson::FactEntry e{"2026-03-0" + std::to_string(1 + lines % 5) + "T10:00:00+01:00", "Room 4", "Kim",
-                            "timesdrill", "Speed Drill", problem, right ? "1" : "0", right ? 1 : 0, ms};
+        lesson::FactEntry e{"2026-03-0" + std::to_string(1 + lines % 5) + "T10:00:00+01:00",
+                            "Room 4",
+                            "Kim",
+                            "timesdrill",
+                            "Speed Drill",
+                            problem,
+                            right ? "1" : "0",
+                            right ? 1 : 0,
+                            ms};
         ++lines;
         facts += lesson::factsLine(e);
     }
@@ -107,7 +114,8 @@ TEST_F(MyFactsTest, AsksTheMissedAndSlowFactsThreeTimesAmongKnownOnes) {
     }
     EXPECT_EQ(known, 8);
     for (std::size_t i = 1; i < asks.size(); ++i) EXPECT_FALSE(asks[i] == asks[i - 1]) << "twice running at " << i;
-    EXPECT_TRUE(std::find(kimKnows.begin(), kimKnows.end(), problemOf(asks[0])) != kimKnows.end()) << "a known one opens";
+    EXPECT_TRUE(std::find(kimKnows.begin(), kimKnows.end(), problemOf(asks[0])) != kimKnows.end())
+        << "a known one opens";
 
     EXPECT_GT(row("You got 20 right in 20 problems,"), 0) << screen();
     EXPECT_GT(row("You know 12 of 100 facts by heart."), 0) << screen();

@@ -68,8 +68,9 @@ void atTheBarrier() {
 
 // Runs in the child; its exit status says how the lesson ended.
 // Exits 0 when the lesson ended with `notice` on rows 24 and 25 (none by default).
-[[noreturn]] void runLesson(const Lesson& lesson, const std::vector<uint8_t>& block, const testkit::ClassAccount& account,
-                            bool atBarrier = true, const std::string& expectedNotice = "") {
+[[noreturn]] void runLesson(const Lesson& lesson, const std::vector<uint8_t>& block,
+                            const testkit::ClassAccount& account, bool atBarrier = true,
+                            const std::string& expectedNotice = "") {
     rt::HeadlessPlatform platform;
     if (atBarrier) {
         ::close(readyPipe[0]);
@@ -205,13 +206,15 @@ TEST(PackageClassTest, AHeldHistoryLockCostsNoScoreAndNoLine) {
     ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << "the first lesson ended with " << made;
     ASSERT_EQ(testkit::historyLines(folder.read("history.csv")).size(), 1u);
 
-    testkit::LockHolder holder(folder.path() + "/history.csv", testkit::LockKind::readerFlockRead, folder.account(0).uid);
+    testkit::LockHolder holder(folder.path() + "/history.csv", testkit::LockKind::readerFlockRead,
+                               folder.account(0).uid);
     ASSERT_TRUE(holder.held());
     std::vector<Lesson> lessons;
     std::map<std::string, std::string> expected = recordsByKey(folder.read("scores.DAT"));
     for (int i = 0; i < 30; ++i) {
         lessons.push_back({"K" + std::to_string(i), i % 2 ? "Room 4" : "Room 5", true, 3 + i % 17});
-        expected[scoresRecord(lessons.back().className, lessons.back().name, "").substr(0, 22)] = pairs(lessons.back().problems, 0);
+        expected[scoresRecord(lessons.back().className, lessons.back().name, "").substr(0, 22)] =
+            pairs(lessons.back().problems, 0);
     }
     ASSERT_EQ(::pipe(readyPipe), 0);
     ASSERT_EQ(::pipe(goPipe), 0);
@@ -252,9 +255,7 @@ TEST(PackageClassTest, AHeldHistoryLockCostsNoScoreAndNoLine) {
     ASSERT_EQ(lines.size(), 33u);
     std::set<std::string> names;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-        if (lines[i][2] != "Ada") {
-            EXPECT_TRUE(names.insert(lines[i][2]).second) << lines[i][2] << " twice";
-        }
+        if (lines[i][2] != "Ada") { EXPECT_TRUE(names.insert(lines[i][2]).second) << lines[i][2] << " twice"; }
     EXPECT_EQ(names.size(), 30u) << "every kept line in";
     EXPECT_EQ(lines.back()[2], "Ada") << "the kept lines go in before the new one";
 }

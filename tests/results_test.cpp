@@ -275,7 +275,8 @@ TEST_P(PracticeFactsTest, TheSheetIsMadeOfTheMissedFacts) {
     results::Child child;
     int day = 1;
     for (const auto& missed : GetParam().missedByLesson)
-        results::addLesson(child, lessonLine(std::to_string(10 + day++), "Kim", "timesdrill", "Speed Drill", 20, 10, missed));
+        results::addLesson(child,
+                           lessonLine(std::to_string(10 + day++), "Kim", "timesdrill", "Speed Drill", 20, 10, missed));
     std::vector<int> entries = results::practiceFacts(child);
     if (GetParam().facts.empty()) {
         EXPECT_TRUE(entries.empty());
@@ -293,16 +294,20 @@ TEST_P(PracticeFactsTest, TheSheetIsMadeOfTheMissedFacts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PracticeFactsTest,
     ::testing::Values(
-        PracticeCase{"EightOrMoreAreTheSheet", {{"7x8", "6x9", "3x4"}, {"9x9", "2x7", "8x8"}, {"0x5", "5x6", "7x8"}},
+        PracticeCase{"EightOrMoreAreTheSheet",
+                     {{"7x8", "6x9", "3x4"}, {"9x9", "2x7", "8x8"}, {"0x5", "5x6", "7x8"}},
                      {"7x8", "6x9", "3x4", "9x9", "2x7", "8x8", "0x5", "5x6"}},
         // The turned-around facts first, then the facts a step away, two steps, ...
-        PracticeCase{"FewerAreFilledWithTheirNeighbours", {{"7x8"}, {"6x9", "7x8"}}, {"7x8", "6x9", "8x7", "9x6", "5x9", "6x8", "7x9", "7x7"}},
+        PracticeCase{"FewerAreFilledWithTheirNeighbours",
+                     {{"7x8"}, {"6x9", "7x8"}},
+                     {"7x8", "6x9", "8x7", "9x6", "5x9", "6x8", "7x9", "7x7"}},
         PracticeCase{"AtTheEndOfATable", {{"9x9"}}, {"9x9", "8x9", "9x8", "7x9", "8x8", "9x7", "6x9", "7x8"}},
         // Times 0 and 1 are no practice for a child who missed 2 x 2.
         PracticeCase{"NeverTheEasyFacts", {{"2x2"}}, {"2x2", "2x3", "3x2", "2x4", "3x3", "4x2", "2x5", "3x4"}},
-        PracticeCase{"OnlyTheLastTenLessons",
-                     {{"1x1"}, {"2x2", "3x3", "4x4", "5x5", "6x6", "7x7", "8x8", "9x9"}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
-                     {"2x2", "3x3", "4x4", "5x5", "6x6", "7x7", "8x8", "9x9"}},
+        PracticeCase{
+            "OnlyTheLastTenLessons",
+            {{"1x1"}, {"2x2", "3x3", "4x4", "5x5", "6x6", "7x7", "8x8", "9x9"}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+            {"2x2", "3x3", "4x4", "5x5", "6x6", "7x7", "8x8", "9x9"}},
         PracticeCase{"NothingMissedNoSheet", {{}, {}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -766,7 +771,6 @@ TEST_F(ResultsTest, WithoutOutTheReportGoesWithThePrintouts) {
     EXPECT_NE(r.output.find(dir.path() + "/printouts/" + names[1]), std::string::npos) << r.output;
 }
 
-
 // ---- names that are not UTF-8, and drawing errors ---------------------------------------------
 
 // A history line with keys our programs never write (they write ASCII), as other programs or
@@ -785,13 +789,20 @@ struct TextCase {
     std::string bytes, readable;
 };
 class ReadableTextTest : public ::testing::TestWithParam<TextCase> {};
-TEST_P(ReadableTextTest, KeysReadAsUtf8OrTheOldCodePage) { EXPECT_EQ(results::readableText(GetParam().bytes), GetParam().readable); }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadableTextTest,
-    ::testing::Values(TextCase{"Ascii", "Kim", "Kim"}, TextCase{"Utf8", "Zo\xc3\xab", "Zo\xc3\xab"},
-                      TextCase{"CodePage437", "Zo\x89", "Zo\xc3\xab"}, TextCase{"CodePage437U", "J\x81rgen", "J\xc3\xbcrgen"},
-                      TextCase{"LetterCutByTheField", "Miriam\xc3", "Miriam"}, TextCase{"Controls", "A\x01" "b", "A?b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(ReadableTextTest, KeysReadAsUtf8OrTheOldCodePage) {
+    EXPECT_EQ(results::readableText(GetParam().bytes), GetParam().readable);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ReadableTextTest,
+                         ::testing::Values(TextCase{"Ascii", "Kim", "Kim"},
+                                           TextCase{"Utf8", "Zo\xc3\xab", "Zo\xc3\xab"},
+                                           TextCase{"CodePage437", "Zo\x89", "Zo\xc3\xab"},
+                                           TextCase{"CodePage437U", "J\x81rgen", "J\xc3\xbcrgen"},
+                                           TextCase{"LetterCutByTheField", "Miriam\xc3", "Miriam"},
+                                           TextCase{"Controls",
+                                                    "A\x01"
+                                                    "b",
+                                                    "A?b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResultsTest, NamesThatAreNotUtf8AreDrawnAndEveryPageWritten) {
     // Zoë in the old code page, and a history name cut by its field in the middle of a letter.
@@ -799,7 +810,8 @@ TEST_F(ResultsTest, NamesThatAreNotUtf8AreDrawnAndEveryPageWritten) {
                                 testkit::scoresRecord("Room 12", "Kim", std::string(32, '0')));
     std::string history = std::string(lesson::historyHeader) + "\r\n";
     for (const auto& e : lessons()) history += lesson::historyLine(e);
-    history += lineWithKeys(lessonLine("04", "", "timesdrill", "Speed Drill", 20, 18, {"6x7"}), "Room 12", "Miriam\xc3\xa9");
+    history +=
+        lineWithKeys(lessonLine("04", "", "timesdrill", "Speed Drill", 20, 18, {"6x7"}), "Room 12", "Miriam\xc3\xa9");
     dir.write("history.csv", history);
     Ran r = run({"--out", "report.pdf"});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -831,7 +843,8 @@ TEST(ResultsDrawing, AnErrorWhileDrawingIsNeverAWrittenFile) {
 TEST_F(ResultsTest, PracticeSheetsPrintNamesAsSignInTypesThem) {
     dir.write("scores.DAT", "");
     std::string history = std::string(lesson::historyHeader) + "\r\n";
-    history += lineWithKeys(lessonLine("01", "", "timesdrill", "Speed Drill", 20, 10, {"7x8"}), "Room 12", "J\xc3\xbcrgen");
+    history +=
+        lineWithKeys(lessonLine("01", "", "timesdrill", "Speed Drill", 20, 10, {"7x8"}), "Room 12", "J\xc3\xbcrgen");
     dir.write("history.csv", history);
     results::DataFolder data = read();
     const std::string stream = results::practiceStream({&data.classes[0].children[0]}, 1795000000);
@@ -856,7 +869,8 @@ TEST_F(ResultsTest, RelativePathsAreTheCallersAndMessagesNameThemWhole) {
     EXPECT_FALSE(fs::exists(dir.path() + "/report.pdf")) << "never into the class folder";
     EXPECT_NE(r.output.find("written to " + teacher.path() + "/report.pdf"), std::string::npos) << r.output;
     // --data from the teacher's folder too.
-    r = runTool({RESULTS_PROGRAM, "--data", "copy", "--class", "Room 9", "--out", "sub/../nine.pdf"}, dir.path(), teacher.path());
+    r = runTool({RESULTS_PROGRAM, "--data", "copy", "--class", "Room 9", "--out", "sub/../nine.pdf"}, dir.path(),
+                teacher.path());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("written to " + teacher.path() + "/nine.pdf"), std::string::npos) << r.output;
 }
@@ -881,16 +895,16 @@ TEST_P(KeptFilesTest, AreNeverWrittenOver) {
     EXPECT_EQ(fs::status(dir.path() + "/history.csv").permissions(), mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeptFilesTest,
-    ::testing::Values(KeptFileCase{"CsvOverHistory", {"--out", "r.pdf", "--csv", "history.csv"}},
-                      KeptFileCase{"PdfOverScores", {"--out", "scores.DAT"}},
-                      KeptFileCase{"InOtherLetterCase", {"--out", "r.pdf", "--csv", "HISTORY.CSV"}},
-                      KeptFileCase{"ByAnotherPath", {"--out", "printouts/../scores.DAT"}},
-                      KeptFileCase{"ByAHardLink", {"--out", "r.pdf", "--csv", "linked.csv"}},
-                      KeptFileCase{"TheFactsFile", {"--out", "facts.csv"}},
-                      KeptFileCase{"PracticeOverScores", {"--practice", "--out", "scores.DAT"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeptFilesTest,
+                         ::testing::Values(KeptFileCase{"CsvOverHistory", {"--out", "r.pdf", "--csv", "history.csv"}},
+                                           KeptFileCase{"PdfOverScores", {"--out", "scores.DAT"}},
+                                           KeptFileCase{"InOtherLetterCase",
+                                                        {"--out", "r.pdf", "--csv", "HISTORY.CSV"}},
+                                           KeptFileCase{"ByAnotherPath", {"--out", "printouts/../scores.DAT"}},
+                                           KeptFileCase{"ByAHardLink", {"--out", "r.pdf", "--csv", "linked.csv"}},
+                                           KeptFileCase{"TheFactsFile", {"--out", "facts.csv"}},
+                                           KeptFileCase{"PracticeOverScores", {"--practice", "--out", "scores.DAT"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResultsTest, AnOutputReplacesOnlyAFileOfItsKind) {
     fs::create_directory(dir.path() + "/folder.pdf");
@@ -964,7 +978,8 @@ TEST_F(ResultsTest, TheTableTakesWhatTheRecordLacksFromTheHistory) {
                                 testkit::scoresRecord("Room 12", "Bo", "10xx" + std::string(28, '0')) + "Room 12   ");
     Ran r = run({"--class", "Room 12", "--out", "r.pdf"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("2 damaged records of " + dir.path() + "/scores.DAT left out"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 damaged records of " + dir.path() + "/scores.DAT left out"), std::string::npos)
+        << r.output;
     const std::string shortOf = dir.path() + "/scores.DAT is short of 3 results that history.csv has";
     ASSERT_NE(r.output.find(shortOf), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(shortOf), r.output.rfind(shortOf)) << "said once";
@@ -986,8 +1001,9 @@ TEST_F(ResultsTest, TheTableTakesWhatTheRecordLacksFromTheHistory) {
     fs::remove(dir.path() + "/scores.DAT");
     r = run({"--class", "Room 12", "--out", "r.pdf"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("there is no " + dir.path() + "/scores.DAT; the table shows the last lessons in history.csv"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("there is no " + dir.path() + "/scores.DAT; the table shows the last lessons in history.csv"),
+        std::string::npos)
         << r.output;
     EXPECT_NE(pageText(dir.path() + "/r.pdf", 1).find("10/20 50%"), std::string::npos);
 }
@@ -1021,14 +1037,15 @@ TEST_F(ResultsTest, TheTableHasTheWorksheetsColumnAndGridsShareOneScale) {
 TEST_F(ResultsTest, LongCountsStayInsideTheirCells) {
     std::string history = std::string(lesson::historyHeader) + "\r\n";
     for (int day = 1; day <= 28; ++day)
-        history += lesson::historyLine(
-            lessonLine(std::to_string(10 + day % 18), "Kim", "timesdrill", "Speed Drill", 500, 0, std::vector<std::string>(400, "7x8")));
+        history += lesson::historyLine(lessonLine(std::to_string(10 + day % 18), "Kim", "timesdrill", "Speed Drill",
+                                                  500, 0, std::vector<std::string>(400, "7x8")));
     dir.write("history.csv", history);
     const std::string pdf = report();
     // 11200 times 7 x 8: the words' boxes on the class page, in points.
     Ran r = runTool({"pdftotext", "-bbox", "-f", "2", "-l", "2", pdf, "-"});
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.output, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>11200<")))
+    ASSERT_TRUE(std::regex_search(r.output, m,
+                                  std::regex("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>11200<")))
         << r.output;
     const double left = 40 + 36 * 9, right = left + 36;
     EXPECT_GE(std::stod(m[1]), left);

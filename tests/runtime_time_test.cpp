@@ -197,8 +197,7 @@ TEST(RuntimeKeyWaitTest, AKeyWaitHasNoDeadlineUnlessTheProgramWatchesTheClock) {
     rt::startMachine(platform, "test");
     platform.type("a", 5);
     platform.run([] {
-        while (rt::pollKey().empty()) {
-        }
+        while (rt::pollKey().empty()) {}
     });
     ASSERT_EQ(platform.fromNow.size(), 1u);
     EXPECT_TRUE(std::isinf(platform.fromNow[0])) << platform.fromNow[0];

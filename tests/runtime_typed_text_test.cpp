@@ -41,9 +41,15 @@ TEST(RuntimeTypedTextTest, LettersTakeTheirPlainFormAndAnythingElseIsOneForeignK
         {"nor a Chinese character", "\u4e2d", {foreign}},
         {"a sign that is no letter", "\u20ac", {foreign}},
         {"nor a fraction", "\u00bd", {foreign}},
-        {"a byte that is no UTF-8", "a\xff" "b", {"a", foreign, "b"}},
+        {"a byte that is no UTF-8",
+         "a\xff"
+         "b",
+         {"a", foreign, "b"}},
         {"a sequence cut short", "\xc3", {foreign}},
-        {"a sequence cut short before ASCII", "\xe2\x82" "x", {foreign, "x"}},
+        {"a sequence cut short before ASCII",
+         "\xe2\x82"
+         "x",
+         {foreign, "x"}},
     };
     for (const TextCase& c : cases) EXPECT_EQ(rt::keysFromText(c.utf8), c.keys) << c.what;
 }

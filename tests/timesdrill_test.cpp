@@ -432,9 +432,13 @@ TEST(TimesdrillTypeAheadTest, AHeldDigitAnswersOneFactAndAKeyTypedAtOnceNone) {
     // typed just as 2 x 2 appears (a spare digit of the last answer) does not answer it.
     platform.setRandomValues(
         Draws().fact(7, 1, Layout::inLine).symbol(1).fact(2, 2, Layout::inLine).fact(3, 3, Layout::inLine).values);
-    platform.typeText("43\r" "7");
+    platform.typeText(
+        "43\r"
+        "7");
     for (int i = 0; i < 50; ++i) platform.type("7", 0.033, rt::KeyKind::repeat);
-    platform.typeText("4" "9");
+    platform.typeText(
+        "4"
+        "9");
     platform.duringPause = {"6"};
     platform.afterKeysLeft = 2;
     testkit::runProgram(platform, "timesdrill", timesdrill::runTimesdrill);

@@ -5,6 +5,7 @@
 
 namespace factsheet {
 
-inline constexpr rt::Program description{.name = "factsheet", .title = "Facts Worksheets", .menuPlace = 4, .galleryKeys = " "};
+inline constexpr rt::Program description{
+    .name = "factsheet", .title = "Facts Worksheets", .menuPlace = 4, .galleryKeys = " "};
 
 }  // namespace factsheet

@@ -107,8 +107,15 @@ void finishPrintJob(const std::string& sheet, const std::string& kind, int probl
         // take the introduction's notice of it away.
         if (lastJob.printerFault) lesson::discardWaitingKeys();
         const rt::HandOverValues& v = rt::shared();
-        lastHistory = lesson::historyNotice(lesson::appendHistory(
-            {lesson::isoLocalTime(std::time(nullptr)), v.studentKey, v.studentName, rt::programName(), kind, problems, -1, 0, {}}));
+        lastHistory = lesson::historyNotice(lesson::appendHistory({lesson::isoLocalTime(std::time(nullptr)),
+                                                                   v.studentKey,
+                                                                   v.studentName,
+                                                                   rt::programName(),
+                                                                   kind,
+                                                                   problems,
+                                                                   -1,
+                                                                   0,
+                                                                   {}}));
         return;
     }
     // Where it was to go, and what the screen waits for; a key typed before it appeared

@@ -139,7 +139,10 @@ public:
     virtual std::unique_ptr<RecordFile> openRecordFile(const std::string& path, FileAccess access, int& error) = 0;
     // True when the folder's file system keeps record locks on this machine only (a FUSE
     // mount such as sshfs or a desktop's share): programs of other machines do not see them.
-    virtual bool locksStayOnThisMachine(const std::string& folder) { (void)folder; return false; }
+    virtual bool locksStayOnThisMachine(const std::string& folder) {
+        (void)folder;
+        return false;
+    }
 
     // Replaces this program by another of the package, handing it `block`. Returns only
     // when the program could not be started; the text says why.

@@ -1,11 +1,11 @@
 #include "tests/e2e/cups_server.h"
 
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,13 +70,24 @@ std::string passThroughPpd(const std::string& paper) {
            "*DefaultColorSpace: Gray\n"
            "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 gziptoany\"\n"
            "*OpenUI *PageSize/Media Size: PickOne\n"
-           "*DefaultPageSize: " + paper + "\n"
-           "*PageSize " + paper + "/" + paper + ": \"\"\n"
+           "*DefaultPageSize: " +
+           paper +
+           "\n"
+           "*PageSize " +
+           paper + "/" + paper +
+           ": \"\"\n"
            "*CloseUI: *PageSize\n"
-           "*DefaultImageableArea: " + paper + "\n"
-           "*ImageableArea " + paper + ": \"0 0 " + dimensions + "\"\n"
-           "*DefaultPaperDimension: " + paper + "\n"
-           "*PaperDimension " + paper + ": \"" + dimensions + "\"\n";
+           "*DefaultImageableArea: " +
+           paper +
+           "\n"
+           "*ImageableArea " +
+           paper + ": \"0 0 " + dimensions +
+           "\"\n"
+           "*DefaultPaperDimension: " +
+           paper +
+           "\n"
+           "*PaperDimension " +
+           paper + ": \"" + dimensions + "\"\n";
 }
 
 // The titles of the queue's jobs of one kind, oldest first, through the server's socket.
@@ -221,7 +232,8 @@ void CupsServer::setPrinterState(const std::string& queue, const std::vector<std
     if (!http) throw std::runtime_error("the test's cupsd does not answer on " + socket_);
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/printers/%s", queue.c_str());
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/printers/%s",
+                     queue.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     std::vector<const char*> values;
     for (const std::string& r : reasons) values.push_back(r.c_str());
@@ -249,7 +261,8 @@ void CupsServer::waitForStateMessage(const std::string& queue, const std::string
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                          "printer-state-message");
             ipp_t* response = cupsDoRequest(http, request, "/");
-            ipp_attribute_t* found = response ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT) : nullptr;
+            ipp_attribute_t* found =
+                response ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT) : nullptr;
             const char* value = found ? ippGetString(found, 0, nullptr) : nullptr;
             message = value ? value : "";
             ippDelete(response);
@@ -257,7 +270,8 @@ void CupsServer::waitForStateMessage(const std::string& queue, const std::string
         }
         if (message.starts_with(text)) return;
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("queue " + queue + " says \"" + message + "\", not \"" + text + "\"\n" + errorLog());
+            throw std::runtime_error("queue " + queue + " says \"" + message + "\", not \"" + text + "\"\n" +
+                                     errorLog());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

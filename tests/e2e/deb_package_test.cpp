@@ -65,7 +65,8 @@ TEST(DebianPackage, BuildsInstallsAndStartsToTheMenu) {
         modes[path] = mode;
     }
     std::vector<std::string> executables{"./usr/bin/multiplication"};
-    for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "notice"})
+    for (const char* program :
+         {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "notice"})
         executables.push_back(std::string("./usr/lib/multiplication/") + program);
     for (const std::string& path : executables) EXPECT_EQ(modes[path], "-rwxr-xr-x") << path;
     EXPECT_TRUE(modes.contains("./usr/lib/multiplication/print/libmultiplication-print.so")) << "the printing library";

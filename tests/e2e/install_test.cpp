@@ -30,7 +30,8 @@ class InstalledPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         prefix_ = new ScratchFolder("multiplication-prefix");
-        ToolResult install = runTool({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix_->path().string()}, 120);
+        ToolResult install =
+            runTool({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix_->path().string()}, 120);
         ASSERT_EQ(install.status, 0) << install.output;
         fs::permissions(prefix_->path(), fs::perms(0755));  // for a test run as another account
     }
@@ -50,7 +51,8 @@ TEST_F(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder
     const fs::path launcher = InstalledPackage::launcher();
     ASSERT_TRUE(fs::exists(launcher));
     EXPECT_EQ(access(launcher.c_str(), X_OK), 0) << launcher;
-    for (const char* program : {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "results", "notice"})
+    for (const char* program :
+         {"start", "menu", "longprod", "pointprod", "timesdrill", "factsheet", "prodsheet", "results", "notice"})
         EXPECT_EQ(access((prefix().path() / "lib" / "multiplication" / program).c_str(), X_OK), 0) << program;
 
     // The desktop entry starts the installed launcher and shows the installed icon.
@@ -94,7 +96,8 @@ TEST_F(InstalledPackage, TheLauncherRunsTheInstalledProgramsInTheUsersDataFolder
 }
 
 // The words of the desktop entry's line `key` in the group `[group]`.
-std::vector<std::string> desktopCommand(const fs::path& prefix, const std::string& group, const std::string& key = "Exec") {
+std::vector<std::string> desktopCommand(const fs::path& prefix, const std::string& group,
+                                        const std::string& key = "Exec") {
     const std::string entry = readBytes(prefix / "share/applications/multiplication.desktop");
     std::smatch line;
     std::regex pattern("\\[" + group + "\\]\n(?:[^\\[][^\n]*\n)*?" + key + "=([^\n]*)");
@@ -175,8 +178,7 @@ TEST_P(LauncherRefusesTheDataFolder, InItsOwnWindowAndEndsAtAKey) {
     EXPECT_TRUE(fs::is_empty(run.workFolder())) << "nothing made where the package was started";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LauncherRefusesTheDataFolder, ::testing::ValuesIn(badDataFolders),
-                         testkit::caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherRefusesTheDataFolder, ::testing::ValuesIn(badDataFolders), testkit::caseName);
 
 // The desktop entry's "Class results" has nowhere but the window to say why no report came.
 struct ReportFailure {
@@ -197,16 +199,19 @@ TEST_P(ClassResultsFromTheDesktop, SayInTheWindowWhyNoReportIsShown) {
     const fs::path classFolder = scratch.path() / "class-4b";
     fs::create_directory(classFolder);
     if (GetParam().withScores)
-        std::ofstream(classFolder / "scores.DAT") << testkit::scoresRecord("Room 12", "Kim", "1008" + std::string(28, '0'));
+        std::ofstream(classFolder / "scores.DAT")
+            << testkit::scoresRecord("Room 12", "Kim", "1008" + std::string(28, '0'));
     // An xdg-open that finds no viewer, as on a machine without one.
     const fs::path tools = scratch.path() / "tools";
     fs::create_directory(tools);
-    std::ofstream(tools / "xdg-open") << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::ofstream(tools / "xdg-open")
+        << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
     fs::permissions(tools / "xdg-open", fs::perms(0755));
 
     std::vector<std::string> command = desktopCommand(prefix().path(), "Desktop Action results");
     ASSERT_GE(command.size(), 2u);
-    PackageRun run(command[0], {"MULTIPLICATION_DATA=" + classFolder.string(), "PATH=" + tools.string() + ":/usr/bin:/bin"},
+    PackageRun run(command[0],
+                   {"MULTIPLICATION_DATA=" + classFolder.string(), "PATH=" + tools.string() + ":/usr/bin:/bin"},
                    {command.begin() + 1, command.end()});
     rt::Screen screen = run.waitForScreen("notice", GetParam().says,
                                           [&](const rt::Screen& s) { return noticeSays(s, GetParam().says); });
@@ -216,8 +221,7 @@ TEST_P(ClassResultsFromTheDesktop, SayInTheWindowWhyNoReportIsShown) {
     EXPECT_NE(run.waitForExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClassResultsFromTheDesktop, ::testing::ValuesIn(reportFailures),
-                         testkit::caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ClassResultsFromTheDesktop, ::testing::ValuesIn(reportFailures), testkit::caseName);
 
 // A class folder's files are the class's: readable and writable by its group, by no one else.
 TEST_F(InstalledPackage, AClassFoldersFilesAreForItsGroupAlone) {
@@ -258,13 +262,15 @@ TEST_F(InstalledPackage, TheClassReportsPathsAreReadFromWhereTheCommandWasTyped)
 // Where no session bus runs (a bare classroom session), no program starts one: each would
 // fork dbus-launch before its window opens.
 TEST_F(InstalledPackage, NoSessionBusIsStartedWhereNoneRuns) {
-    if (fs::exists("/usr/bin/dbus-launch")) GTEST_SKIP() << "libdbus would start /usr/bin/dbus-launch before the test's own";
+    if (fs::exists("/usr/bin/dbus-launch"))
+        GTEST_SKIP() << "libdbus would start /usr/bin/dbus-launch before the test's own";
     ScratchFolder scratch("multiplication-bus");
     const fs::path tools = scratch.path() / "tools", started = scratch.path() / "dbus-launch-started";
     fs::create_directory(tools);
     std::ofstream(tools / "dbus-launch") << "#!/bin/sh\necho \"$@\" >> '" << started.string() << "'\nexit 1\n";
     fs::permissions(tools / "dbus-launch", fs::perms(0755));
-    PackageRun run(launcher().string(), {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH=" + tools.string() + ":/usr/bin:/bin"});
+    PackageRun run(launcher().string(),
+                   {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH=" + tools.string() + ":/usr/bin:/bin"});
     run.waitForText("menu", "What is your first name?");
     EXPECT_FALSE(fs::exists(started)) << readBytes(started);
     enterMenu(run, "Ada", "4B");

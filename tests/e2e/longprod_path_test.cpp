@@ -101,7 +101,8 @@ TEST(LongprodInAWindow, AnInstantBurstAtTheMenuLandsInAProblem) {
         }
         const long larger = std::stol(digitText(findDigits(s, 64))), smaller = std::stol(digitText(findDigits(s, 80)));
         run.type(std::to_string(larger * smaller));
-        run.waitForScreen("longprod", "the judgement", [](const rt::Screen& screen) { return showsBottomPrompt(screen, 41); });
+        run.waitForScreen("longprod", "the judgement",
+                          [](const rt::Screen& screen) { return showsBottomPrompt(screen, 41); });
         run.press("space");
     }
     // Five problems were asked for: the fifth is the last.

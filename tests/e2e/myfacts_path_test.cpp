@@ -31,8 +31,8 @@ TEST(MyFactsInAWindow, AsksTheMissedFactThreeTimesAndRecordsTheSession) {
     {
         std::ofstream facts(run.workFolder() + "/" + lesson::factsFileName, std::ios::binary);
         facts << lesson::factsHeader << "\r\n"
-              << lesson::factsLine({"2026-03-02T10:00:00+01:00", className, name, "timesdrill", "Speed Drill", "7x8",
-                                    "54", 0, 2100});
+              << lesson::factsLine(
+                     {"2026-03-02T10:00:00+01:00", className, name, "timesdrill", "Speed Drill", "7x8", "54", 0, 2100});
     }
     enterLesson(run, name, className, 6, "myfacts", "Your choice? (1-1)");
     run.type("1");
@@ -59,7 +59,9 @@ TEST(MyFactsInAWindow, AsksTheMissedFactThreeTimesAndRecordsTheSession) {
     ASSERT_NE(row, 0) << testkit::screenText(s);
     EXPECT_NE(rowText(s, row).find("done well, 20 of 20"), std::string::npos) << rowText(s, row);
 
-    EXPECT_EQ(run.readFile("scores.DAT"), recordBytes(className, name, std::string(24, '0') + "2020" "0000"));
+    EXPECT_EQ(run.readFile("scores.DAT"), recordBytes(className, name,
+                                                      std::string(24, '0') + "2020"
+                                                                             "0000"));
     int recorded = 0, rightSevenEights = 0;
     for (const lesson::FactEntry& e : lesson::parseFacts(run.readFile(lesson::factsFileName)).entries) {
         if (e.program != "myfacts") continue;

@@ -180,11 +180,13 @@ void PackageRun::type(const std::string& text) {
 }
 
 void PackageRun::press(const std::string& keysym, int gapMs) {
-    if (!display_->pressKeys(windowForKeys(), keysym, gapMs)) fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
+    if (!display_->pressKeys(windowForKeys(), keysym, gapMs))
+        fail("pressing " + keysym + " in \"" + keysTitle_ + "\" failed");
 }
 
 void PackageRun::pressBurst(const std::string& keysyms) {
-    if (!display_->pressBurst(windowForKeys(), keysyms)) fail("pressing " + keysyms + " in \"" + keysTitle_ + "\" failed");
+    if (!display_->pressBurst(windowForKeys(), keysyms))
+        fail("pressing " + keysyms + " in \"" + keysTitle_ + "\" failed");
 }
 
 void PackageRun::hold(const std::string& keysym, std::chrono::milliseconds howLong) {

@@ -37,10 +37,10 @@ int placesRightOfMark(const rt::Screen& s, int digitsY, int markY, int colour) {
 
 // The walk is done and the point waits at the right end of the product.
 bool waitsForThePoint(const rt::Screen& screen) {
-    return rowText(screen, 10).starts_with("Move the decimal.") && rowText(screen, 12).starts_with("(Use the arrow keys)") &&
-           leftText(screen, 18, 24).empty() && !showsBottomPrompt(screen, 46) &&
-           placesRightOfMark(screen, productY, 146, 2) == 0 && findDigits(screen, topY).size() == 4 &&
-           findDigits(screen, bottomY).size() == 2;
+    return rowText(screen, 10).starts_with("Move the decimal.") &&
+           rowText(screen, 12).starts_with("(Use the arrow keys)") && leftText(screen, 18, 24).empty() &&
+           !showsBottomPrompt(screen, 46) && placesRightOfMark(screen, productY, 146, 2) == 0 &&
+           findDigits(screen, topY).size() == 4 && findDigits(screen, bottomY).size() == 2;
 }
 
 // The decimal places of both factors together, counted off their marks; -1 (and a failure)

@@ -1,22 +1,22 @@
 // The platform's printing through a real cupsd of the test's own: what each state of the
 // printer makes of a saved PDF, what reaches the printer, on what paper, and that a print
 // service that is down, never answers or stops answering part way is said to give no answer.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <list>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -101,7 +101,8 @@ struct SilentService {
 // client has sent `stallAfter` bytes on it, and from then on passes nothing either way.
 class StallingProxy {
 public:
-    StallingProxy(std::string upstream, std::size_t stallAfter) : upstream_(std::move(upstream)), stallAfter_(stallAfter) {
+    StallingProxy(std::string upstream, std::size_t stallAfter)
+        : upstream_(std::move(upstream)), stallAfter_(stallAfter) {
         listener_ = listenOnLoopback(port_);
         thread_ = std::thread([this] { run(); });
     }
@@ -170,7 +171,8 @@ private:
                         continue;
                     }
                 }
-                if ((server & (POLLIN | POLLHUP | POLLERR)) && !pass(p.server, p.client, 4096, ignored)) p.stalled = true;
+                if ((server & (POLLIN | POLLHUP | POLLERR)) && !pass(p.server, p.client, 4096, ignored))
+                    p.stalled = true;
             }
             if (fds[0].revents & POLLIN) {
                 int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -348,7 +350,8 @@ std::vector<Word> pdfWords(const std::string& pdf) {
     EXPECT_EQ(html.status, 0) << html.output;
     std::vector<Word> words;
     static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(html.output.begin(), html.output.end(), word); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(html.output.begin(), html.output.end(), word); it != std::sregex_iterator();
+         ++it)
         words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
     return words;
 }
@@ -371,8 +374,8 @@ TEST_F(PrinterCups, TheSheetIsLaidOutOnThePrintersPaper) {
         const char* size;
         double width;
     } cases[] = {{"en_US.UTF-8", "A4", "595 x 842", 595.28}, {"de_DE.UTF-8", "Letter", "612 x 792", 612}};
-    const std::string stream = "MULTIPLICATION FACTS WORKSHEET" + std::string(49, ' ') + "9\r\n" + std::string(79, ' ') +
-                               "Z\r\nKIM\r\n\x0c\r\nANSWERS\r\n\x0c\r\n";
+    const std::string stream = "MULTIPLICATION FACTS WORKSHEET" + std::string(49, ' ') + "9\r\n" +
+                               std::string(79, ' ') + "Z\r\nKIM\r\n\x0c\r\nANSWERS\r\n\x0c\r\n";
     Setting all("LC_ALL", nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.paper) + " printer, LC_PAPER=" + c.locale);

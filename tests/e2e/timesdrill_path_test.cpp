@@ -78,7 +78,8 @@ TEST(TimesdrillInAWindow, SpeedDrillOfThreeRecordsTwoRightAndMenuShowsIt) {
 // digit held down for a second and a half. Neither answers the next fact.
 TEST(TimesdrillInAWindow, ASpareDigitOrAHeldOneAnswersNoLaterFact) {
     PackageRun run(packageFolder() + "/start");
-    startLessonOption(run, "Ben", "Blue Group", {1, "timesdrill", "Your choice? (1-4)", 4, 15, "    4. Speed Drill"}, 3);
+    startLessonOption(run, "Ben", "Blue Group", {1, "timesdrill", "Your choice? (1-4)", 4, 15, "    4. Speed Drill"},
+                      3);
     for (int problem = 1; problem <= 3; ++problem) {
         const std::string what = "fact " + std::to_string(problem);
         rt::Screen s = run.waitForScreen("timesdrill", what + " waiting for its answer", waitsForAnswer);

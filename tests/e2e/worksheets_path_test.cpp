@@ -434,7 +434,8 @@ TEST(WorksheetsInAWindow, InstalledTheSheetGoesToDocumentsOnThePrintersPaperAndT
     EXPECT_NE(info.output.find("(A4)"), std::string::npos) << info.output;
     // The sheet's first column, on the page: the heading starts whole at the left.
     std::string text = pdfText(printed);
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"((^|\n)\s*M\s*U\s*L\s*T\s*I\s*P\s*L\s*I\s*C\s*A\s*T\s*I\s*O\s*N)")))
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"((^|\n)\s*M\s*U\s*L\s*T\s*I\s*P\s*L\s*I\s*C\s*A\s*T\s*I\s*O\s*N)")))
         << text;
     leaveFactsheet(run);
 }

@@ -59,9 +59,12 @@ void (*entryOf(const std::string& program))() {
         void (*run)();
     };
     static const Entry entries[] = {
-        {"start", start::runStart},         {"menu", menu::runMenu},
-        {"longprod", longprod::runLongprod}, {"pointprod", pointprod::runPointprod},
-        {"timesdrill", timesdrill::runTimesdrill}, {"factsheet", factsheet::runFactsheet},
+        {"start", start::runStart},
+        {"menu", menu::runMenu},
+        {"longprod", longprod::runLongprod},
+        {"pointprod", pointprod::runPointprod},
+        {"timesdrill", timesdrill::runTimesdrill},
+        {"factsheet", factsheet::runFactsheet},
         {"prodsheet", prodsheet::runProdsheet},
     };
     for (const Entry& e : entries)
@@ -79,7 +82,9 @@ std::string programRunSummary(const std::string& program, int seed) {
     for (int i = 0; i < 400; ++i) platform.type(kinds[chance() % kinds.size()], chance() % 6 == 0 ? 0.4 : 0.0);
     platform.setTimeLimit(8 * 3600.0);
     rt::RunEnd end = runProgram(platform, program, entryOf(program),
-                                program == "start" ? std::vector<uint8_t>{} : program == "menu" ? startBlock() : packageBlock());
+                                program == "start"  ? std::vector<uint8_t>{}
+                                : program == "menu" ? startBlock()
+                                                    : packageBlock());
 
     Hash frame, notes, jobs, block;
     frame.add(platform.lastFrame().pixels().data(), platform.lastFrame().pixels().size());

@@ -75,7 +75,7 @@ protected:
     TemporaryWorkingDirectory dir;  // where the printed sheets are logged
     std::vector<double> randoms;
     std::string printFailure;
-    std::string papersFolder;  // where jobs are kept ("printouts" when empty)
+    std::string papersFolder;   // where jobs are kept ("printouts" when empty)
     std::string printerReport;  // what the printer makes of each job (none by default)
     bool printerFault = false;
     std::unique_ptr<rt::HeadlessPlatform> platform;

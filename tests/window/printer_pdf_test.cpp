@@ -87,8 +87,7 @@ TEST_P(PrinterLayout, PutsEachCharacterWhereAPrinterWould) {
     for (std::size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(pages[p].characters, c.pages[p]) << "page " << p + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, PrinterLayout, ::testing::ValuesIn(layoutCases()),
-                         testkit::caseName);
+INSTANTIATE_TEST_SUITE_P(Streams, PrinterLayout, ::testing::ValuesIn(layoutCases()), testkit::caseName);
 
 // ---- files -----------------------------------------------------------------------------------
 

@@ -14,7 +14,9 @@ struct NameCase {
     const char* asked;
     const char* started;  // "" when refused
 };
-void PrintTo(const NameCase& c, std::ostream* os) { *os << "asked " << c.asked << " started " << (*c.started ? c.started : "none"); }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << "asked " << c.asked << " started " << (*c.started ? c.started : "none");
+}
 
 class PackageNames : public ::testing::TestWithParam<NameCase> {};
 
@@ -28,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PackageNames,
                                            NameCase{"longprod", "longprod"}, NameCase{"pointprod", "pointprod"},
                                            NameCase{"factsheet", "factsheet"}, NameCase{"PRODSHEET", "prodsheet"},
                                            NameCase{"", ""}, NameCase{"sh", ""}, NameCase{"menu ", ""},
-                                           NameCase{"../menu", ""}, NameCase{"/bin/menu", ""},
-                                           NameCase{"menu.exe", ""}, NameCase{"gallery", ""}), testkit::caseName);
+                                           NameCase{"../menu", ""}, NameCase{"/bin/menu", ""}, NameCase{"menu.exe", ""},
+                                           NameCase{"gallery", ""}),
+                         testkit::caseName);
 
 }  // namespace

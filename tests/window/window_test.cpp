@@ -340,9 +340,11 @@ TEST_F(RealWindow, AProgramThatCannotBeStartedIsNamedOnTheScreen) {
     display->pressKeys(window, "x");
     rt::Screen s;
     std::string why;
-    ASSERT_TRUE(waitForScreen(window, xkit::PixelShape::square, [](const rt::Screen& r) {
-        return testkit::rowText(r, 25) == "Cannot start longprod: no such program.";
-    }, s, why)) << why;
+    ASSERT_TRUE(waitForScreen(
+        window, xkit::PixelShape::square,
+        [](const rt::Screen& r) { return testkit::rowText(r, 25) == "Cannot start longprod: no such program."; }, s,
+        why))
+        << why;
     display->pressKeys(window, "space");
     EXPECT_EQ(waitForExit(), 1);
 }
@@ -461,9 +463,10 @@ TEST_F(RealWindow, KeysTypedDuringTheHandOverReachTheNextProgramInOrder) {
         display->pressKeys(window, "space 1 2 3 a b c Return 4 5 6", 0);
         rt::Screen s;
         std::string why;
-        EXPECT_TRUE(waitForScreen(window, xkit::PixelShape::square, [](const rt::Screen& r) {
-            return testkit::rowText(r, 13, 1, 39) == "123abc<CR>456";
-        }, s, why)) << why;
+        EXPECT_TRUE(waitForScreen(
+            window, xkit::PixelShape::square,
+            [](const rt::Screen& r) { return testkit::rowText(r, 13, 1, 39) == "123abc<CR>456"; }, s, why))
+            << why;
         EXPECT_EQ(display->title(window), titled("menu"));
         display->pressKeys(window, "Escape");
         EXPECT_EQ(waitForExit(), 0);
@@ -480,7 +483,11 @@ TEST_F(RealWindow, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) 
     ASSERT_TRUE(display->place(window, placed, patience));
     display->pressKeys(window, "F11");
     Geometry g;
-    EXPECT_TRUE(waitUntil([&] { return (g = display->geometry(window)) == Geometry{0, 0, 1280, 1024}; }, patience))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return (g = display->geometry(window)) == Geometry{0, 0, 1280, 1024};
+        },
+        patience))
         << "full screen at " << g.x << "," << g.y << " " << g.width << "x" << g.height;
     rt::Screen s;
     std::string why;
@@ -527,12 +534,13 @@ TEST_F(RealWindow, AScreenshotThatCannotBeSavedIsSaidSoInTheTitleForAWhile) {
     unsigned long window = startDemo();
     ASSERT_NE(window, 0u);
     display->pressKeys(window, "F12");
-    EXPECT_TRUE(display->waitForTitle(window, titled("start - screenshot not saved: screenshots/ cannot be written"), patience))
+    EXPECT_TRUE(
+        display->waitForTitle(window, titled("start - screenshot not saved: screenshots/ cannot be written"), patience))
         << display->title(window);
     EXPECT_TRUE(display->waitForTitle(window, titled("start"), patience)) << display->title(window);
     display->pressKeys(window, "ctrl+m F12");
-    EXPECT_TRUE(
-        display->waitForTitle(window, titled("start (sound off) - screenshot not saved: screenshots/ cannot be written"), patience))
+    EXPECT_TRUE(display->waitForTitle(
+        window, titled("start (sound off) - screenshot not saved: screenshots/ cannot be written"), patience))
         << display->title(window);
     EXPECT_TRUE(display->waitForTitle(window, titled("start (sound off)"), patience)) << display->title(window);
 }

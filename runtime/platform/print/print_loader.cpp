@@ -21,7 +21,7 @@ std::string libraryPath() {
 
 // The library's table, opened the first time; null when it cannot be.
 const Table* table() {
-    static const Table* loaded = [] () -> const Table* {
+    static const Table* loaded = []() -> const Table* {
         const std::string path = libraryPath();
         if (path.empty()) return nullptr;
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -54,8 +54,12 @@ PrinterSubmission::~PrinterSubmission() {
     if (submission_) table()->endSubmission(submission_);
 }
 
-bool PrinterSubmission::finished(double seconds) { return !submission_ || table()->submissionFinished(submission_, seconds); }
+bool PrinterSubmission::finished(double seconds) {
+    return !submission_ || table()->submissionFinished(submission_, seconds);
+}
 
-PrinterReport PrinterSubmission::report() { return submission_ ? table()->submissionReport(submission_) : PrinterReport{}; }
+PrinterReport PrinterSubmission::report() {
+    return submission_ ? table()->submissionReport(submission_) : PrinterReport{};
+}
 
 }  // namespace rt::printing

@@ -22,5 +22,5 @@ std::string saveJob(const PrintJob& job, const std::string& folder, std::time_t 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const rt::printing::Table multiplicationPrintingTable{
-    rt::printing::tableVersion, saveJob, rt::printerChoice, startSubmission, submissionFinished, submissionReport,
-    endSubmission};
+    rt::printing::tableVersion, saveJob,          rt::printerChoice, startSubmission,
+    submissionFinished,         submissionReport, endSubmission};

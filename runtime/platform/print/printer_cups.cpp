@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +37,8 @@ PrinterReport noAnswer() { return notPrinted("no answer from the printers"); }
 // time, and which remembers that one was: libcups then reports no reason of its own.
 struct Connection {
     explicit Connection(double answerSeconds) {
-        http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                            int(answerSeconds * 1000), nullptr);
+        http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(answerSeconds * 1000),
+                            nullptr);
         if (http) httpSetTimeout(http, answerSeconds, giveUp, this);
     }
     ~Connection() { httpClose(http); }
@@ -134,8 +134,9 @@ QueueState queueState(Connection& c, const std::string& queue) {
 std::string faultOf(const std::string& name, const QueueState& state) {
     // What CUPS's network backends say of a printer they cannot reach, while they try
     // again; on a printer at rest the message may be an old one.
-    static const char* const unreachable[] = {"The printer may not exist or is unavailable", "The printer is not responding",
-                                              "The printer is unreachable", "Unable to locate printer"};
+    static const char* const unreachable[] = {"The printer may not exist or is unavailable",
+                                              "The printer is not responding", "The printer is unreachable",
+                                              "Unable to locate printer"};
     for (const char* text : unreachable)
         if (state.processing && state.message.starts_with(text)) return name + " is not answering";
     for (std::string reason : state.reasons) {
@@ -219,7 +220,8 @@ int sendJob(Connection& c, const std::string& queue, const std::string& pdfPath,
             double answerSeconds, const std::atomic<bool>& givenUp, PrinterReport& failed) {
     int fd = open(pdfPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "multiplication: printer %s: %s: %s\n", queue.c_str(), pdfPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "multiplication: printer %s: %s: %s\n", queue.c_str(), pdfPath.c_str(),
+                     std::strerror(errno));
         failed = notPrinted("the sheet cannot be read");
         return 0;
     }

@@ -56,8 +56,8 @@ cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned in
 
 // The countries whose locales print on US Letter; everywhere else uses A4.
 bool usesLetter(const std::string& country) {
-    static const char* const letter[] = {"US", "CA", "MX", "CL", "CO", "CR", "GT", "NI",
-                                         "PA", "PH", "PR", "SV", "VE", "DO"};
+    static const char* const letter[] = {"US", "CA", "MX", "CL", "CO", "CR", "GT",
+                                         "NI", "PA", "PH", "PR", "SV", "VE", "DO"};
     return std::any_of(std::begin(letter), std::end(letter), [&](const char* c) { return country == c; });
 }
 

@@ -2,10 +2,10 @@
 #include "tests/programs/halves/halves.h"
 
 #include "builtin/halves.h"
-#include "tests/programs/halves/halves_program.h"
 #include "lesson/skeleton.h"
 #include "runtime/format.h"
 #include "runtime/runtime.h"
+#include "tests/programs/halves/halves_program.h"
 
 namespace halves {
 
