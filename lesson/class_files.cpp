@@ -102,9 +102,11 @@ void readChildFolder(const std::string& path, std::vector<ClassLesson>& out, int
 #ifdef __EMSCRIPTEN__
 // The page copies the class's scores.DAT and the child's lesson files (those of the class
 // folder and those still waiting in the browser) into class/ before the standing is read.
+// clang-format off
 EM_ASYNC_JS(void, pageFetchClassFiles, (const char* childFolder), {
     if (Module.page.classFiles) await Module.page.classFiles(UTF8ToString(childFolder), Module);
 });
+// clang-format on
 const char* classFolder = "class";
 #else
 const char* classFolder = ".";

@@ -17,7 +17,9 @@
 #include "runtime/runtime.h"
 
 // Each call below goes to the page object the page gave this instance (Module.page, see
-// web/page.js). The waits are asynchronous in the page and run under Asyncify here.
+// web/page.js). The waits are asynchronous in the page and run under Asyncify here. Their
+// bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 
 EM_JS(double, pageNowMs, (), { return performance.now(); });
 
@@ -35,14 +37,15 @@ EM_JS(void, pageToday, (int* year, int* month, int* day), {
 
 EM_JS(void, pageUsePalette, (const unsigned char* rgb), { Module.page.usePalette(HEAPU8.slice(rgb, rgb + 12)); });
 
-EM_JS(void, pagePresent, (const unsigned char* pixels, int size),
-      { Module.page.present(HEAPU8.subarray(pixels, pixels + size)); });
+EM_JS(void, pagePresent, (const unsigned char* pixels, int size), {
+    Module.page.present(HEAPU8.subarray(pixels, pixels + size));
+});
 
 // Copies the next waiting key into `out` (at most 15 bytes) and returns its length, or 0.
 // A character typed outside ASCII comes as its UTF-8 text, with `typed` set.
 EM_JS(int, pageNextKey, (char* out, int* repeat, int* typed), {
     const next = Module.page.nextKey();
-    if (next == = null) return 0;
+    if (next === null) return 0;
     const key = next.key;
     HEAP32[repeat >> 2] = next.repeat ? 1 : 0;
     HEAP32[typed >> 2] = next.typed ? 1 : 0;
@@ -52,11 +55,13 @@ EM_JS(int, pageNextKey, (char* out, int* repeat, int* typed), {
     return n;
 });
 
-EM_ASYNC_JS(void, pageSleepUntil, (double deadlineMs, int waitingForKey),
-            { await Module.page.sleepUntil(deadlineMs, waitingForKey != = 0); });
+EM_ASYNC_JS(void, pageSleepUntil, (double deadlineMs, int waitingForKey), {
+    await Module.page.sleepUntil(deadlineMs, waitingForKey !== 0);
+});
 
-EM_JS(void, pagePlayNote, (double startMs, double soundMs, double frequencyHz),
-      { Module.page.playNote(startMs, soundMs, frequencyHz); });
+EM_JS(void, pagePlayNote, (double startMs, double soundMs, double frequencyHz), {
+    Module.page.playNote(startMs, soundMs, frequencyHz);
+});
 
 // `layout`: the page count, then for each page its character count and four numbers a
 // character (line, column, character code, 1 when doubled).
@@ -68,7 +73,7 @@ EM_JS(const char*, pagePrintJob, (const char* program, const char* bytes, int si
                              HEAP32.slice(layout >> 2, (layout >> 2) + words));
     } catch (error) {
         fault = String(error && error.message ? error.message : error);
-        console.warn(`the worksheet could not be listed : $ { fault }`);
+        console.warn(`the worksheet could not be listed: ${fault}`);
     }
     const length = lengthBytesUTF8(fault) + 1;
     const text = _malloc(length);
@@ -90,7 +95,7 @@ EM_JS(void, pageCopyBlock, (unsigned char* out), { HEAPU8.set(Module.handOverBlo
 EM_JS(void, pageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
 
 // Which on-screen keys the question wants: 1 for a yes-or-no one, 0 for any other.
-EM_JS(void, pageAsksYesNo, (int yesNo), { Module.page.asksYesNo(yesNo != = 0); });
+EM_JS(void, pageAsksYesNo, (int yesNo), { Module.page.asksYesNo(yesNo !== 0); });
 
 EM_JS(void, pageProgramStarted, (const char* name), { Module.page.programStarted(UTF8ToString(name)); });
 
@@ -98,12 +103,12 @@ EM_JS(void, pageProgramStarted, (const char* name), { Module.page.programStarted
 // dropped with everything it held.
 EM_ASYNC_JS(void, pageStartProgram, (const char* name, const unsigned char* block, int size), {
     Module.page.startProgram(UTF8ToString(name), HEAPU8.slice(block, block + size));
-    await new Promise(() = > {});
+    await new Promise(() => {});
 });
 
 EM_ASYNC_JS(void, pageProgramEnded, (int status), {
     Module.page.programEnded(status);
-    await new Promise(() = > {});
+    await new Promise(() => {});
 });
 
 // The data folder's files are kept by the page's store (web/store.js), shared by every tab
@@ -141,7 +146,7 @@ EM_ASYNC_JS(int, pageWriteFile, (const char* name, const unsigned char* bytes, i
 EM_ASYNC_JS(int, pageLockFile, (const char* name, int exclusive), {
     const file = UTF8ToString(name);
     try {
-        return await Module.page.store.lock(file, exclusive != = 0, 0, Module);
+        return await Module.page.store.lock(file, exclusive !== 0, 0, Module);
     } catch (error) {
         console.warn(file + " could not be locked: " + (error && error.message));
         return -1;
@@ -149,6 +154,8 @@ EM_ASYNC_JS(int, pageLockFile, (const char* name, int exclusive), {
 });
 
 EM_JS(void, pageUnlockFile, (int handle), { Module.page.store.unlock(handle); });
+
+// clang-format on
 
 namespace rt {
 
