@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -106,20 +108,44 @@ bool isDated(std::string_view time) { return time.size() >= 10 && time[4] == '-'
 
 using Fields = std::array<std::string_view, fieldCount>;
 
+enum class Cut { fields, wrongCount, quoted };
+
+// Cuts a line at its commas, looking at eight bytes at a time: a branch on every byte costs
+// more than the few commas of a line do.
+Cut cutAtCommas(std::string_view line, Fields& f) {
+    std::size_t n = 0, start = 0, i = 0;
+    auto cut = [&](std::size_t at) {
+        if (n + 1 == fieldCount) return false;
+        f[n++] = line.substr(start, at - start);
+        start = at + 1;
+        return true;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, commas = 0x2C2C2C2C2C2C2C2Cull,
+                                quotes = 0x2222222222222222ull;
+        // The top bit of each byte of `x` that is zero.
+        auto zeroBytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + i, 8);
+            if (zeroBytes(word ^ quotes)) return Cut::quoted;
+            for (std::uint64_t found = zeroBytes(word ^ commas); found; found &= found - 1)
+                if (!cut(i + std::size_t(std::countr_zero(found)) / 8)) return Cut::wrongCount;
+        }
+    }
+    for (; i < line.size(); ++i)
+        if (line[i] == '"') return Cut::quoted;
+        else if (line[i] == ',' && !cut(i)) return Cut::wrongCount;
+    if (n + 1 != fieldCount) return Cut::wrongCount;
+    f[n] = line.substr(start);
+    return Cut::fields;
+}
+
 // The fields of a line as views into it; a line with quotes is unquoted into `buffer` first.
 bool splitFields(std::string_view line, Fields& f, std::string& buffer) {
-    // Most lines have no quotes: they are cut at their commas.
-    if (line.find('"') == std::string_view::npos) {
-        std::size_t n = 0, start = 0;
-        for (std::size_t i = 0; i < line.size(); ++i)
-            if (line[i] == ',') {
-                if (n + 1 == fieldCount) return false;
-                f[n++] = line.substr(start, i - start);
-                start = i + 1;
-            }
-        if (n + 1 != fieldCount) return false;
-        f[n] = line.substr(start);
-    } else {
+    const Cut cut = cutAtCommas(line, f);
+    if (cut == Cut::wrongCount) return false;
+    if (cut == Cut::quoted) {
         std::vector<std::string> split;
         if (!splitCsvLine(line, split) || split.size() != fieldCount) return false;
         buffer.clear();
@@ -193,7 +219,7 @@ bool parseFactEntry(std::string_view line, FactEntry& entry, std::string&) {
 // One line with its line end: torn without one; a header (where one may be) or an empty line
 // is none.
 template <class Entry, class Parse>
-LineRead readLine(std::string_view line, const char* header, bool headerHere, Entry& entry, Parse parse) {
+LineRead readLine(std::string_view line, std::string_view header, bool headerHere, Entry& entry, Parse parse) {
     if (line.empty() || line.back() != '\n') return LineRead::bad;  // torn: the append that wrote it never finished
     line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -225,13 +251,14 @@ int parseLines(const std::string& bytes, const char* header, bool (*parse)(std::
 }  // namespace
 
 LineRead readHistoryLine(std::string_view line, bool headerHere, HistoryEntry& entry, std::string& buffer) {
-    return readLine(line, historyHeader, headerHere, entry,
+    static const std::string_view header = historyHeader;
+    return readLine(line, header, headerHere, entry,
                     [&](std::string_view l, HistoryEntry& e) { return parseEntry(l, e, buffer); });
 }
 
 LineRead readFactLine(std::string_view line, bool headerHere, FactView& fact) {
-    return readLine(line, factsHeader, headerHere, fact,
-                    [](std::string_view l, FactView& f) { return parseFact(l, f); });
+    static const std::string_view header = factsHeader;
+    return readLine(line, header, headerHere, fact, [](std::string_view l, FactView& f) { return parseFact(l, f); });
 }
 
 namespace {
