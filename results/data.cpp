@@ -33,12 +33,24 @@ const std::vector<ScoredLesson>& scoredLessons() {
     return list;
 }
 
-std::vector<const rt::Program*> chartPrograms() {
-    std::vector<const rt::Program*> charted;
-    for (const rt::Program& p : rt::programs())
-        if (p.scoredModeCount() > 0) charted.push_back(&p);
+namespace {
+
+// Made afresh whenever another catalogue is in force, as scoredLessons() is.
+const std::vector<const rt::Program*>& chartedPrograms() {
+    static std::vector<const rt::Program*> charted;
+    static const rt::Program* madeFrom = nullptr;
+    if (madeFrom != rt::programs().data()) {
+        charted.clear();
+        for (const rt::Program& p : rt::programs())
+            if (p.scoredModeCount() > 0) charted.push_back(&p);
+        madeFrom = rt::programs().data();
+    }
     return charted;
 }
+
+}  // namespace
+
+std::vector<const rt::Program*> chartPrograms() { return chartedPrograms(); }
 
 std::string programTitle(const std::string& program) {
     const rt::Program* p = rt::findProgram(program);
@@ -79,6 +91,10 @@ std::size_t scoredLessonOf(const lesson::HistoryEntry& e) {
 void keepLast(std::deque<lesson::HistoryEntry>& list, const lesson::HistoryEntry& e, std::size_t most) {
     if (list.size() >= most && !list.empty() && e.time < list.front().time) return;
     if (list.size() >= most) list.pop_front();
+    if (list.empty() || !(e.time < list.back().time)) {  // the history is in time order but for lines kept for later
+        list.push_back(e);
+        return;
+    }
     auto at =
         std::upper_bound(list.begin(), list.end(), e, [](const auto& a, const auto& b) { return a.time < b.time; });
     list.insert(at, e);
@@ -394,10 +410,14 @@ void addLesson(Child& c, const lesson::HistoryEntry& e) {
         c.lastFromHistory[i] = {e.problems, e.right, true};
     }
     keepLast(c.recent, e, chartLessons);
-    const std::vector<const rt::Program*> charted = chartPrograms();
+    const std::vector<const rt::Program*>& charted = chartedPrograms();
     for (std::size_t p = 0; p < charted.size(); ++p)
         if (e.program == charted[p]->name) {
-            std::vector<WeekSums>& sums = c.weeks[weekOfDay(e.time)];
+            // Mostly the latest week: the history is in time order.
+            const std::string& week = weekOfDay(e.time);
+            const auto latest = c.weeks.empty() ? c.weeks.end() : std::prev(c.weeks.end());
+            std::vector<WeekSums>& sums =
+                latest != c.weeks.end() && latest->first == week ? latest->second : c.weeks[week];
             sums.resize(charted.size());
             WeekSums& w = sums[p];
             ++w.lessons;
