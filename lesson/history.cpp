@@ -220,7 +220,8 @@ bool parseFactEntry(std::string_view line, FactEntry& entry, std::string&) {
 // is none.
 template <class Entry, class Parse>
 LineRead readLine(std::string_view line, std::string_view header, bool headerHere, Entry& entry, Parse parse) {
-    if (line.empty() || line.back() != '\n') return LineRead::bad;  // torn: the append that wrote it never finished
+    if (line.empty()) return LineRead::none;        // a byte-order mark alone, say
+    if (line.back() != '\n') return LineRead::bad;  // torn: the append that wrote it never finished
     line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if ((headerHere && line == header) || line.empty()) return LineRead::none;

@@ -161,4 +161,15 @@ TEST(ResultsReading, AYearOfLinesReadsAsTheLessonsWroteThem) {
     }
 }
 
+TEST(ResultsReading, FilesOfAByteOrderMarkAloneHaveNoDamagedLine) {
+    testkit::TemporaryWorkingDirectory dir;
+    dir.write(lesson::historyFileName, "\xEF\xBB\xBF");
+    dir.write(lesson::factsFileName, "\xEF\xBB\xBF");
+    results::DataFolder data;
+    std::string error;
+    ASSERT_TRUE(results::readDataFolder(dir.path(), data, error)) << error;
+    EXPECT_EQ(data.badHistoryLines, 0);
+    EXPECT_EQ(data.badFactsLines, 0);
+}
+
 }  // namespace
