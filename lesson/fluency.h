@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lesson/history.h"
@@ -17,7 +18,7 @@ constexpr std::size_t fluencyAnswers = 3;  // the latest answers a fact is judge
 constexpr int defaultFluentMs = 3000;
 
 // The fact of a problem "7x8"; false for any other problem (long multiplication, decimals).
-bool factOf(const std::string& problem, int& a, int& b);
+bool factOf(std::string_view problem, int& a, int& b);
 
 class FactFluency {
 public:
@@ -25,6 +26,8 @@ public:
     // One answer; answers of other problems are left out. The latest by time count, so the
     // lines may come in any order.
     void add(const FactEntry& answer);
+    // An answer of the fact a x b (0-9).
+    void add(int a, int b, std::string_view time, bool right, int ms);
     Fluency state(int a, int b) const;
     int knownCount() const { return known_; }
 
@@ -36,7 +39,13 @@ private:
     };
     int fluentMs_;
     int known_ = 0;
-    std::array<std::array<std::vector<Answer>, 10>, 10> latest_{};  // the latest, oldest first
+    // The latest, oldest first: their times' strings are reused, so that a year of answers
+    // does not allocate one each.
+    struct Latest {
+        std::array<Answer, fluencyAnswers> answers{};
+        std::size_t count = 0;
+    };
+    std::array<std::array<Latest, 10>, 10> latest_{};
 };
 
 // The answers of one child (class and name as the lesson keeps them) in the facts.csv at

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -60,12 +63,12 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-bool looksLikeFormula(const std::string& text) {
+bool looksLikeFormula(std::string_view text) {
     return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
 }
 
 // The fields of one line without its line end; false when the quotes do not pair up.
-bool splitCsvLine(const std::string& line, std::vector<std::string>& fields) {
+bool splitCsvLine(std::string_view line, std::vector<std::string>& fields) {
     fields.assign(1, "");
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -85,13 +88,13 @@ bool splitCsvLine(const std::string& line, std::vector<std::string>& fields) {
     return !quoted;
 }
 
-std::string unescapedField(const std::string& field) {
-    if (field.size() > 1 && field[0] == '\'' && looksLikeFormula(field.substr(1))) return field.substr(1);
+std::string_view unescapedField(std::string_view field) {
+    if (field.size() > 1 && field[0] == '\'' && looksLikeFormula(field.substr(1))) field.remove_prefix(1);
     return field;
 }
 
 // A whole number of at most six digits, or -1.
-int wholeNumber(const std::string& text) {
+int wholeNumber(std::string_view text) {
     if (text.empty() || text.size() > 6) return -1;
     int value = 0;
     for (char c : text) {
@@ -101,18 +104,65 @@ int wholeNumber(const std::string& text) {
     return value;
 }
 
-bool isDated(const std::string& time) { return time.size() >= 10 && time[4] == '-' && time[7] == '-'; }
+bool isDated(std::string_view time) { return time.size() >= 10 && time[4] == '-' && time[7] == '-'; }
 
-bool splitFields(const std::string& line, std::vector<std::string>& f) {
-    if (!splitCsvLine(line, f) || f.size() != fieldCount) return false;
+using Fields = std::array<std::string_view, fieldCount>;
+
+enum class Cut { fields, wrongCount, quoted };
+
+// Cuts a line at its commas, looking at eight bytes at a time: a branch on every byte costs
+// more than the few commas of a line do.
+Cut cutAtCommas(std::string_view line, Fields& f) {
+    std::size_t n = 0, start = 0, i = 0;
+    auto cut = [&](std::size_t at) {
+        if (n + 1 == fieldCount) return false;
+        f[n++] = line.substr(start, at - start);
+        start = at + 1;
+        return true;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, commas = 0x2C2C2C2C2C2C2C2Cull,
+                                quotes = 0x2222222222222222ull;
+        // The top bit of each byte of `x` that is zero.
+        auto zeroBytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + i, 8);
+            if (zeroBytes(word ^ quotes)) return Cut::quoted;
+            for (std::uint64_t found = zeroBytes(word ^ commas); found; found &= found - 1)
+                if (!cut(i + std::size_t(std::countr_zero(found)) / 8)) return Cut::wrongCount;
+        }
+    }
+    for (; i < line.size(); ++i)
+        if (line[i] == '"') return Cut::quoted;
+        else if (line[i] == ',' && !cut(i)) return Cut::wrongCount;
+    if (n + 1 != fieldCount) return Cut::wrongCount;
+    f[n] = line.substr(start);
+    return Cut::fields;
+}
+
+// The fields of a line as views into it; a line with quotes is unquoted into `buffer` first.
+bool splitFields(std::string_view line, Fields& f, std::string& buffer) {
+    const Cut cut = cutAtCommas(line, f);
+    if (cut == Cut::wrongCount) return false;
+    if (cut == Cut::quoted) {
+        std::vector<std::string> split;
+        if (!splitCsvLine(line, split) || split.size() != fieldCount) return false;
+        buffer.clear();
+        for (const std::string& field : split) buffer += field;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < fieldCount; ++k) {
+            f[k] = std::string_view(buffer).substr(at, split[k].size());
+            at += split[k].size();
+        }
+    }
     for (auto& field : f) field = unescapedField(field);
     return true;
 }
 
-bool parseEntry(const std::string& line, HistoryEntry& entry) {
-    std::vector<std::string> f;
-    if (!splitFields(line, f)) return false;
-    entry = {};
+bool parseEntry(std::string_view line, HistoryEntry& entry, std::string& buffer) {
+    Fields f;
+    if (!splitFields(line, f, buffer)) return false;
     entry.time = f[0];
     entry.className = f[1];
     entry.name = f[2];
@@ -121,53 +171,98 @@ bool parseEntry(const std::string& line, HistoryEntry& entry) {
     entry.problems = wholeNumber(f[5]);
     entry.right = f[6].empty() ? -1 : wholeNumber(f[6]);
     entry.seconds = wholeNumber(f[7]);
+    entry.missed.clear();
     // The time must at least begin with a date.
     if (!isDated(entry.time) || entry.program.empty() || entry.problems < 0 || entry.seconds < 0) return false;
     if (!f[6].empty() && (entry.right < 0 || entry.right > entry.problems)) return false;
     std::size_t start = 0;
     while (start < f[8].size()) {
         std::size_t end = f[8].find(';', start);
-        if (end == std::string::npos) end = f[8].size();
-        if (end > start) entry.missed.push_back(f[8].substr(start, end - start));
+        if (end == std::string_view::npos) end = f[8].size();
+        if (end > start) entry.missed.emplace_back(f[8].substr(start, end - start));
         start = end + 1;
     }
     return true;
 }
 
-bool parseFact(const std::string& line, FactEntry& entry) {
-    std::vector<std::string> f;
-    if (!splitFields(line, f)) return false;
-    entry = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], wholeNumber(f[7]), wholeNumber(f[8])};
-    return isDated(entry.time) && !entry.program.empty() && !entry.problem.empty() &&
-           (entry.right == 0 || entry.right == 1) && entry.ms >= 0;
+bool parseFact(std::string_view line, FactView& view) {
+    Fields f;
+    if (!splitFields(line, f, view.buffer)) return false;
+    view.time = f[0];
+    view.className = f[1];
+    view.name = f[2];
+    view.program = f[3];
+    view.option = f[4];
+    view.problem = f[5];
+    view.answer = f[6];
+    view.right = wholeNumber(f[7]);
+    view.ms = wholeNumber(f[8]);
+    return isDated(view.time) && !view.program.empty() && !view.problem.empty() &&
+           (view.right == 0 || view.right == 1) && view.ms >= 0;
+}
+
+bool parseFactEntry(std::string_view line, FactEntry& entry, std::string&) {
+    FactView v;
+    if (!parseFact(line, v)) return false;
+    entry = {std::string(v.time),
+             std::string(v.className),
+             std::string(v.name),
+             std::string(v.program),
+             std::string(v.option),
+             std::string(v.problem),
+             std::string(v.answer),
+             v.right,
+             v.ms};
+    return true;
+}
+
+// One line with its line end: torn without one; a header (where one may be) or an empty line
+// is none.
+template <class Entry, class Parse>
+LineRead readLine(std::string_view line, std::string_view header, bool headerHere, Entry& entry, Parse parse) {
+    if (line.empty()) return LineRead::none;        // a byte-order mark alone, say
+    if (line.back() != '\n') return LineRead::bad;  // torn: the append that wrote it never finished
+    line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if ((headerHere && line == header) || line.empty()) return LineRead::none;
+    return parse(line, entry) ? LineRead::entry : LineRead::bad;
 }
 
 // The lines of a file after its header, each parsed by `parse`; a torn or damaged line is
 // counted and left out.
 template <class Entry>
-int parseLines(const std::string& bytes, const char* header, bool (*parse)(const std::string&, Entry&),
+int parseLines(const std::string& bytes, const char* header, bool (*parse)(std::string_view, Entry&, std::string&),
                std::vector<Entry>& entries) {
     int bad = 0;
     std::size_t start = 0;
-    bool first = true;
+    std::string buffer;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) {
-            ++bad;  // torn: the append that wrote it never finished
-            break;
-        }
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        start = end + 1;
-        const bool isHeader = first && line == header;
-        first = false;
-        if (isHeader || line.empty()) continue;
+        const std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
         Entry entry;
-        if (parse(line, entry)) entries.push_back(std::move(entry));
-        else ++bad;
+        const LineRead read = readLine(std::string_view(bytes).substr(start, next - start), header, start == 0, entry,
+                                       [&](std::string_view l, Entry& e) { return parse(l, e, buffer); });
+        if (read == LineRead::entry) entries.push_back(std::move(entry));
+        bad += read == LineRead::bad;
+        start = next;
     }
     return bad;
 }
+
+}  // namespace
+
+LineRead readHistoryLine(std::string_view line, bool headerHere, HistoryEntry& entry, std::string& buffer) {
+    static const std::string_view header = historyHeader;
+    return readLine(line, header, headerHere, entry,
+                    [&](std::string_view l, HistoryEntry& e) { return parseEntry(l, e, buffer); });
+}
+
+LineRead readFactLine(std::string_view line, bool headerHere, FactView& fact) {
+    static const std::string_view header = factsHeader;
+    return readLine(line, header, headerHere, fact, [](std::string_view l, FactView& f) { return parseFact(l, f); });
+}
+
+namespace {
 
 std::string joinedLine(const std::vector<std::string>& fields) {
     std::string line;
@@ -318,7 +413,7 @@ History parseHistory(const std::string& bytes) {
 
 Facts parseFacts(const std::string& bytes) {
     Facts facts;
-    facts.badLines = parseLines(bytes, factsHeader, parseFact, facts.entries);
+    facts.badLines = parseLines(bytes, factsHeader, parseFactEntry, facts.entries);
     return facts;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lesson {
@@ -75,6 +76,18 @@ struct Facts {
     int badLines = 0;
 };
 Facts parseFacts(const std::string& bytes);
+// A line of facts.csv as views into the line read (or into `buffer`, for a line with quotes):
+// for a reader that goes through the file a line at a time without keeping it.
+struct FactView {
+    std::string_view time, className, name, program, option, problem, answer;
+    int right = 0, ms = 0;
+    std::string buffer;
+};
+// One line as read, with its line end: an entry, none (a header where `headerHere`, or an
+// empty line), or bad (torn, garbage, wrong number of fields), as the parsers above count it.
+enum class LineRead { entry, none, bad };
+LineRead readHistoryLine(std::string_view line, bool headerHere, HistoryEntry& entry, std::string& buffer);
+LineRead readFactLine(std::string_view line, bool headerHere, FactView& fact);
 // A small file read whole (at most 256 MB); 0 or the errno, ENOENT when there is none.
 int readWholeFile(const std::string& path, std::string& bytes);
 // The history of a data folder; a missing file is an empty history. False when the file is

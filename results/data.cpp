@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "lesson/class_files.h"
 #include "lesson/record.h"
@@ -31,12 +33,24 @@ const std::vector<ScoredLesson>& scoredLessons() {
     return list;
 }
 
-std::vector<const rt::Program*> chartPrograms() {
-    std::vector<const rt::Program*> charted;
-    for (const rt::Program& p : rt::programs())
-        if (p.scoredModeCount() > 0) charted.push_back(&p);
+namespace {
+
+// Made afresh whenever another catalogue is in force, as scoredLessons() is.
+const std::vector<const rt::Program*>& chartedPrograms() {
+    static std::vector<const rt::Program*> charted;
+    static const rt::Program* madeFrom = nullptr;
+    if (madeFrom != rt::programs().data()) {
+        charted.clear();
+        for (const rt::Program& p : rt::programs())
+            if (p.scoredModeCount() > 0) charted.push_back(&p);
+        madeFrom = rt::programs().data();
+    }
     return charted;
 }
+
+}  // namespace
+
+std::vector<const rt::Program*> chartPrograms() { return chartedPrograms(); }
 
 std::string programTitle(const std::string& program) {
     const rt::Program* p = rt::findProgram(program);
@@ -74,12 +88,16 @@ std::size_t scoredLessonOf(const lesson::HistoryEntry& e) {
 }
 
 // Keeps `list` in time order and at most `most` long, dropping the oldest.
-void keepLast(std::vector<lesson::HistoryEntry>& list, const lesson::HistoryEntry& e, std::size_t most) {
+void keepLast(std::deque<lesson::HistoryEntry>& list, const lesson::HistoryEntry& e, std::size_t most) {
+    if (list.size() >= most && !list.empty() && e.time < list.front().time) return;
+    if (list.size() >= most) list.pop_front();
+    if (list.empty() || !(e.time < list.back().time)) {  // the history is in time order but for lines kept for later
+        list.push_back(e);
+        return;
+    }
     auto at =
         std::upper_bound(list.begin(), list.end(), e, [](const auto& a, const auto& b) { return a.time < b.time; });
-    if (at == list.begin() && list.size() >= most) return;
     list.insert(at, e);
-    if (list.size() > most) list.erase(list.begin());
 }
 
 }  // namespace
@@ -105,6 +123,30 @@ std::string weekOf(const std::string& isoTime) {
     return buf;
 }
 
+namespace {
+
+// weekOf() worked out once for a run of times of the same day. The week stays only until the
+// next call.
+const std::string& weekOfDay(std::string_view time) {
+    static std::string day, week;
+    auto digitsAt = [&](std::initializer_list<std::size_t> places) {
+        return std::all_of(places.begin(), places.end(),
+                           [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(time[i])); });
+    };
+    // A plain date's week depends on its first ten characters only.
+    if (time.size() < 10 || time[4] != '-' || time[7] != '-' || !digitsAt({0, 1, 2, 3, 5, 6, 8, 9})) {
+        day.clear();
+        return week = weekOf(std::string(time));
+    }
+    if (time.substr(0, 10) != day) {
+        day.assign(time.substr(0, 10));
+        week = weekOf(day);
+    }
+    return week;
+}
+
+}  // namespace
+
 bool isIsoDate(const std::string& text) {
     int y = 0, m = 0, d = 0;
     if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || text[4] != '-' ||
@@ -115,8 +157,9 @@ bool isIsoDate(const std::string& text) {
     return m >= 1 && m <= 12 && d >= 1 && d <= days[m - 1] && (m != 2 || d <= 28 || leap);
 }
 
-bool Span::holds(const std::string& isoTime) const {
-    const std::string date = isoTime.substr(0, 10);
+bool Span::holds(std::string_view isoTime) const {
+    if (!any()) return true;
+    const std::string_view date = isoTime.substr(0, 10);
     return (since.empty() || date >= since) && (until.empty() || date <= until);
 }
 
@@ -194,88 +237,138 @@ std::string reason(int error) {
 
 using ChildKey = std::pair<std::string, std::string>;  // class and name, cut to the record's fields
 
-using ChildOf = std::function<Child&(const ChildKey&, const std::string&, const std::string&)>;
+// The children by their keys. A line's child is found by the class and name as the line keeps
+// them, the last line's first: a lesson's facts come one after another.
+class Children {
+public:
+    explicit Children(int fluentMs) : fluentMs_(fluentMs) {}
 
-// The child of a line: the lines keep the keys as typed; the record keeps them cut to their fields.
-template <class Entry>
-Child& childOf(const ChildOf& child, const Entry& e) {
-    return child({rt::withoutTrailingBlanks(e.className.substr(0, lesson::key1Length)),
-                  rt::withoutTrailingBlanks(e.name.substr(0, lesson::key2Length))},
-                 e.className, e.name);
-}
+    Child& of(const ChildKey& key, std::string_view className, std::string_view name) {
+        auto [at, made] = all.try_emplace(key);
+        if (made) {
+            at->second.fluency = lesson::FactFluency(fluentMs_);
+            at->second.className = readableText(std::string(className));
+            at->second.name = readableText(std::string(name));
+        }
+        return at->second;
+    }
 
-// Reads a file a line at a time, each with its line end, a torn last one too.
-int readFileLines(const std::string& path, const std::function<void(const std::string&)>& take) {
-    std::string line;
+    // The lines keep the keys as typed; the record keeps them cut to their fields.
+    Child& ofLine(std::string_view className, std::string_view name) {
+        if (last_ && className == lastClass_ && name == lastName_) return *last_;
+        lastClass_.assign(className);
+        lastName_.assign(name);
+        lookup_ = std::to_string(className.size()) + ":";
+        lookup_.append(className).append(name);
+        Child*& found = byLine_[lookup_];
+        if (!found)
+            found = &of({rt::withoutTrailingBlanks(className.substr(0, lesson::key1Length)),
+                         rt::withoutTrailingBlanks(name.substr(0, lesson::key2Length))},
+                        className, name);
+        return *(last_ = found);
+    }
+
+    std::map<ChildKey, Child> all;
+
+private:
+    int fluentMs_;
+    std::unordered_map<std::string, Child*> byLine_;  // by the length of the class, the class and the name
+    Child* last_ = nullptr;
+    std::string lastClass_, lastName_, lookup_;
+};
+
+// Reads a file a line at a time, each with its line end, a torn last one too; a line is only
+// copied when it runs across two pieces.
+template <class Take>
+int readFileLines(const std::string& path, Take take) {
+    std::string carried;
     bool first = true;
-    auto whole = [&](std::string& text) {
+    auto whole = [&](std::string_view text) {
         // A byte-order mark some editors put before the header.
-        if (first && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         first = false;
         take(text);
     };
     int error = readPieces(path, [&](const std::string& bytes) {
-        for (std::size_t start = 0; start < bytes.size();) {
-            const std::size_t end = bytes.find('\n', start);
-            if (end == std::string::npos) {
-                line.append(bytes, start);
+        const std::string_view piece(bytes);
+        for (std::size_t start = 0; start < piece.size();) {
+            const std::size_t end = piece.find('\n', start);
+            if (end == std::string_view::npos) {
+                carried.append(piece.substr(start));
                 break;
             }
-            line.append(bytes, start, end + 1 - start);
+            if (carried.empty()) {
+                whole(piece.substr(start, end + 1 - start));
+            } else {
+                carried.append(piece.substr(start, end + 1 - start));
+                whole(carried);
+                carried.clear();
+            }
             start = end + 1;
-            whole(line);
-            line.clear();
         }
     });
-    if (!error && !line.empty()) whole(line);  // torn: the parser counts it
+    if (!error && !carried.empty()) whole(carried);  // torn: the parser counts it
     return error;
 }
 
-// Reads history.csv a line at a time into the children's sums; `lines` gets every line read,
-// so that a lesson the class folder also holds is counted once.
-int readHistoryLines(const std::string& path, DataFolder& data, const ChildOf& child, std::set<std::string>& lines) {
-    return readFileLines(path, [&](const std::string& text) {
-        lesson::History h = lesson::parseHistory(text);
-        data.badHistoryLines += h.badLines;
-        for (const lesson::HistoryEntry& e : h.entries) {
-            lines.insert(lesson::historyLine(e));
-            if (data.span.holds(e.time)) addLesson(childOf(child, e), e);
-        }
+// Each line is read as a file of its own would be, so that a header anywhere is none.
+constexpr bool headerOnEveryLine = true;
+
+// Reads history.csv a line at a time into the children's sums; `seen` gets those of
+// `classLines` that are in it, so that a lesson the class folder also holds is counted once.
+int readHistoryLines(const std::string& path, DataFolder& data, Children& children,
+                     const std::set<std::string>& classLines, std::set<std::string>& seen) {
+    lesson::HistoryEntry e;
+    std::string buffer;
+    return readFileLines(path, [&](std::string_view text) {
+        const lesson::LineRead read = lesson::readHistoryLine(text, headerOnEveryLine, e, buffer);
+        data.badHistoryLines += read == lesson::LineRead::bad;
+        if (read != lesson::LineRead::entry) return;
+        if (!classLines.empty())
+            if (std::string line = lesson::historyLine(e); classLines.count(line)) seen.insert(std::move(line));
+        if (data.span.holds(e.time)) addLesson(children.ofLine(e.className, e.name), e);
     });
 }
 
-void addFacts(const lesson::Facts& f, DataFolder& data, const ChildOf& child) {
-    data.badFactsLines += f.badLines;
-    for (const lesson::FactEntry& e : f.entries)
-        if (data.span.holds(e.time)) addAnswer(childOf(child, e), e);
+void addFactLine(std::string_view text, bool headerHere, lesson::FactView& f, DataFolder& data, Children& children) {
+    const lesson::LineRead read = lesson::readFactLine(text, headerHere, f);
+    data.badFactsLines += read == lesson::LineRead::bad;
+    if (read == lesson::LineRead::entry && data.span.holds(f.time)) addAnswer(children.ofLine(f.className, f.name), f);
 }
 
-int readFactsLines(const std::string& path, DataFolder& data, const ChildOf& child) {
-    return readFileLines(path, [&](const std::string& text) { addFacts(lesson::parseFacts(text), data, child); });
+int readFactsLines(const std::string& path, DataFolder& data, Children& children) {
+    lesson::FactView f;
+    return readFileLines(path, [&](std::string_view text) { addFactLine(text, headerOnEveryLine, f, data, children); });
 }
 
 // The lessons the web edition left in the class folder, each once and none that
-// history.csv has already; they are newer than the record they are not yet folded into.
-void addClassLessons(const std::string& folder, DataFolder& data, const ChildOf& child,
-                     const std::set<std::string>& historyLines) {
+// history.csv has already (`inHistory`); they are newer than the record they are not yet
+// folded into.
+void addClassLessons(std::vector<lesson::ClassLesson>& lessons, DataFolder& data, Children& children,
+                     const std::set<std::string>& inHistory) {
     std::map<ChildKey, std::vector<lesson::ClassLesson>> waiting;
     // The last lesson of each mode in history.csv, which the record holds.
     std::map<ChildKey, std::vector<std::string>> recorded;
-    for (lesson::ClassLesson& l : lesson::readClassLessons(folder, "")) {
-        if (!l.hasEntry || historyLines.count(lesson::historyLine(l.entry))) continue;
+    for (lesson::ClassLesson& l : lessons) {
+        if (!l.hasEntry || inHistory.count(lesson::historyLine(l.entry))) continue;
         if (!data.span.holds(l.entry.time)) continue;
         const ChildKey key{rt::withoutTrailingBlanks(l.entry.className.substr(0, lesson::key1Length)),
                            rt::withoutTrailingBlanks(l.entry.name.substr(0, lesson::key2Length))};
-        Child& c = child(key, l.entry.className, l.entry.name);
+        Child& c = children.of(key, l.entry.className, l.entry.name);
         recorded.try_emplace(key, c.lastTimes);
         addLesson(c, l.entry);
         std::string facts;
         for (const std::string& line : l.facts) facts += line + "\n";
-        if (!facts.empty()) addFacts(lesson::parseFacts(facts), data, child);
+        lesson::FactView f;
+        for (std::size_t start = 0; start < facts.size();) {
+            const std::size_t end = facts.find('\n', start) + 1;
+            addFactLine(std::string_view(facts).substr(start, end - start), start == 0, f, data, children);
+            start = end;
+        }
         waiting[key].push_back(std::move(l));
     }
     for (const auto& [key, lessons] : waiting)
-        lesson::applyNewestLessons(lessons, child(key, key.first, key.second).results, recorded[key]);
+        lesson::applyNewestLessons(lessons, children.of(key, key.first, key.second).results, recorded[key]);
 }
 
 bool isDamagedRecord(const std::string& r) {
@@ -317,10 +410,14 @@ void addLesson(Child& c, const lesson::HistoryEntry& e) {
         c.lastFromHistory[i] = {e.problems, e.right, true};
     }
     keepLast(c.recent, e, chartLessons);
-    const std::vector<const rt::Program*> charted = chartPrograms();
+    const std::vector<const rt::Program*>& charted = chartedPrograms();
     for (std::size_t p = 0; p < charted.size(); ++p)
         if (e.program == charted[p]->name) {
-            std::vector<WeekSums>& sums = c.weeks[weekOf(e.time)];
+            // Mostly the latest week: the history is in time order.
+            const std::string& week = weekOfDay(e.time);
+            const auto latest = c.weeks.empty() ? c.weeks.end() : std::prev(c.weeks.end());
+            std::vector<WeekSums>& sums =
+                latest != c.weeks.end() && latest->first == week ? latest->second : c.weeks[week];
             sums.resize(charted.size());
             WeekSums& w = sums[p];
             ++w.lessons;
@@ -348,16 +445,7 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
         error = "cannot read the data folder " + folder + ": " + std::strerror(errno ? errno : ENOTDIR);
         return false;
     }
-    std::map<ChildKey, Child> children;
-    auto child = [&](const ChildKey& key, const std::string& className, const std::string& name) -> Child& {
-        auto [at, made] = children.try_emplace(key);
-        if (made) {
-            at->second.fluency = lesson::FactFluency(data.fluentMs);
-            at->second.className = readableText(className);
-            at->second.name = readableText(name);
-        }
-        return at->second;
-    };
+    Children children(data.fluentMs);
 
     const std::string scoresPath = folder + "/" + lesson::recordFileName;
     std::string scores;
@@ -379,32 +467,36 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
             continue;
         }
         // The first record of a student is the one the lessons find and write.
-        Child& c = child({key1, key2}, key1, key2);
+        Child& c = children.of({key1, key2}, key1, key2);
         if (c.recorded) continue;
         c.recorded = true;
         if (!span.any()) c.results = lesson::decodeResults(r.substr(lesson::key1Length + lesson::key2Length));
     }
+    // The class folder's lessons first: history.csv's lines are looked for among them as it is read.
+    std::vector<lesson::ClassLesson> classLessons = lesson::readClassLessons(folder, "");
+    std::set<std::string> classLines, inHistory;
+    for (const lesson::ClassLesson& l : classLessons)
+        if (l.hasEntry) classLines.insert(lesson::historyLine(l.entry));
     const std::string historyPath = folder + "/" + lesson::historyFileName;
-    std::set<std::string> historyLines;
-    if (int e = readHistoryLines(historyPath, data, child, historyLines); e && e != ENOENT) {
+    if (int e = readHistoryLines(historyPath, data, children, classLines, inHistory); e && e != ENOENT) {
         error = "cannot read " + historyPath + ": " + reason(e);
         return false;
     }
     const std::string factsPath = folder + "/" + lesson::factsFileName;
-    if (int e = readFactsLines(factsPath, data, child); e && e != ENOENT) {
+    if (int e = readFactsLines(factsPath, data, children); e && e != ENOENT) {
         error = "cannot read " + factsPath + ": " + reason(e);
         return false;
     }
-    addClassLessons(folder, data, child, historyLines);
+    addClassLessons(classLessons, data, children, inHistory);
 
     std::map<std::string, ClassResults> classes;
-    for (auto& [key, c] : children) {
+    for (auto& [key, c] : children.all) {
         // Within a span the table's results are the span's own lessons, not marked as taken
         // from the history in place of the record.
         if (span.any())
             for (LessonResult& r : c.lastFromHistory) r.fromHistory = false;
     }
-    for (auto& [key, c] : children) {
+    for (auto& [key, c] : children.all) {
         ClassResults& cr = classes[key.first];
         cr.className = c.className;
         cr.children.push_back(std::move(c));
@@ -413,21 +505,21 @@ bool readDataFolder(const std::string& folder, DataFolder& data, std::string& er
     return true;
 }
 
-void addAnswer(Child& c, const lesson::FactEntry& e) {
+void addAnswer(Child& c, const lesson::FactView& e) {
     int a = 0, b = 0;
     if (!lesson::factOf(e.problem, a, b)) {
         if (e.program == "longprod" && e.right == 0) {
-            c.missedProblems.push_back(e.problem);
+            c.missedProblems.emplace_back(e.problem);
             if (c.missedProblems.size() > recentMissedProblems) c.missedProblems.erase(c.missedProblems.begin());
         }
         return;
     }
     c.factAnswers = true;
-    c.fluency.add(e);
+    c.fluency.add(a, b, e.time, e.right == 1, e.ms);
     if (e.right == 0) ++c.wrongFacts[std::size_t(a)][std::size_t(b)];
     // The file is in time order but for lines kept for later a while: those count in the
     // week they came in.
-    const std::string week = weekOf(e.time);
+    const std::string& week = weekOfDay(e.time);
     if (c.knownByWeek.empty() || c.knownByWeek.back().first < week) c.knownByWeek.push_back({week, 0});
     c.knownByWeek.back().second = c.fluency.knownCount();
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <random>
@@ -62,8 +63,9 @@ struct Child {
     // The last result of each scored lesson (by scoredLessons()) and the time of its lesson.
     std::vector<LessonResult> lastFromHistory = std::vector<LessonResult>(scoredLessons().size());
     std::vector<std::string> lastTimes = std::vector<std::string>(scoredLessons().size());
-    std::vector<lesson::HistoryEntry> recent;  // the last `chartLessons` scored lessons, oldest first
-    std::vector<lesson::HistoryEntry> drills;  // the last `recentLessons` times-tables lessons
+    // The last `chartLessons` scored lessons and the last `recentLessons` times-tables
+    // lessons, oldest first: a newest one comes at the end and the oldest goes from the front.
+    std::deque<lesson::HistoryEntry> recent, drills;
     // Monday of the week (yyyy-mm-dd) -> the week's sums by program (chartPrograms).
     std::map<std::string, std::vector<WeekSums>> weeks;
     // From facts.csv, added up as it is read: each fact by its latest answers, the facts known
@@ -76,7 +78,7 @@ struct Child {
     std::vector<std::string> missedProblems;
 };
 // Adds one line of facts.csv.
-void addAnswer(Child& child, const lesson::FactEntry& answer);
+void addAnswer(Child& child, const lesson::FactView& answer);
 constexpr std::size_t chartLessons = 40;
 
 // Adds one line of the history to the child's sums.
@@ -93,7 +95,7 @@ struct ClassResults {
 struct Span {
     std::string since, until;  // yyyy-mm-dd
     bool any() const { return !since.empty() || !until.empty(); }
-    bool holds(const std::string& isoTime) const;
+    bool holds(std::string_view isoTime) const;
     // "from 2026-09-01 to 2026-12-18", "from 2026-09-01", "until 2026-12-18" or "".
     std::string words() const;
 };
