@@ -179,9 +179,9 @@ std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes) {
     block.window.y = int32_t(r.u32());
     block.window.width = int32_t(r.u32());
     block.window.height = int32_t(r.u32());
-    block.window.fullScreen = r.u8() & 1;
-    block.window.aspect43 = r.u8() & 1;
-    block.window.muted = r.u8() & 1;
+    block.window.fullScreen = r.u8();
+    block.window.aspect43 = r.u8();
+    block.window.muted = r.u8();
     block.keys.resize(r.u8());
     for (KeyText& k : block.keys) k = r.text();
     if (!r.ok() || !r.done() || !textsValid(v)) return std::nullopt;
@@ -193,6 +193,8 @@ std::optional<HandOverBlock> decodeHandOver(const std::vector<uint8_t>& bytes) {
     if (block.cursorRow < 1 || block.cursorRow > textRows || block.cursorColumn < 1 ||
         block.cursorColumn > textColumns)
         return std::nullopt;
+    // A switch is 0 or 1: anything else is a damaged block, not a switch that is on.
+    if (block.window.fullScreen > 1 || block.window.aspect43 > 1 || block.window.muted > 1) return std::nullopt;
     if (block.window.width < 0 || block.window.height < 0 || block.window.width > 100000 ||
         block.window.height > 100000)
         return std::nullopt;

@@ -98,6 +98,12 @@ TEST(RuntimeHandOverBlockTest, SizesOutOfRangeAreRefusedEvenWithAValidChecksum) 
     b = sampleBlock();
     b.cursorRow = 30;
     EXPECT_FALSE(rt::decodeHandOver(rt::encodeHandOver(b)));
+    for (uint8_t rt::WindowPlace::*flag :
+         {&rt::WindowPlace::fullScreen, &rt::WindowPlace::aspect43, &rt::WindowPlace::muted}) {
+        b = sampleBlock();
+        b.window.*flag = 2;
+        EXPECT_FALSE(rt::decodeHandOver(rt::encodeHandOver(b)));
+    }
     // Keys: no more than a key queue holds, each one character or character 0 and a code.
     for (std::vector<rt::KeyText> keys : {std::vector<rt::KeyText>(16, "x"), {""}, {std::string(1, '\0')},
                                           {"ab"}, {std::string("\0KK", 3)}}) {

@@ -73,6 +73,16 @@ struct SdlPlatform::Impl {
     SdlKeys keys;
     SdlSound sound;
     bool sdlUp = false;
+    // The window opens at the program's first wait, as the program it names then and in
+    // the place handed to it: the screens of a program that hands over at once (start)
+    // cost nothing to show.
+    std::string firstTitle;
+    WindowPlace handedPlace;
+
+    void showWindow() {
+        if (!window.isOpen()) open(firstTitle, handedPlace);
+        window.catchUp();
+    }
 
     void open(const std::string& title, WindowPlace place) {
         bool remembered = !place.known() && readSavedPlace(place);
@@ -88,6 +98,7 @@ struct SdlPlatform::Impl {
 
     // A place on no display (dragged off, or a display gone) is not worth keeping.
     void keepPlace() {
+        if (!window.isOpen()) return;
         WindowPlace p = place();
         if (liesOnADisplay(p)) writeSavedPlace(p);
     }
@@ -253,16 +264,17 @@ void SdlPlatform::today(int& year, int& month, int& day) { localToday(year, mont
 // The window stays from one program to the next, with its place, full screen, pixel shape
 // and mute; only the program named in its title changes.
 void SdlPlatform::openWindow(const std::string& title, const WindowPlace& place) {
-    if (!impl_->window.isOpen()) impl_->open(title, place);
-    else impl_->window.setProgram(title);
+    if (impl_->window.isOpen()) {
+        impl_->window.setProgram(title);
+        return;
+    }
+    impl_->firstTitle = title;
+    impl_->handedPlace = place;
 }
 
-WindowPlace SdlPlatform::windowPlace() { return impl_->place(); }
+WindowPlace SdlPlatform::windowPlace() { return impl_->window.isOpen() ? impl_->place() : impl_->handedPlace; }
 
-void SdlPlatform::present(const Screen& screen) {
-    if (!impl_->window.isOpen()) impl_->open("", {});
-    impl_->window.show(screen);
-}
+void SdlPlatform::present(const Screen& screen) { impl_->window.show(screen); }
 
 void SdlPlatform::collectKeys(std::vector<KeyEvent>& keys) {
     impl_->checkStop();
@@ -275,7 +287,7 @@ void SdlPlatform::collectKeys(std::vector<KeyEvent>& keys) {
 
 void SdlPlatform::sleepUntil(double deadline, Idle) {
     Impl& d = *impl_;
-    d.window.showWithFirstFrame();
+    d.showWindow();
     // Opened at the first wait, after the first frame, so that the window shows at once.
     d.sound.works();
     d.checkStop();
@@ -310,6 +322,7 @@ std::unique_ptr<RecordFile> SdlPlatform::openRecordFile(const std::string& path,
 bool SdlPlatform::locksStayOnThisMachine(const std::string& folder) { return posixLocksStayOnThisMachine(folder); }
 
 PrintReceipt SdlPlatform::printJob(const PrintJob& job) {
+    impl_->showWindow();  // what the program said before printing, while the job is made
     PrintReceipt receipt;
     std::string pdf;
     const std::string folder = papersFolder();

@@ -70,7 +70,8 @@ void SdlWindow::open(const std::string& program, const WindowPlace& place, bool 
     aspect43_ = place.aspect43;
     soundOff_ = place.muted != 0;
     SDL_Rect at = openingPlace(place, remembered, rows());
-    window_ = SDL_CreateWindow("", at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    shownTitle_ = title();
+    window_ = SDL_CreateWindow(shownTitle_.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) fail("Cannot open the window");
     setIcon(window_);
     SDL_SetWindowMinimumSize(window_, screenWidth, rows());
@@ -86,8 +87,8 @@ void SdlWindow::open(const std::string& program, const WindowPlace& place, bool 
 
 // A new window shows the screen it was handed from its first frame on, so that a
 // hand-over looks like one screen going on: the frame is drawn before the window is
-// mapped, and only copied out again once it is. It takes its title then, so that
-// whoever looks for it by name finds it shown.
+// mapped, and only copied out again once it is. It has its title from the start, as a
+// title given after the first frame would be one more change to see.
 void SdlWindow::showWithFirstFrame() {
     if (shown_ || !window_) return;
     render();
@@ -100,20 +101,35 @@ void SdlWindow::showWithFirstFrame() {
 
 void SdlWindow::show(const Screen& screen) {
     frame_.upload(screen);
-    if (shown_) render();
-    else showWithFirstFrame();
+    stale_ = true;
+}
+
+void SdlWindow::catchUp() {
+    if (!window_) return;
+    if (!shown_) showWithFirstFrame();
+    else if (stale_) render();
 }
 
 void SdlWindow::render() {
-    if (renderer_) frame_.render(renderer_, aspect43_);
+    if (!renderer_) return;
+    frame_.render(renderer_, aspect43_);
+    stale_ = false;
 }
 
-void SdlWindow::showTitle() {
-    if (!window_ || !shown_) return;
+std::string SdlWindow::title() const {
     std::string t = program_.empty() ? "Multiplication" : "Multiplication - " + program_;
     if (soundOff_) t += " (sound off)";
     if (!titleNotice_.empty()) t += " - " + titleNotice_;
+    return t;
+}
+
+// Set only when it changes: each setting is two property changes the desktop acts on.
+void SdlWindow::showTitle() {
+    if (!window_ || !shown_) return;
+    std::string t = title();
+    if (t == shownTitle_) return;
     SDL_SetWindowTitle(window_, t.c_str());
+    shownTitle_ = t;
 }
 
 void SdlWindow::sayInTitle(const std::string& notice) {

@@ -19,7 +19,7 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool isOpen() const { return window_ != nullptr; }
-    // Opens it hidden and untitled until its first frame is drawn: see showWithFirstFrame.
+    // Opens it hidden until its first frame is drawn: see showWithFirstFrame.
     // `remembered`: the place was kept from an earlier run, not handed over. Its title
     // names the package and `program`.
     void open(const std::string& program, const WindowPlace& place, bool remembered);
@@ -27,7 +27,11 @@ public:
     void setProgram(const std::string& program);
     void showWithFirstFrame();
     bool shown() const { return shown_; }
+    // Takes the screen to show; it is drawn at catchUp, so that the screens a program
+    // passes through without stopping (a hand-over's last) cost no frame.
     void show(const Screen& screen);
+    // Shows the window with its last screen, drawn if it is not yet.
+    void catchUp();
     void render();
     // Where it is now, outside full screen, with its full screen and pixel shape.
     WindowPlace place();
@@ -55,15 +59,18 @@ public:
 
 private:
     int rows() const { return shownRows(aspect43_); }
+    std::string title() const;
     void showTitle();
     void applyFullScreen();
 
     std::string program_;
+    std::string shownTitle_;
     std::string titleNotice_;  // said in the title bar for a few seconds
     double titleNoticeUntil_ = 0;
     bool soundOff_ = false;
     SDL_Window* window_ = nullptr;
     bool shown_ = false;
+    bool stale_ = false;  // a screen was taken that is not drawn yet
     SDL_Renderer* renderer_ = nullptr;
     SdlFrame frame_;
     bool aspect43_ = false;
