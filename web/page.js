@@ -303,12 +303,14 @@
   // the next note wakes it, and is scheduled once it runs.
   const QUIET_MS = 1000;
   let notesEndMs = 0, quietTimer = null, resting = null, waking = null, wakingNotes = [];
+  let wokenLate = 0;  // seconds the context woke after its first note was due, until it rests
 
   function restWhenQuiet() {
     clearTimeout(quietTimer);
     quietTimer = setTimeout(() => {
       if (waking || performance.now() < notesEndMs + QUIET_MS) return restWhenQuiet();
       if (audio.state !== "running") return;
+      wokenLate = 0;
       resting = audio.suspend().catch(() => {}).finally(() => { resting = null; });
     }, Math.max(0, notesEndMs - performance.now()) + QUIET_MS);
   }
@@ -320,6 +322,10 @@
       const notes = wakingNotes;
       wakingNotes = [];
       waking = null;
+      // A context that wakes late moves every note queued meanwhile by the same time, so
+      // that a tune keeps its rhythm instead of its first notes running together.
+      const first = Math.min(...notes.map(([startMs]) => startMs));
+      wokenLate = Math.max(0, audio.currentTime - audioTimeOf(first));
       for (const note of notes) scheduleNote(...note);
       restWhenQuiet();
     }).catch(() => {
@@ -354,7 +360,7 @@
   }
 
   function scheduleNote(startMs, soundMs, frequencyHz) {
-    const at = Math.max(audioTimeOf(startMs), audio.currentTime);
+    const at = Math.max(audioTimeOf(startMs) + wokenLate, audio.currentTime);
     const tone = audio.createOscillator();
     tone.type = "square";
     tone.frequency.value = frequencyHz;
