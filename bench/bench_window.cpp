@@ -187,7 +187,8 @@ void measureLaunch(const std::string& bin) {
     long peak = 0;
     for (int round = 0; round < 8; ++round) {
         Launch run({bin + "/start"});
-        const auto found = changesShowing(run.watch, run.display, {anything, openingUnderMenu}, 30);
+        const auto found =
+            changesShowing(run.watch, run.display, {anything, openingUnderMenu}, 30, true, bench::firstDrawing);
         if (found[0]) firstFrame.push_back((*found[0] - run.launched) * 1000);
         if (found[1]) takesName.push_back((*found[1] - run.launched) * 1000);
         peak = std::max(peak, statusKb(run.process.pid(), "VmHWM:"));
@@ -429,7 +430,9 @@ int main(int argc, char** argv) {
     for (const Row& r : table) line(cells(r));
     std::printf(
         "\nUnder Xvfb (1280x1024), SDL's software renderer, window at its opening size. Each window time\n"
-        "is that of the X server's damage report (or title change) after which one look at the window\n"
-        "showed the screen; keys go in through XTest at once, timed as they leave.\n");
+        "is that of the X server's last damage report before the look at the window that showed the\n"
+        "screen: after a key one look, once the reports had stopped for 50 ms; after a launch a look\n"
+        "at each report. Title changes are no frames; keys go in through XTest at once, timed as\n"
+        "they leave.\n");
     return 0;
 }
