@@ -47,25 +47,6 @@ bool isLessonFileName(const std::string& name) {
 }
 
 // A regular file in the folder `dirFd`, never through a link.
-int readFileAt(int dirFd, const std::string& name, std::string& bytes) {
-    bytes.clear();
-    int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno;
-    struct stat st {};
-    int error = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? ENOTSUP : 0;
-    char buf[8192];
-    while (!error) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        bytes.append(buf, std::size_t(n));
-        if (bytes.size() > maxLessonBytes) error = EFBIG;
-    }
-    ::close(fd);
-    return error;
-}
-
 std::vector<std::string> namesIn(const std::string& path, bool folders) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(path.c_str());
@@ -89,7 +70,7 @@ void readChildFolder(const std::string& path, std::vector<ClassLesson>& out, int
         if (!isLessonFileName(name)) continue;
         std::string bytes;
         ClassLesson l;
-        if (readFileAt(dirFd, name, bytes) != 0 || !parseClassLesson(bytes, l)) {
+        if (readRegularFileAt(dirFd, name, O_NOFOLLOW, maxLessonBytes, bytes) != 0 || !parseClassLesson(bytes, l)) {
             ++unreadable;
             continue;
         }

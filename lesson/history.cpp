@@ -418,8 +418,12 @@ Facts parseFacts(const std::string& bytes) {
 }
 
 int readWholeFile(const std::string& path, std::string& bytes) {
+    return readRegularFileAt(AT_FDCWD, path, 0, maxHistoryBytes, bytes);
+}
+
+int readRegularFileAt(int folderFd, const std::string& name, int openFlags, std::size_t maxBytes, std::string& bytes) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | openFlags);
     if (fd < 0) return errno;
     struct stat st {};
     int error = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP) : 0;
@@ -430,7 +434,7 @@ int readWholeFile(const std::string& path, std::string& bytes) {
         if (n < 0) error = errno;
         if (n <= 0) break;
         bytes.append(buf, std::size_t(n));
-        if (bytes.size() > maxHistoryBytes) error = EFBIG;
+        if (bytes.size() > maxBytes) error = EFBIG;
     }
     ::close(fd);
     return error;

@@ -4,6 +4,7 @@
 // kill or a full disk in the middle of an append) is left out without touching the others.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -90,6 +91,9 @@ LineRead readHistoryLine(std::string_view line, bool headerHere, HistoryEntry& e
 LineRead readFactLine(std::string_view line, bool headerHere, FactView& fact);
 // A small file read whole (at most 256 MB); 0 or the errno, ENOENT when there is none.
 int readWholeFile(const std::string& path, std::string& bytes);
+// A regular file of `folderFd` (AT_FDCWD for the working directory) read whole with the
+// extra `openFlags` (O_NOFOLLOW); EFBIG past `maxBytes`, ENOTSUP or EISDIR for no plain file.
+int readRegularFileAt(int folderFd, const std::string& name, int openFlags, std::size_t maxBytes, std::string& bytes);
 // The history of a data folder; a missing file is an empty history. False when the file is
 // there but cannot be read.
 bool readHistory(const std::string& path, History& history);
