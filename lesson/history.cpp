@@ -705,6 +705,18 @@ bool keepUntilRecorded(const LogFile& log, const std::string& id, const std::str
 // The worse of two outcomes, with its fault.
 HistoryResult worse(const HistoryResult& a, const HistoryResult& b) { return int(b.outcome) > int(a.outcome) ? b : a; }
 
+// The lesson's kept lines in both logs let go or dropped by `change`, and saved. A log
+// that cannot be opened now is left: the next save sees whether the record was written.
+void changeKept(const std::string& id, bool historyKept, bool factsKept,
+                void (KeptLines::*change)(const std::string&)) {
+    for (const auto& [log, kept] : {std::pair{&historyLog, historyKept}, std::pair{&factsLog, factsKept}}) {
+        KeptLines lines;
+        if (!kept || lines.open(*log)) continue;
+        (lines.*change)(id);
+        (void)lines.save();
+    }
+}
+
 }  // namespace
 
 LessonHistory::LessonHistory(const HistoryEntry& entry, const std::string& record, const RecordSession& session)
@@ -719,23 +731,12 @@ LessonHistory::LessonHistory(const HistoryEntry& entry, const std::vector<FactEn
 }
 
 LessonHistory::~LessonHistory() {
-    if (written_) return;
-    for (const auto& [log, kept] : {std::pair{&historyLog, kept_}, std::pair{&factsLog, factsKept_}}) {
-        KeptLines lines;
-        if (!kept || lines.open(*log)) continue;  // the next save finds the record without them and drops them
-        lines.drop(id_);
-        (void)lines.save();
-    }
+    if (!written_) changeKept(id_, kept_, factsKept_, &KeptLines::drop);
 }
 
 void LessonHistory::recordWritten() {
     written_ = true;
-    for (const auto& [log, kept] : {std::pair{&historyLog, kept_}, std::pair{&factsLog, factsKept_}}) {
-        KeptLines lines;
-        if (!kept || lines.open(*log)) continue;  // the next save finds the record written and lets them go
-        lines.let(id_);
-        (void)lines.save();
-    }
+    changeKept(id_, kept_, factsKept_, &KeptLines::let);
 }
 
 HistoryResult LessonHistory::append() {
