@@ -4,6 +4,7 @@
 // it, and a test that fails still ends it (`t.after`).
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { randomUUID } from "node:crypto";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -12,10 +13,21 @@ const HTTPD = process.env.APACHE2 ?? "/usr/sbin/apache2";
 const MODULES = "/usr/lib/apache2/modules";
 const WAIT_MS = 30_000;
 
-// A port between 20000 and 40000 that nothing listens on now.
+// A port that nothing listens on now, below the kernel's ephemeral range: the browser tests
+// run side by side, and another test's connections must not take the port while the server
+// is down between a stop and a start.
+function portRange() {
+  try {
+    const low = Number(readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "utf8").trim().split(/\s+/)[0]);
+    if (low > 12000) return [10000, low - 10000];
+  } catch {}
+  return [20000, 10000];
+}
+
 async function freePort() {
+  const [low, count] = portRange();
   for (;;) {
-    const port = 20000 + Math.floor(Math.random() * 20000);
+    const port = low + Math.floor(Math.random() * count);
     const free = await new Promise((ok) => {
       const probe = createServer().once("error", () => ok(false)).listen(port, "127.0.0.1", () => probe.close(() => ok(true)));
     });
@@ -24,7 +36,7 @@ async function freePort() {
 }
 
 // refuse: an HTTP status (403, 507) that every PUT to the class folder is answered with.
-function config(root, site, port, refuse) {
+function config(root, site, port, refuse, token) {
   const modules = ["mpm_event", "authz_core", "authz_host", "alias", "dir", "mime", "dav", "dav_fs", "rewrite"];
   return [
     `ServerRoot "${root}"`,
@@ -39,6 +51,8 @@ function config(root, site, port, refuse) {
     "DirectoryIndex index.html",
     `DAVLockDB "${root}/davlock"`,
     `Alias /multiplication/class.json "${root}/class.json"`,
+    // Answered by this server alone: another test's server on the port cannot pass for it.
+    `Alias /ready-${token} "${root}/class.json"`,
     `Alias /multiplication/class/ "${root}/class/"`,
     `Alias /multiplication/ "${site}/"`,
     `<Directory "${site}">`, "  Require all granted", "</Directory>",
@@ -62,17 +76,18 @@ export async function startDav(t, site, settings = { folder: "class/" }) {
   const classFolder = join(root, "class");
   mkdirSync(classFolder);
   writeFileSync(join(root, "class.json"), JSON.stringify(settings));
-  const port = await freePort();
+  const token = randomUUID();
+  let port = await freePort();
   let httpd = null;
 
   async function start({ refuse = 0 } = {}) {
-    writeFileSync(join(root, "httpd.conf"), config(root, site, port, refuse));
+    writeFileSync(join(root, "httpd.conf"), config(root, site, port, refuse, token));
     httpd = spawn(HTTPD, ["-f", join(root, "httpd.conf"), "-DFOREGROUND"], { stdio: ["ignore", "inherit", "inherit"] });
     const exited = new Promise((ok) => httpd.once("exit", ok));
     httpd.exited = exited;
     const until = Date.now() + WAIT_MS;
     for (;;) {
-      const up = await fetch(`http://127.0.0.1:${port}/multiplication/class.json`).then((r) => r.ok, () => false);
+      const up = await fetch(`http://127.0.0.1:${port}/ready-${token}`).then((r) => r.ok, () => false);
       if (up) return;
       if (httpd.exitCode !== null || Date.now() > until) {
         const log = existsSync(join(root, "error.log")) ? readFileSync(join(root, "error.log"), "utf8") : "";
@@ -104,11 +119,19 @@ export async function startDav(t, site, settings = { folder: "class/" }) {
     rmSync(root, { recursive: true, force: true });
   };
   t.after(end);
-  try {
-    await start();
-  } catch (error) {
-    await end();
-    throw error;
+  // A port free when probed may be taken by another test before the server binds it.
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      await start();
+      break;
+    } catch (error) {
+      await stop();
+      if (attempt === 3) {
+        await end();
+        throw error;
+      }
+      port = await freePort();
+    }
   }
   return { url: `http://127.0.0.1:${port}/multiplication/`, classFolder, start, stop, lessonFiles };
 }
