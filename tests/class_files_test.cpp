@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"trailing_blanks", "Room 4   ", "Ann ", "Room 4+Ann"}),
     testkit::caseName);
 
-const std::string annRecord = testkit::scoresRecord("Room 4", "Ann",
-                                                    "0000"
-                                                    "0000"
-                                                    "0000"
-                                                    "0302" +
-                                                        std::string(16, '0'));
+// Ann's results: four digits a mode from timesdrill 1 on, as many modes as given, the rest none.
+std::string annResults(std::initializer_list<const char*> modes) {
+    std::string results;
+    for (const char* m : modes) results += m;
+    return results + std::string(testkit::noResults.size() - results.size(), '0');
+}
+std::string annRecordOf(std::initializer_list<const char*> modes) {
+    return testkit::scoresRecord("Room 4", "Ann", annResults(modes));
+}
+
+const std::string annRecord = annRecordOf({"0000", "0000", "0000", "0302"});
 
 std::string lessonLine(const std::string& time, const std::string& option, int problems, int right) {
     std::string line =
@@ -107,22 +113,8 @@ TEST_F(ClassFolderTest, EachLessonCountsOnceAndTheNewestOfAModeIsTheStanding) {
     lessonFile("lesson-aaaa-20270104T100000000Z-1.txt", annRecord, earlier);
     // The same lesson sent twice, under a second name (a copy the teacher uploaded elsewhere).
     lessonFile("lesson-bbbb-20270104T100000000Z-1.txt", annRecord, earlier);
-    lessonFile("lesson-aaaa-20270104T110000000Z-2.txt",
-               testkit::scoresRecord("Room 4", "Ann",
-                                     "0000"
-                                     "0000"
-                                     "0000"
-                                     "1009" +
-                                         std::string(16, '0')),
-               later);
-    lessonFile("lesson-aaaa-20270104T090000000Z-3.txt",
-               testkit::scoresRecord("Room 4", "Ann",
-                                     "0000"
-                                     "0000"
-                                     "0505"
-                                     "0000" +
-                                         std::string(16, '0')),
-               steps);
+    lessonFile("lesson-aaaa-20270104T110000000Z-2.txt", annRecordOf({"0000", "0000", "0000", "1009"}), later);
+    lessonFile("lesson-aaaa-20270104T090000000Z-3.txt", annRecordOf({"0000", "0000", "0505", "0000"}), steps);
     dir.write("lessons/" + ann + "/notes.txt", "not a lesson");
     dir.write("lessons/" + ann + "/lesson-cccc-torn-1.txt", "multiplication lesson 1\r\nrecord\r\n");
     ASSERT_EQ(::symlink(("lessons/" + ann + "/lesson-aaaa-20270104T110000000Z-2.txt").c_str(),
@@ -158,12 +150,7 @@ TEST_F(ClassFolderTest, ResultsTakeTheLessonsWithTheHistoryEachOnce) {
     dir.write("scores.DAT", annRecord);
     dir.write("history.csv", std::string(lesson::historyHeader) + "\r\n" + inHistory + "\r\n");
     lessonFile("lesson-aaaa-1.txt", annRecord, inHistory);  // folded already, not yet moved aside
-    const std::string after = testkit::scoresRecord("Room 4", "Ann",
-                                                    "0000"
-                                                    "0000"
-                                                    "0000"
-                                                    "1009" +
-                                                        std::string(16, '0'));
+    const std::string after = annRecordOf({"0000", "0000", "0000", "1009"});
     lessonFile("lesson-aaaa-2.txt", after, onlyHere);
     lessonFile("lesson-bbbb-2.txt", after, onlyHere);
 
@@ -183,28 +170,9 @@ TEST_F(ClassFolderTest, ALessonPlayedHereAfterTheClassFoldersKeepsTheRecord) {
     const std::string web = lessonLine("2027-01-04T11:00:00+01:00", "Answers Only", 10, 9);
     const std::string here = lessonLine("2027-01-04T12:00:00+01:00", "Answers Only", 5, 1);
     const std::string steps = lessonLine("2027-01-04T10:00:00+01:00", "Step-by-Step Problems", 5, 5);
-    lessonFile("lesson-aaaa-1.txt",
-               testkit::scoresRecord("Room 4", "Ann",
-                                     "0000"
-                                     "0000"
-                                     "0000"
-                                     "1009" +
-                                         std::string(16, '0')),
-               web);
-    lessonFile("lesson-aaaa-2.txt",
-               testkit::scoresRecord("Room 4", "Ann",
-                                     "0000"
-                                     "0000"
-                                     "0505"
-                                     "1009" +
-                                         std::string(16, '0')),
-               steps);
-    const std::string record =
-        "0000"
-        "0000"
-        "0000"
-        "0501" +
-        std::string(16, '0');
+    lessonFile("lesson-aaaa-1.txt", annRecordOf({"0000", "0000", "0000", "1009"}), web);
+    lessonFile("lesson-aaaa-2.txt", annRecordOf({"0000", "0000", "0505", "1009"}), steps);
+    const std::string record = annResults({"0000", "0000", "0000", "0501"});
     dir.write("scores.DAT", testkit::scoresRecord("Room 4", "Ann", record));
     dir.write("history.csv", std::string(lesson::historyHeader) + "\r\n" + here + "\r\n");
 
