@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +111,48 @@ void makeAccountDataFolders(const testkit::ClassFolder& folder) {
     }
 }
 
+// How a child process ended: its exit status, or 128 and the signal that ended it.
+int endingOf(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One lesson to its end in a process of its own, with no barrier; how it ended.
+int runAlone(const Lesson& lesson, const testkit::ClassAccount& account) {
+    pid_t child = ::fork();
+    if (child == 0) runLesson(lesson, testkit::packageBlock(lesson.name, lesson.className), account, false);
+    return endingOf(child);
+}
+
+// The lessons in processes of their own, the accounts taking turns, all let go from the
+// barrier at once; how each ended.
+std::vector<int> runAtOnce(const std::vector<Lesson>& lessons, const testkit::ClassFolder& folder,
+                           const std::string& expectedNotice = "") {
+    std::vector<std::vector<uint8_t>> blocks;
+    for (const Lesson& l : lessons) blocks.push_back(testkit::packageBlock(l.name, l.className));
+    EXPECT_EQ(::pipe(readyPipe), 0);
+    EXPECT_EQ(::pipe(goPipe), 0);
+    std::vector<pid_t> children;
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        pid_t child = ::fork();
+        if (child == 0) runLesson(lessons[i], blocks[i], folder.account(int(i % 2)), true, expectedNotice);
+        children.push_back(child);
+    }
+    ::close(readyPipe[1]);
+    ::close(goPipe[0]);
+    // Everyone at the barrier, then all let go at once.
+    std::size_t ready = 0;
+    char c;
+    while (ready < lessons.size() && ::read(readyPipe[0], &c, 1) == 1) ++ready;
+    ::close(goPipe[1]);
+    ::close(readyPipe[0]);
+    EXPECT_EQ(ready, lessons.size()) << "lessons that reached their record step";
+    std::vector<int> endings;
+    for (pid_t child : children) endings.push_back(endingOf(child));
+    return endings;
+}
+
 std::map<std::string, std::string> recordsByKey(const std::string& file) {
     std::map<std::string, std::string> byKey;
     for (std::size_t at = 0; at + 54 <= file.size(); at += 54) byKey[file.substr(at, 22)] += file.substr(at + 22, 32);
@@ -121,14 +164,7 @@ std::map<std::string, std::string> recordsByKey(const std::string& file) {
 void runTheClass(const testkit::ClassFolder& folder) {
     ASSERT_TRUE(folder.ready()) << folder.problem();
     // The first lesson of the term makes the file, under the other account than most.
-    const Lesson first{"Ada", "Room 1", true, 3};
-    pid_t maker = ::fork();
-    if (maker == 0) {
-        runLesson(first, testkit::packageBlock(first.name, first.className), folder.account(1), false);
-    }
-    int made = 0;
-    ::waitpid(maker, &made, 0);
-    ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << "the first lesson ended with " << made;
+    ASSERT_EQ(runAlone({"Ada", "Room 1", true, 3}, folder.account(1)), 0) << "how the first lesson ended";
     if (::geteuid() == 0) {
         EXPECT_EQ(folder.mode("scores.DAT") & 07777, 0664u) << "the file is the group's";
     }
@@ -149,33 +185,9 @@ void runTheClass(const testkit::ClassFolder& folder) {
         lessons.push_back(b);
         expected[scoresRecord(a.className, a.name, "").substr(0, 22)] = pairs(a.problems, 1);
     }
-    std::vector<std::vector<uint8_t>> blocks;
-    for (const Lesson& l : lessons) blocks.push_back(testkit::packageBlock(l.name, l.className));
-
-    ASSERT_EQ(::pipe(readyPipe), 0);
-    ASSERT_EQ(::pipe(goPipe), 0);
-    std::vector<pid_t> children;
-    for (std::size_t i = 0; i < lessons.size(); ++i) {
-        pid_t child = ::fork();
-        if (child == 0) runLesson(lessons[i], blocks[i], folder.account(int(i % 2)));
-        children.push_back(child);
-    }
-    ::close(readyPipe[1]);
-    ::close(goPipe[0]);
-    // Everyone at the barrier, then all let go at once.
-    std::size_t ready = 0;
-    char c;
-    while (ready < lessons.size() && ::read(readyPipe[0], &c, 1) == 1) ++ready;
-    ::close(goPipe[1]);
-    ::close(readyPipe[0]);
-    EXPECT_EQ(ready, lessons.size()) << "lessons that reached their record step";
 
     std::map<int, int> endings;
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ++endings[WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)];
-    }
+    for (int ending : runAtOnce(lessons, folder)) ++endings[ending];
     EXPECT_EQ(endings[0], int(lessons.size())) << "0 saved, 10 no account, 11 did not end, 12 a notice shown";
 
     const std::string file = folder.read("scores.DAT");
@@ -198,12 +210,7 @@ TEST(PackageClassTest, AHeldHistoryLockCostsNoScoreAndNoLine) {
     testkit::ClassFolder folder;
     ASSERT_TRUE(folder.ready()) << folder.problem();
     makeAccountDataFolders(folder);
-    const Lesson first{"Ada", "Room 1", true, 3};
-    pid_t maker = ::fork();
-    if (maker == 0) runLesson(first, testkit::packageBlock(first.name, first.className), folder.account(1), false);
-    int made = 0;
-    ::waitpid(maker, &made, 0);
-    ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << "the first lesson ended with " << made;
+    ASSERT_EQ(runAlone({"Ada", "Room 1", true, 3}, folder.account(1)), 0) << "how the first lesson ended";
     ASSERT_EQ(testkit::historyLines(folder.read("history.csv")).size(), 1u);
 
     testkit::LockHolder holder(folder.path() + "/history.csv", testkit::LockKind::readerFlockRead,
@@ -216,40 +223,15 @@ TEST(PackageClassTest, AHeldHistoryLockCostsNoScoreAndNoLine) {
         expected[scoresRecord(lessons.back().className, lessons.back().name, "").substr(0, 22)] =
             pairs(lessons.back().problems, 0);
     }
-    ASSERT_EQ(::pipe(readyPipe), 0);
-    ASSERT_EQ(::pipe(goPipe), 0);
-    std::vector<pid_t> children;
-    for (std::size_t i = 0; i < lessons.size(); ++i) {
-        std::vector<uint8_t> block = testkit::packageBlock(lessons[i].name, lessons[i].className);
-        pid_t child = ::fork();
-        if (child == 0) runLesson(lessons[i], block, folder.account(int(i % 2)), true, "History kept for later.");
-        children.push_back(child);
-    }
-    ::close(readyPipe[1]);
-    ::close(goPipe[0]);
-    std::size_t ready = 0;
-    char c;
-    while (ready < lessons.size() && ::read(readyPipe[0], &c, 1) == 1) ++ready;
-    ::close(goPipe[1]);
-    ::close(readyPipe[0]);
-    int told = 0;
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        told += WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    const std::vector<int> endings = runAtOnce(lessons, folder, "History kept for later.");
+    const int told = int(std::count(endings.begin(), endings.end(), 0));
     EXPECT_EQ(told, 30) << "lessons that saved their scores and said their line was kept for later";
     EXPECT_EQ(recordsByKey(folder.read("scores.DAT")), expected) << "every score saved";
     EXPECT_EQ(testkit::historyLines(folder.read("history.csv")).size(), 1u);
 
     holder.release();
     for (int n = 0; n < 2; ++n) {
-        const Lesson next{"Ada", "Room 1", true, 4};
-        pid_t child = ::fork();
-        if (child == 0) runLesson(next, testkit::packageBlock(next.name, next.className), folder.account(n), false);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the next lesson ended with " << status;
+        EXPECT_EQ(runAlone({"Ada", "Room 1", true, 4}, folder.account(n)), 0) << "how the next lesson ended";
     }
     auto lines = testkit::historyLines(folder.read("history.csv"));
     ASSERT_EQ(lines.size(), 33u);
