@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lesson/history.h"
+#include "tests/e2e/drill_line.h"
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
 #include "tests/support/screen_reader.h"
@@ -12,18 +13,8 @@
 namespace {
 
 using namespace e2e;
+using namespace e2e::drill;
 using testkit::rowText;
-
-// The drill line: factors at (48, 100) and (88, 100), the answer from (133, 100).
-constexpr int firstX = 48, secondX = 88, answerX = 133, lineY = 100;
-
-bool waitsForAnswer(const rt::Screen& s) {
-    return rowText(s, 9).substr(0, 31) == std::string(19, ' ') + "Your answer?" && readDigit(s, firstX, lineY) &&
-           readDigit(s, secondX, lineY) && testkit::countColour(s, answerX, lineY, answerX + 40, lineY + 9, 3) == 0 &&
-           s.pixel(answerX + 2, lineY + 10) == 3;
-}
-
-std::string scoreShown(const rt::Screen& s) { return rowText(s, 4, 3, 6); }
 
 TEST(MyFactsInAWindow, AsksTheMissedFactThreeTimesAndRecordsTheSession) {
     const std::string name = "Ben", className = "Blue Group";

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "tests/e2e/drill_line.h"
 #include "tests/e2e/package_flow.h"
 #include "tests/e2e/pictures.h"
 #include "tests/support/screen_reader.h"
@@ -11,22 +12,9 @@
 namespace {
 
 using namespace e2e;
+using namespace e2e::drill;
 using testkit::findRow;
 using testkit::rowText;
-
-// The drill line: factors at (48, 100) and (88, 100), the answer from (133, 100).
-constexpr int firstX = 48, secondX = 88, answerX = 133, lineY = 100;
-
-// A fact waits for its answer: "Your answer?" on the prompt row, both factors drawn, and
-// nothing yet in the answer place but the cursor under its first digit.
-bool waitsForAnswer(const rt::Screen& s) {
-    return rowText(s, 9).substr(0, 31) == std::string(19, ' ') + "Your answer?" && readDigit(s, firstX, lineY) &&
-           readDigit(s, secondX, lineY) && testkit::countColour(s, answerX, lineY, answerX + 40, lineY + 9, 3) == 0 &&
-           s.pixel(answerX + 2, lineY + 10) == 3;
-}
-
-// The score box's "####" at row 4, columns 3 to 6.
-std::string scoreShown(const rt::Screen& s) { return rowText(s, 4, 3, 6); }
 
 int wrongProduct(int product) { return product % 10 == 9 ? product - 1 : product + 1; }
 
