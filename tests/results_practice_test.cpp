@@ -2,8 +2,6 @@
 // child missed or answered slowly, read back from their PDF with their answers.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <regex>
@@ -12,17 +10,12 @@
 
 #include "lesson/history.h"
 #include "results/results.h"
-#include "runtime/platform/print/printer_pdf.h"
 #include "tests/support/case_names.h"
 #include "tests/support/results_fixture.h"
-#include "tests/support/scores_file.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 using testkit::PrintTo;
-
-namespace fs = std::filesystem;
 
 using resultstest::lessonLine;
 using resultstest::Ran;

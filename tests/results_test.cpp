@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
-#include <set>
 #include <sstream>
 
 #include <cairo.h>
